@@ -1,0 +1,38 @@
+# Shared by run.sh and test.sh: installs the Debian packages the project needs
+# (only those missing) and configures and builds one build folder.
+set -euo pipefail
+
+TABULORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+TABULORA_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-l10n-tools fonts-dejavu-core xvfb xauth
+  python3-xlrd python3-xlwt gnumeric
+)
+
+tabulora_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "${TABULORA_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+}
+
+# tabulora_build DIR [cmake options...]: configure DIR once, then build it incrementally.
+tabulora_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$TABULORA_ROOT" -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$(nproc)"
+}
