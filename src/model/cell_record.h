@@ -1,0 +1,30 @@
+#pragma once
+// The cell record every Part of the model uses. The model is text-centred:
+// numbers and booleans are stored as text and recognised when displayed,
+// evaluated or saved; dates entered as such carry a serial value; formulas
+// point to a formula record owned by the formulas cache.
+
+#include <cstdint>
+#include <string>
+
+namespace tabulora {
+
+struct TcxSSCellStyleRec;
+struct TcxSSFuncRec;
+
+enum TcxSSDataType : std::uint8_t { dtText = 0, dtFunction = 1, dtDateTime = 2, dtControl = 3 };
+
+struct TcxSSCellRec {
+  std::u16string Text;
+  TcxSSCellStyleRec* StylePtr = nullptr;  // never null for a stored record
+  TcxSSDataType DataType = dtText;
+  // The formula record for dtFunction (owned by the formulas cache), the
+  // owned control object for dtControl, otherwise null.
+  union {
+    TcxSSFuncRec* FuncRecPtr = nullptr;
+    void* Control;
+  };
+  double DateTime = 0.0;  // serial date for dtDateTime, otherwise 0
+};
+
+} // namespace tabulora
