@@ -164,8 +164,8 @@ void AppendTwoDigits(std::u16string& out, std::int64_t number) {
 
 // "[h]:mm:ss": the whole hours of the value, then minutes and seconds.
 std::u16string ElapsedTimeText(double value, const TFormatSettings& settings) {
+  if (!IsValidDateTime(value)) return NumErrorText();
   const double magnitude = std::fabs(value);
-  if (!(magnitude < kMaxDateTime)) return NumErrorText();
   const auto totalSeconds =
       static_cast<std::int64_t>(std::floor(magnitude * kMSecsPerDay + 0.5)) / 1000;
   std::u16string out;
