@@ -56,9 +56,21 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
+// Case-insensitive equality; ASCII is compared directly, anything else by
+// full case mapping.
+bool SameTextIgnoreCaseFast(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  bool ascii = true;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] >= 0x80 || b[k] >= 0x80) ascii = false;
+    else if (AsciiLower(a[k]) != AsciiLower(b[k])) return false;
+  }
+  return ascii || LowerCase(a) == LowerCase(b);
+}
+
 bool StartsWithIgnoreCase(std::u16string_view text, std::size_t pos, std::u16string_view what) {
   if (what.empty() || text.size() - pos < what.size()) return false;
-  return LowerCase(text.substr(pos, what.size())) == LowerCase(what);
+  return SameTextIgnoreCaseFast(text.substr(pos, what.size()), what);
 }
 
 void AppendNumber(std::u16string& out, std::int64_t number, int minDigits) {
@@ -225,9 +237,9 @@ struct TDateToken {
 };
 
 int MatchMonthName(std::u16string_view word, const TFormatSettings& settings) {
-  const std::u16string lower = LowerCase(word);
   for (int m = 0; m < 12; ++m)
-    if (lower == LowerCase(settings.LongMonthNames[m]) || lower == LowerCase(settings.ShortMonthNames[m]))
+    if (SameTextIgnoreCaseFast(word, settings.LongMonthNames[m]) ||
+        SameTextIgnoreCaseFast(word, settings.ShortMonthNames[m]))
       return m + 1;
   return 0;
 }
