@@ -79,7 +79,7 @@ void AppendExponent(std::u16string& out, int exponent, bool explicitPlus, int mi
   AppendAscii(out, digits);
 }
 
-struct TPatternSpec {
+struct TPatternLayout {
   std::u16string Prefix;
   std::u16string Suffix;
   int IntZeros = 0;   // '0' places before the point
@@ -94,36 +94,36 @@ struct TPatternSpec {
 
 bool IsPlace(char16_t c) { return c == u'0' || c == u'#'; }
 
-TPatternSpec ParsePattern(std::u16string_view pattern, const TFormatSettings& settings) {
-  TPatternSpec spec;
+TPatternLayout ParsePattern(std::u16string_view pattern, const TFormatSettings& settings) {
+  TPatternLayout layout;
   std::size_t start = 0;
   while (start < pattern.size() && !IsPlace(pattern[start]) &&
          !(pattern[start] == u'.' && start + 1 < pattern.size() && IsPlace(pattern[start + 1])))
     ++start;
-  spec.Prefix = ReplaceCurrencySymbol(pattern.substr(0, start), settings);
+  layout.Prefix = ReplaceCurrencySymbol(pattern.substr(0, start), settings);
   std::size_t i = start;
   bool afterPoint = false;
   while (i < pattern.size()) {
     const char16_t c = pattern[i];
     if (IsPlace(c)) {
       if (afterPoint) {
-        ++spec.FracMax;
-        if (c == u'0') spec.FracMin = spec.FracMax;
+        ++layout.FracMax;
+        if (c == u'0') layout.FracMin = layout.FracMax;
       } else {
-        ++spec.IntPlaces;
-        if (c == u'0') ++spec.IntZeros;
+        ++layout.IntPlaces;
+        if (c == u'0') ++layout.IntZeros;
       }
     } else if (c == u'.' && !afterPoint) {
       afterPoint = true;
     } else if (c == u',' && !afterPoint && i + 1 < pattern.size() && IsPlace(pattern[i + 1])) {
-      spec.Grouping = spec.IntPlaces > 0;
+      layout.Grouping = layout.IntPlaces > 0;
     } else if ((c == u'E' || c == u'e') && i + 2 < pattern.size() &&
                (pattern[i + 1] == u'+' || pattern[i + 1] == u'-') && pattern[i + 2] == u'0') {
-      spec.Scientific = true;
-      spec.ExponentPlus = pattern[i + 1] == u'+';
+      layout.Scientific = true;
+      layout.ExponentPlus = pattern[i + 1] == u'+';
       i += 2;
       while (i < pattern.size() && pattern[i] == u'0') {
-        ++spec.ExponentDigits;
+        ++layout.ExponentDigits;
         ++i;
       }
       break;
@@ -132,8 +132,8 @@ TPatternSpec ParsePattern(std::u16string_view pattern, const TFormatSettings& se
     }
     ++i;
   }
-  spec.Suffix = ReplaceCurrencySymbol(pattern.substr(i), settings);
-  return spec;
+  layout.Suffix = ReplaceCurrencySymbol(pattern.substr(i), settings);
+  return layout;
 }
 
 void AppendGrouped(std::u16string& out, const std::string& digits, bool grouping,
@@ -146,33 +146,33 @@ void AppendGrouped(std::u16string& out, const std::string& digits, bool grouping
 
 // Fraction digits from `first` (index into the decimal's digits), at least
 // FracMin and at most FracMax of them, trailing zeros beyond FracMin dropped.
-void AppendFraction(std::u16string& out, const TDecimal& dec, long first, const TPatternSpec& spec,
+void AppendFraction(std::u16string& out, const TDecimal& dec, long first, const TPatternLayout& layout,
                     char16_t decimalSeparator) {
   std::string fraction;
-  for (int k = 0; k < spec.FracMax; ++k) fraction += dec.DigitAt(first + k);
-  while (static_cast<int>(fraction.size()) > spec.FracMin && fraction.back() == '0')
+  for (int k = 0; k < layout.FracMax; ++k) fraction += dec.DigitAt(first + k);
+  while (static_cast<int>(fraction.size()) > layout.FracMin && fraction.back() == '0')
     fraction.pop_back();
   if (fraction.empty()) return;
   out += decimalSeparator;
   AppendAscii(out, fraction);
 }
 
-void AppendFixed(std::u16string& out, const TDecimal& dec, const TPatternSpec& spec,
+void AppendFixed(std::u16string& out, const TDecimal& dec, const TPatternLayout& layout,
                  const TFormatSettings& settings) {
   std::string integer;
   for (long k = 0; k < dec.Exponent; ++k) integer += dec.DigitAt(k);
-  if (static_cast<int>(integer.size()) < spec.IntZeros)
-    integer.insert(0, spec.IntZeros - integer.size(), '0');
-  AppendGrouped(out, integer, spec.Grouping, settings.ThousandSeparator);
-  AppendFraction(out, dec, dec.Exponent, spec, settings.DecimalSeparator);
+  if (static_cast<int>(integer.size()) < layout.IntZeros)
+    integer.insert(0, layout.IntZeros - integer.size(), '0');
+  AppendGrouped(out, integer, layout.Grouping, settings.ThousandSeparator);
+  AppendFraction(out, dec, dec.Exponent, layout, settings.DecimalSeparator);
 }
 
 long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Mantissa and exponent, the mantissa rounded to the pattern's digit places.
-void AppendScientific(std::u16string& out, TDecimal dec, const TPatternSpec& spec,
+void AppendScientific(std::u16string& out, TDecimal dec, const TPatternLayout& layout,
                       const TFormatSettings& settings) {
-  const bool engineering = spec.IntPlaces > spec.IntZeros;
+  const bool engineering = layout.IntPlaces > layout.IntZeros;
   long intDigits = 0, exponent = 0;
   if (dec.IsZero()) {
     intDigits = 0;
@@ -180,14 +180,14 @@ void AppendScientific(std::u16string& out, TDecimal dec, const TPatternSpec& spe
     for (int pass = 0; pass < 2; ++pass) {
       const long x = dec.Exponent - 1;  // d.ddd x 10^x
       if (engineering) {
-        exponent = FloorDiv(x, spec.IntPlaces) * spec.IntPlaces;
+        exponent = FloorDiv(x, layout.IntPlaces) * layout.IntPlaces;
         intDigits = x - exponent + 1;
       } else {
-        intDigits = spec.IntZeros > 0 ? spec.IntZeros : 1;
+        intDigits = layout.IntZeros > 0 ? layout.IntZeros : 1;
         exponent = x - intDigits + 1;
       }
       TDecimal rounded = dec;
-      rounded.RoundAt(intDigits + spec.FracMax);
+      rounded.RoundAt(intDigits + layout.FracMax);
       const bool carried = rounded.Exponent != dec.Exponent;
       dec = rounded;
       if (!carried) break;
@@ -195,12 +195,12 @@ void AppendScientific(std::u16string& out, TDecimal dec, const TPatternSpec& spe
   }
   std::string integer;
   for (long k = 0; k < intDigits; ++k) integer += dec.DigitAt(k);
-  if (static_cast<int>(integer.size()) < spec.IntZeros)
-    integer.insert(0, spec.IntZeros - integer.size(), '0');
+  if (static_cast<int>(integer.size()) < layout.IntZeros)
+    integer.insert(0, layout.IntZeros - integer.size(), '0');
   AppendAscii(out, integer);
-  AppendFraction(out, dec, intDigits, spec, settings.DecimalSeparator);
+  AppendFraction(out, dec, intDigits, layout, settings.DecimalSeparator);
   out += u'E';
-  AppendExponent(out, static_cast<int>(exponent), spec.ExponentPlus, spec.ExponentDigits);
+  AppendExponent(out, static_cast<int>(exponent), layout.ExponentPlus, layout.ExponentDigits);
 }
 
 // Beyond this many integer digits a positional pattern falls back to the
@@ -257,19 +257,19 @@ std::u16string FloatToTextGeneral(double value, int significantDigits, int minEx
 std::u16string FormatNumberPattern(double value, std::u16string_view pattern,
                                    const TFormatSettings& settings) {
   if (!std::isfinite(value)) return {};
-  const TPatternSpec spec = ParsePattern(pattern, settings);
+  const TPatternLayout layout = ParsePattern(pattern, settings);
   TDecimal dec = ToDecimal(value);
-  if (!spec.Scientific) dec.RoundAt(static_cast<long>(dec.Exponent) + spec.FracMax);
-  std::u16string out = spec.Prefix;
+  if (!layout.Scientific) dec.RoundAt(static_cast<long>(dec.Exponent) + layout.FracMax);
+  std::u16string out = layout.Prefix;
   if (value < 0 && !dec.IsZero()) out += u'-';
-  if (spec.Scientific) {
-    AppendScientific(out, dec, spec, settings);
+  if (layout.Scientific) {
+    AppendScientific(out, dec, layout, settings);
   } else if (dec.Exponent > kMaxFixedIntegerDigits) {
     out += FloatToTextGeneral(std::fabs(value), 15, 0, settings.DecimalSeparator);
   } else {
-    AppendFixed(out, dec, spec, settings);
+    AppendFixed(out, dec, layout, settings);
   }
-  out += spec.Suffix;
+  out += layout.Suffix;
   return out;
 }
 
