@@ -200,7 +200,9 @@ std::u16string AccountingText(double value, TxlsDataFormat format, const TFormat
   static constexpr std::u16string_view kNegative[4] = {u"(#,##0)", u"$ (#,##0)", u"(#,##0.00)",
                                                        u" $ (#,##0.00)"};
   const int k = format - 41;
-  if (value == 0) return ReplaceCurrencySymbol(kZero[k], settings);
+  // The zero texts keep a literal "$" in every locale: they are fixed texts,
+  // not patterns, and other programs show the same for these built-in codes.
+  if (value == 0) return std::u16string(kZero[k]);
   return FormatNumberPattern(std::fabs(value), value > 0 ? kPositive[k] : kNegative[k], settings);
 }
 

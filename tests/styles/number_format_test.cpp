@@ -112,8 +112,8 @@ TEST(FormatText, AccountingFormats) {
       {"en-US", -1234.5, 43, 2, u"(1,234.50)"},
       {"en-US", -1234.5, 44, 2, u" $ (1,234.50)"},
       {"de-DE", 1234, 42, 2, u" € 1.234 "},
-      {"de-DE", 0, 42, 2, u" € - "},  // a zero shows the locale's symbol as well
-      {"de-DE", 0, 44, 2, u" € -   "},
+      {"de-DE", 0, 42, 2, u" $ - "},  // the zero text is fixed, even where the symbol is not "$"
+      {"de-DE", 0, 44, 2, u" $ -   "},
       {"de-DE", -1234.5, 44, 2, u" € (1.234,50)"},
   });
 }
