@@ -503,7 +503,7 @@ TEST(CellStyleTest, DestroyedStyleRepointsACellRewrittenMeanwhile) {
   TcxSSCellStyleRec* filled = style->StylePtr();
   // Someone stores the cell with the record it read before the change.
   TcxSSCellRec stale;
-  stale.Text = u"x";
+  stale.Text = std::u16string(1, u'x');
   stale.StylePtr = f.Cache.DefaultStyleRec();
   f.Storage.SetCellRec(0, 0, stale);
   style.reset();
