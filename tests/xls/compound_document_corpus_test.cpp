@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 namespace tabulora {
@@ -51,21 +50,33 @@ struct TOracle {
   bool InMiniStream = false;
 };
 
+// The text of a simple value (a string without its quotes, a number, true,
+// false or null) that follows "AKey": in AText, or nothing.
+std::optional<std::string> ValueOf(const std::string& AText, const std::string& AKey) {
+  size_t at = AText.find("\"" + AKey + "\"");
+  if (at == std::string::npos) return std::nullopt;
+  at = AText.find_first_not_of(" \t\r\n:", at + AKey.size() + 2);
+  if (at == std::string::npos) return std::nullopt;
+  if (AText[at] == '"') {
+    const size_t end = AText.find('"', at + 1);
+    return end == std::string::npos ? std::nullopt : std::optional(AText.substr(at + 1, end - at - 1));
+  }
+  const size_t end = AText.find_first_of(",}] \t\r\n", at);
+  return AText.substr(at, end - at);
+}
+
 std::optional<TOracle> ParseOracle(const std::string& AText) {
   TOracle oracle;
-  std::smatch match;
-  if (!std::regex_search(AText, match, std::regex(R"re("category"\s*:\s*"([a-z0-9_]+)")re"))) return std::nullopt;
-  oracle.Category = match[1];
+  const auto category = ValueOf(AText, "category");
   const size_t begin = AText.find("\"container\"");
-  if (begin == std::string::npos) return std::nullopt;
-  const size_t end = AText.find('}', begin);
-  const std::string container = AText.substr(begin, end - begin);
-  if (std::regex_search(container, match, std::regex(R"re("workbook_stream"\s*:\s*"([^"]*)")re")))
-    oracle.WorkbookStream = match[1];
-  if (std::regex_search(container, match, std::regex(R"re("workbook_stream_size"\s*:\s*([0-9]+))re")))
-    oracle.WorkbookStreamSize = std::stoull(match[1]);
-  oracle.InMiniStream =
-      std::regex_search(container, std::regex(R"re("workbook_in_ministream"\s*:\s*true)re"));
+  if (!category || begin == std::string::npos) return std::nullopt;
+  oracle.Category = *category;
+  const std::string container = AText.substr(begin, AText.find('}', begin) - begin);
+  const auto name = ValueOf(container, "workbook_stream");
+  const auto size = ValueOf(container, "workbook_stream_size");
+  if (name && *name != "null") oracle.WorkbookStream = *name;
+  if (size && *size != "null") oracle.WorkbookStreamSize = std::stoull(*size);
+  oracle.InMiniStream = ValueOf(container, "workbook_in_ministream") == "true";
   return oracle;
 }
 
