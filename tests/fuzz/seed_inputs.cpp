@@ -1,8 +1,11 @@
 // Writes the starting inputs of a fuzz target into a folder:
 //   tabulora_fuzz_seeds <target> <folder>
 // compound_document: containers of the project's writer around streams of the
-// sizes where its layouts change (mini stream, regular sectors).
+// sizes where its layouts change (mini stream, regular sectors), and other
+// programs' layouts (4096-byte sectors, several streams, a storage, chains
+// that run backwards).
 
+#include "compound_file_builder.h"
 #include "xls/compound_document_writer.h"
 
 #include <cstdio>
@@ -39,6 +42,19 @@ int main(int argc, char** argv) {
   if (target == "compound_document") {
     for (size_t size : {1, 64, 100, 1000, 4095, 4096, 5000, 20000})
       WriteFile(folder / ("container_" + std::to_string(size)), tabulora::BuildWorkbookContainer(StreamBytes(size)));
+    using tabulora::testing::TCompoundEntry;
+    int index = 0;
+    for (uint16_t shift : {9, 12})
+      for (bool reverse : {false, true})
+        for (size_t size : {700, 5000}) {
+          const std::vector<TCompoundEntry> entries = {{u"\x05SummaryInformation", StreamBytes(300)},
+                                                       {u"MBD0001", {}, true},
+                                                       {u"Ole", StreamBytes(100), false, 1},
+                                                       {u"Book", StreamBytes(200)},
+                                                       {u"Workbook", StreamBytes(size)}};
+          WriteFile(folder / ("layout_" + std::to_string(index++)),
+                    tabulora::testing::BuildCompoundFile(entries, {shift, reverse}).Bytes);
+        }
     return 0;
   }
   std::fprintf(stderr, "no seeds for target %s\n", target.c_str());
