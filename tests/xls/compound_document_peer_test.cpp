@@ -63,8 +63,9 @@ void Append16(std::vector<uint8_t>& AData, uint32_t AValue) {
   AData.push_back(static_cast<uint8_t>(AValue >> 8));
 }
 
-// Globals (BOF, filler records nobody interprets, BOUNDSHEET, EOF) and one
-// worksheet holding the text in A1 (BOF, DIMENSIONS, LABEL, EOF).
+// Globals (BOF, filler records nobody interprets, one FONT, one XF,
+// BOUNDSHEET, EOF) and one worksheet holding the text in A1 (BOF, DIMENSIONS,
+// LABEL, EOF).
 std::vector<uint8_t> MinimalWorkbook(const std::string& ASheet, const std::string& AText, size_t AFillerRecords) {
   auto bof = [](uint16_t type) {
     std::vector<uint8_t> data{0x00, 0x06};
@@ -75,6 +76,8 @@ std::vector<uint8_t> MinimalWorkbook(const std::string& ASheet, const std::strin
   std::vector<uint8_t> stream;
   Record(stream, 0x0809, bof(0x0005));
   for (size_t i = 0; i < AFillerRecords; ++i) Record(stream, 0x7FFF, PatternBytes(8000, static_cast<uint32_t>(i)));
+  Record(stream, 0x0031, {0xC8, 0, 0, 0, 0xFF, 0x7F, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 5, 0, 'A', 'r', 'i', 'a', 'l'});
+  Record(stream, 0x00E0, {0, 0, 0, 0, 0x01, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20});
   const size_t boundSheetOffset = stream.size() + 4;
   std::vector<uint8_t> boundSheet(4, 0);
   boundSheet.insert(boundSheet.end(), {0, 0, static_cast<uint8_t>(ASheet.size()), 0});
@@ -143,6 +146,28 @@ TEST_F(CompoundDocumentPeer, XlrdOpensAWorkbookInOurContainer) {
     const std::vector<uint8_t> stream = MinimalWorkbook(sheet, text, fillers);
     EXPECT_EQ(XlrdStream(stream, &seen), stream);
     EXPECT_EQ(seen, sheet + "|" + text);
+  }
+}
+
+// Gnumeric's importer (through libgsf's compound document reader) opens the
+// same workbooks, the one behind a DIFAT included.
+TEST(CompoundDocumentPeerGnumeric, SsconvertOpensAWorkbookInOurContainer) {
+  if (!fs::exists("/usr/bin/ssconvert")) GTEST_SKIP() << "gnumeric (ssconvert) is not installed";
+  testing::TTempDirectory temp;
+  for (size_t fillers : {size_t{0}, size_t{950}}) {
+    SCOPED_TRACE(fillers);
+    const std::string text = "peer_text_" + std::to_string(fillers + 3);  // no blank: the CSV would quote it
+    const fs::path book = temp.Path() / "book.xls";
+    const fs::path csv = temp.Path() / "book.csv";
+    fs::remove(csv);
+    WriteFileBytes(book, BuildWorkbookContainer(MinimalWorkbook("Sheet" + std::to_string(fillers), text, fillers)));
+    const std::string command = "/usr/bin/ssconvert --export-type=Gnumeric_stf:stf_csv '" + book.string() + "' '" +
+                                csv.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, text);
   }
 }
 
