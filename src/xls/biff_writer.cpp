@@ -1,6 +1,7 @@
 #include "xls/biff_writer.h"
 
 #include "platform/exceptions.h"
+#include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 
 #include <algorithm>
@@ -50,9 +51,12 @@ constexpr std::uint8_t kUtf16 = 1;
 constexpr std::size_t kTemplateXFCount = 17;
 constexpr std::size_t kDefaultCellXF = 15;
 constexpr std::size_t kMergedRangesPerRecord = 1024;
-// Where DIMENSIONS data starts in a sheet's records: after INDEX (4 + 16)
-// and the DIMENSIONS header.
+// Where DIMENSIONS and WINDOW2 data start in a sheet's records: after INDEX
+// (4 + 16 bytes) and the DIMENSIONS header, and after DIMENSIONS (4 + 14).
 constexpr std::size_t kDimensionsData = 20 + 4;
+constexpr std::size_t kWindow2Data = 20 + 18 + 4;
+// WINDOW2 options of the active sheet: selected and shown.
+constexpr std::uint16_t kActiveSheetOptions = 0x0600;
 
 const TxlsBytes kBOFTemplate{0x00, 0x06, 0x05, 0x00, 0xBB, 0x0D, 0xCC, 0x07,
                              0xC9, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00};
@@ -125,6 +129,8 @@ std::optional<TxlsErrorValue> TextToExcelError(std::u16string_view AText) {
   return std::nullopt;
 }
 
+TcxExcelFileWriter::TcxExcelFileWriter() : TcxExcelFileWriter(TextMeasurer().PixelsPerInch()) {}
+
 TcxExcelFileWriter::TcxExcelFileWriter(int APixelsPerInch)
     : FPixelsPerInch(APixelsPerInch > 0 ? APixelsPerInch : 96) {
   BuildTemplate();
@@ -154,7 +160,7 @@ TcxExcelFileWriter::TxlsNodeLink TcxExcelFileWriter::InsertAfter(TxlsNodeLink AP
 void TcxExcelFileWriter::BuildTemplate() {
   FGlobals.push_back({kRecBOF, BOFData(kSubstreamGlobals)});
   FTabId = FGlobals.insert(FGlobals.end(), {kRecTabId, {}});
-  FGlobals.push_back({kRecWindow1, kWindow1Template});
+  FWindow1 = FGlobals.insert(FGlobals.end(), {kRecWindow1, kWindow1Template});
   for (int i = 0; i < 4; ++i) FGlobals.push_back({kRecFont, TemplateFontData()});
   FLastFont = std::prev(FGlobals.end());
   FGlobals.push_back({kRecFormat, FormatData(164, "dd/mm/yy")});
@@ -358,7 +364,7 @@ void TcxExcelFileWriter::AddSheet(std::u16string_view ACaption, bool VisibleGrid
   AppendSheetRecord(*sheet, kRecIndex, TxlsBytes(16, 0));
   AppendSheetRecord(*sheet, kRecDimensions, TxlsBytes(14, 0));
   TxlsBytes window2(18, 0);
-  std::uint16_t options = sheetId == 0 ? 0x06B6 : 0x00B6;
+  std::uint16_t options = sheetId == 0 ? 0x00B6 | kActiveSheetOptions : 0x00B6;
   if (!VisibleGrid) options &= ~0x0002;
   SetU16At(window2, 0, options);
   AppendSheetRecord(*sheet, kRecWindow2, window2);
@@ -591,7 +597,28 @@ std::uint64_t TcxExcelFileWriter::GlobalsSize() const {
   return size;
 }
 
+// Excel shows the sheet WINDOW1 names as active even when it is hidden, so
+// the active sheet is the first one that is visible (the first one when all
+// are hidden, which no reader accepts anyway).
+void TcxExcelFileWriter::SelectActiveSheet() {
+  std::size_t active = 0;
+  for (std::size_t i = 0; i < FSheets.size(); ++i) {
+    if (FSheets[i]->LinkToBoundSheet->Data[4] == svVisible) {
+      active = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < FSheets.size(); ++i) {
+    TxlsBytes& records = FSheets[i]->Records;
+    auto options = static_cast<std::uint16_t>(GetU16At(records, kWindow2Data) & ~kActiveSheetOptions);
+    if (i == active) options |= kActiveSheetOptions;
+    SetU16At(records, kWindow2Data, options);
+  }
+  SetU16At(FWindow1->Data, 10, static_cast<std::uint16_t>(active));
+}
+
 std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
+  SelectActiveSheet();
   std::uint64_t size = GlobalsSize() + FSST.PackedSize();
   for (const auto& sheet : FSheets) {
     SetU32At(sheet->LinkToBoundSheet->Data, 0, static_cast<std::uint32_t>(size));

@@ -77,9 +77,11 @@ public:
   // Longest cell text BIFF8 holds; longer texts are cut (TruncatedTextCount).
   static constexpr std::size_t MaxTextLength = 32767;
 
-  // APixelsPerInch: the screen's vertical resolution; sizes given in pixels
-  // are converted to file units at the scale APixelsPerInch / 96.
-  explicit TcxExcelFileWriter(int APixelsPerInch = 96);
+  // Sizes given in pixels are converted to file units at the scale
+  // pixels per inch / 96, with the screen's resolution (the text measurer's)
+  // or the one given.
+  TcxExcelFileWriter();
+  explicit TcxExcelFileWriter(int APixelsPerInch);
   ~TcxExcelFileWriter();
   TcxExcelFileWriter(const TcxExcelFileWriter&) = delete;
   TcxExcelFileWriter& operator=(const TcxExcelFileWriter&) = delete;
@@ -104,6 +106,7 @@ public:
   void SetDefaultStyle(const TcxSSCellStyleRec& AStyle);
 
   // Creates the next sheet; sheet pages are numbered from 0 in this order.
+  // The first sheet that is not hidden is the active one when the file opens.
   void AddSheet(std::u16string_view ACaption, bool VisibleGrid, TxlsSheetVisibility AVisibility);
 
   void SetDefaultColWidth(int APage, int ASize);
@@ -181,11 +184,13 @@ private:
   double Scale() const { return FPixelsPerInch / 96.0; }
   std::uint64_t GlobalsSize() const;
   std::uint64_t ComputeOffsets();
+  void SelectActiveSheet();
 
   int FPixelsPerInch;
   int FPageCount = 0;
 
   TxlsNodeList FGlobals;
+  TxlsNodeLink FWindow1;
   TxlsNodeLink FLastFont;
   TxlsNodeLink FDefaultCellXF;
   TxlsNodeLink FCurrentStylePtr;  // the last XF: new XF records follow it

@@ -621,6 +621,26 @@ TEST_F(BiffWriterTest, NamesRefer3DAreas) {
   }
 }
 
+TEST_F(BiffWriterTest, TheFirstVisibleSheetIsActive) {
+  struct TActiveCase { std::vector<TxlsSheetVisibility> Sheets; std::size_t Active; };
+  const std::vector<TActiveCase> cases{{{svVisible, svHidden}, 0},
+                                       {{svHidden, svVeryHidden, svVisible, svVisible}, 2},
+                                       {{svHidden, svHidden}, 0}};
+  for (const TActiveCase& book : cases) {
+    SCOPED_TRACE(book.Active);
+    FWriter.Clear();
+    BeginBook(static_cast<int>(book.Sheets.size()));
+    for (std::size_t page = 0; page < book.Sheets.size(); ++page)
+      AddSheet(static_cast<int>(page), u"S" + std::u16string(1, u'0' + page), book.Sheets[page]);
+    const std::vector<TRecord> records = Records();
+    EXPECT_EQ(OfId(records, idWindow1).at(0).U16(10), book.Active);
+    const std::vector<TRecord> windows = OfId(records, idWindow2);
+    ASSERT_EQ(windows.size(), book.Sheets.size());
+    for (std::size_t page = 0; page < windows.size(); ++page)
+      EXPECT_EQ(windows[page].U16(0), page == book.Active ? 0x06B6 : 0x00B6) << page;
+  }
+}
+
 TEST_F(BiffWriterTest, ProtectionGoesToTheBookOrTheSheet) {
   FWriter.SetPageCount(2);
   FWriter.SetProtection(-1, true);
