@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
+#include "xls/compound_document_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -649,6 +650,17 @@ void TcxExcelFileWriter::WriteWorkbookStream(std::ostream& AStream) {
     PutRecord(buffer, kRecEOF, nullptr, 0);
     flush();
   }
+}
+
+void TcxExcelFileWriter::SaveToStream(std::ostream& AStream) {
+  const auto size = static_cast<std::int64_t>(WorkbookStreamSize());
+  TcxWorkBookWriter container;
+  container.CreateOLEStream(size, &AStream);
+  WriteWorkbookStream(AStream);
+  const std::string padding(TcxWorkBookWriter::PaddingSize(size), '\0');
+  AStream.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+  AStream.flush();
+  if (!AStream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
 }
 
 }  // namespace tabulora

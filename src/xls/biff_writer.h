@@ -150,6 +150,10 @@ public:
   // its container; both fill in the BOUNDSHEET offsets.
   std::uint64_t WorkbookStreamSize();
   void WriteWorkbookStream(std::ostream& AStream);
+  // The whole file: the compound document prefix, the Workbook stream and the
+  // zero fill to a whole sector. A destination that fails raises
+  // EcxExcelDataWriter ("Error store workbook stream").
+  void SaveToStream(std::ostream& AStream);
 
 private:
   struct TxlsTreeNode {
