@@ -262,9 +262,12 @@ std::uint16_t TcxExcelFileWriter::FontIndex(const TcxSSFontRec* AFont) {
   const std::u16string_view name = std::u16string_view(AFont->Name).substr(0, 255);
   TxlsBytes data;
   PutU16(data, static_cast<std::uint16_t>(AFont->Size * 20));
+  // Option bits: 0 bold (redundant with the weight, but readers of older
+  // formats go by it), 1 italic, 3 strike-out.
   std::uint16_t options = 0;
-  if (AFont->Style & FontStyleBit(fsItalic)) options += 2;
-  if (AFont->Style & FontStyleBit(fsStrikeOut)) options += 9;
+  if (AFont->Style & FontStyleBit(fsBold)) options |= 0x0001;
+  if (AFont->Style & FontStyleBit(fsItalic)) options |= 0x0002;
+  if (AFont->Style & FontStyleBit(fsStrikeOut)) options |= 0x0008;
   PutU16(data, options);
   const std::uint16_t color = FileColor(AFont->FontColor);
   PutU16(data, color > 64 ? 0x7FFF : color);

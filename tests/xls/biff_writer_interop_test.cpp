@@ -187,6 +187,109 @@ TEST(BiffWriterInterop, XlrdReadsSheetsValuesAndSizes) {
   EXPECT_EQ(actual, expected);
 }
 
+const char* const kXlrdStyleScript = R"(import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = open(sys.argv[2], 'w', encoding='utf-8')
+sheet = book.sheet_by_index(0)
+for row in range(sheet.nrows):
+    xf = book.xf_list[sheet.cell_xf_index(row, 0)]
+    font = book.font_list[xf.font_index]
+    b, a, g = xf.border, xf.alignment, xf.background
+    values = [row, font.name, font.height, font.bold, font.italic, font.underline_type,
+              font.struck_out, font.colour_index, font.character_set, xf.format_key,
+              xf.protection.cell_locked, a.hor_align, a.vert_align, a.text_wrapped,
+              b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style,
+              b.left_colour_index, b.right_colour_index, b.top_colour_index, b.bottom_colour_index,
+              g.fill_pattern, g.pattern_colour_index, g.background_colour_index]
+    out.write(' '.join(str(int(v)) if not isinstance(v, str) else v for v in values) + '\n')
+)";
+
+struct TStyleCase {
+  const char* Name;
+  TcxSSFontRec Font;
+  TcxSSCellStyleRec Style;
+  // As a peer reads it: font height, bold, italic, underline, strike-out,
+  // colour, charset; format; locked; horizontal, vertical, wrapped; line
+  // styles left, right, top, bottom; their colours; fill pattern and colours.
+  std::string Expected;
+};
+
+std::vector<TStyleCase> StyleCases() {
+  std::vector<TStyleCase> cases(3);
+  cases[0].Name = "bold red date";
+  cases[0].Font.Name = u"Tahoma";
+  cases[0].Font.Size = 12;
+  cases[0].Font.FontColor = 2;
+  cases[0].Font.Style = FontStyleBit(fsBold);
+  cases[0].Style.FormatIndex = 14;
+  cases[0].Style.HorzAlign = haRIGHT;
+  cases[0].Style.VertAlign = vaTOP;
+  cases[0].Style.WordBreak = true;
+  cases[0].Expected = "Tahoma 240 1 0 0 0 10 0 14 1 3 0 1 0 0 0 0 64 64 64 64 0 64 65";
+
+  cases[1].Name = "italic, underlined, struck out, borders, solid fill";
+  cases[1].Font.Name = u"Arial";
+  cases[1].Font.Size = 9;
+  cases[1].Font.Charset = 204;
+  cases[1].Font.Style = static_cast<TFontStyles>(FontStyleBit(fsItalic) | FontStyleBit(fsUnderline) |
+                                                 FontStyleBit(fsStrikeOut));
+  cases[1].Style.CellState = 0;
+  cases[1].Style.Borders[eLeft] = {lsThin, 2};
+  cases[1].Style.Borders[eRight] = {lsThick, kAutomaticColor};
+  cases[1].Style.Borders[eTop] = {lsDouble, 0};
+  cases[1].Style.Borders[eBottom] = {lsNone, 5};
+  cases[1].Style.BrushStyle = fsSolid;
+  cases[1].Style.BrushBkColor = 5;
+  cases[1].Style.BrushFgColor = 1;
+  cases[1].Expected = "Arial 180 0 1 1 1 32767 204 0 0 0 1 0 1 5 6 0 10 64 8 13 1 13 9";
+
+  cases[2].Name = "centred, grey pattern";
+  cases[2].Font.Name = u"Courier New";
+  cases[2].Style.HorzAlign = haCENTER;
+  cases[2].Style.VertAlign = vaBOTTOM;
+  cases[2].Style.BrushStyle = fsGray50;
+  cases[2].Style.BrushFgColor = 3;
+  cases[2].Style.BrushBkColor = kAutomaticColor;
+  cases[2].Expected = "Courier New 200 0 0 0 0 32767 0 0 1 2 2 0 0 0 0 0 64 64 64 64 2 11 65";
+  return cases;
+}
+
+TEST(BiffWriterInterop, XlrdReadsFontsAndCellFormats) {
+  if (!HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed for /usr/bin/python3";
+  std::vector<TStyleCase> cases = StyleCases();
+  testing::TTempDirectory folder;
+  const fs::path file = folder.Path() / "styles.xls";
+  {
+    TcxSSFontRec font;
+    font.Name = u"Arial";
+    TcxSSCellStyleRec defaultStyle;
+    defaultStyle.FontPtr = &font;
+    TcxExcelFileWriter writer(96);
+    writer.SetPageCount(1);
+    writer.SetDefaultStyle(defaultStyle);
+    writer.AddSheet(u"Styles", true, svVisible);
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+      cases[row].Style.FontPtr = &cases[row].Font;
+      writer.SelectStyle(cases[row].Style);
+      writer.SetCellValue(0, 0, static_cast<int>(row), 1.0);
+    }
+    std::ofstream out(file, std::ios::binary);
+    writer.SaveToStream(out);
+  }
+  std::ofstream(folder.Path() / "styles.py") << kXlrdStyleScript;
+  const fs::path dump = folder.Path() / "styles.txt";
+  const std::string command = "/usr/bin/python3 '" + (folder.Path() / "styles.py").string() + "' '" +
+                              file.string() + "' '" + dump.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::istringstream lines(ReadFile(dump));
+  for (std::size_t row = 0; row < cases.size(); ++row) {
+    SCOPED_TRACE(cases[row].Name);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, std::to_string(row) + " " + cases[row].Expected);
+  }
+}
+
 // Excel's spelling of the error values, as a spreadsheet shows them.
 std::string ExcelErrorText(TxlsErrorValue error) {
   static const std::map<TxlsErrorValue, std::string> kTexts{

@@ -498,7 +498,7 @@ TEST_F(BiffWriterTest, FontsAreEmittedOncePerDistinctFont) {
   ASSERT_EQ(fonts.size(), 4u + 3u);  // templates, the default style's font, two more
   const TRecord& bold = fonts[5];
   EXPECT_EQ(bold.U16(0), 240);
-  EXPECT_EQ(bold.U16(2), 0);
+  EXPECT_EQ(bold.U16(2), 0x0001);  // the redundant bold bit
   EXPECT_EQ(bold.U16(4), 10);  // palette entry 2 is colour 10
   EXPECT_EQ(bold.U16(6), 700);
   EXPECT_EQ(bold.Data.at(10), 0);
@@ -507,7 +507,7 @@ TEST_F(BiffWriterTest, FontsAreEmittedOncePerDistinctFont) {
   EXPECT_EQ(bold.Chars(16, 6), u"Tahoma");
   const TRecord& italic = fonts[6];
   EXPECT_EQ(italic.U16(0), 180);
-  EXPECT_EQ(italic.U16(2), 2 + 9);
+  EXPECT_EQ(italic.U16(2), 0x0002 | 0x0008);  // not bold
   EXPECT_EQ(italic.U16(4), 0x7FFF);
   EXPECT_EQ(italic.U16(6), 400);
   EXPECT_EQ(italic.Data.at(10), 1);
