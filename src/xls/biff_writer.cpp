@@ -1,0 +1,669 @@
+#include "xls/biff_writer.h"
+
+#include "platform/exceptions.h"
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
+#include "xls/compound_document_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabulora {
+
+namespace {
+
+enum : std::uint16_t {
+  kRecFormula = 0x0006,
+  kRecEOF = 0x000A,
+  kRecRefMode = 0x000F,
+  kRecProtect = 0x0012,
+  kRecExternSheet = 0x0017,
+  kRecName = 0x0018,
+  kRecFont = 0x0031,
+  kRecContinue = 0x003C,
+  kRecWindow1 = 0x003D,
+  kRecBoundSheet = 0x0085,
+  kRecPalette = 0x0092,
+  kRecStandardWidth = 0x0099,
+  kRecColInfo = 0x007D,
+  kRecXF = 0x00E0,
+  kRecMergedCells = 0x00E5,
+  kRecLabelSST = 0x00FD,
+  kRecTabId = 0x013D,
+  kRecSupBook = 0x01AE,
+  kRecDimensions = 0x0200,
+  kRecBlank = 0x0201,
+  kRecNumber = 0x0203,
+  kRecLabel = 0x0204,
+  kRecBoolErr = 0x0205,
+  kRecString = 0x0207,
+  kRecRow = 0x0208,
+  kRecIndex = 0x020B,
+  kRecWindow2 = 0x023E,
+  kRecStyle = 0x0293,
+  kRecFormat = 0x041E,
+  kRecBOF = 0x0809,
+};
+
+constexpr std::size_t kMaxRecordData = 8224;
+constexpr std::uint16_t kSubstreamGlobals = 0x0005;
+constexpr std::uint16_t kSubstreamSheet = 0x0010;
+constexpr std::uint8_t kUtf16 = 1;
+constexpr std::size_t kTemplateXFCount = 17;
+constexpr std::size_t kDefaultCellXF = 15;
+constexpr std::size_t kMergedRangesPerRecord = 1024;
+// Where DIMENSIONS and WINDOW2 data start in a sheet's records: after INDEX
+// (4 + 16 bytes) and the DIMENSIONS header, and after DIMENSIONS (4 + 14).
+constexpr std::size_t kDimensionsData = 20 + 4;
+constexpr std::size_t kWindow2Data = 20 + 18 + 4;
+// WINDOW2 options of the active sheet: selected and shown.
+constexpr std::uint16_t kActiveSheetOptions = 0x0600;
+
+const TxlsBytes kBOFTemplate{0x00, 0x06, 0x05, 0x00, 0xBB, 0x0D, 0xCC, 0x07,
+                             0xC9, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00};
+const TxlsBytes kWindow1Template{0xE0, 0x01, 0x69, 0x00, 0xCC, 0x42, 0x7F, 0x26, 0x38,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x58, 0x02};
+
+TxlsBytes XFTemplate(std::uint8_t font, std::uint8_t format, std::uint16_t protection,
+                     std::uint8_t usedAttributes) {
+  TxlsBytes data(20, 0);
+  data[0] = font;
+  data[2] = format;
+  SetU16At(data, 4, protection);
+  data[6] = 0x20;
+  data[9] = usedAttributes;
+  data[18] = 0xC0;
+  data[19] = 0x20;
+  return data;
+}
+
+TxlsBytes BOFData(std::uint16_t substream) {
+  TxlsBytes data = kBOFTemplate;
+  SetU16At(data, 2, substream);
+  return data;
+}
+
+TxlsBytes TemplateFontData() {
+  TxlsBytes data{0xC8, 0x00, 0x00, 0x00, 0xFF, 0x7F, 0x90, 0x01,
+                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x01};
+  PutChars(data, u"Arial");
+  return data;
+}
+
+TxlsBytes FormatData(std::uint16_t index, std::string_view text) {
+  TxlsBytes data;
+  PutU16(data, index);
+  PutU16(data, static_cast<std::uint16_t>(text.size()));
+  PutU8(data, 0);
+  data.insert(data.end(), text.begin(), text.end());
+  return data;
+}
+
+std::string Key(const TxlsBytes& data) { return std::string(data.begin(), data.end()); }
+
+// Round to the nearest integer, ties to even (the default rounding mode).
+int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+// BIFF colour index of a palette index: entry i is colour i + 8.
+std::uint16_t FileColor(TcxSSColor color) { return static_cast<std::uint16_t>(color + 8); }
+
+// BIFF8 fill pattern number of each fill style, in enumeration order.
+constexpr std::array<std::uint8_t, 18> kFillMap{1,  3,  2,  4,  17, 18, 5,  6,  7,
+                                                8,  9,  10, 11, 12, 13, 14, 15, 16};
+
+constexpr std::array<TxlsBytes::value_type, 24> kStyleRecords{
+    0x10, 0x80, 0x03, 0xFF, 0x11, 0x80, 0x06, 0xFF, 0x10, 0x80, 0x04, 0xFF,
+    0x10, 0x80, 0x07, 0xFF, 0x00, 0x80, 0x00, 0xFF, 0x10, 0x80, 0x05, 0xFF};
+
+}  // namespace
+
+std::optional<TxlsErrorValue> TextToExcelError(std::u16string_view AText) {
+  static constexpr std::pair<TResString, TxlsErrorValue> kErrors[] = {
+      {TResString::sErrNull, xeNull}, {TResString::sErrDivZero, xeDivZero},
+      {TResString::sErrValue, xeValue}, {TResString::sErrRef, xeRef},
+      {TResString::sErrName, xeName}, {TResString::sErrNum, xeNum},
+      {TResString::sErrNA, xeNA}};
+  for (const auto& [text, value] : kErrors)
+    if (AText == ResString(text)) return value;
+  if (AText == u"#NAME?") return xeName;
+  if (AText == u"#N/A") return xeNA;
+  return std::nullopt;
+}
+
+TcxExcelFileWriter::TcxExcelFileWriter() : TcxExcelFileWriter(TextMeasurer().PixelsPerInch()) {}
+
+TcxExcelFileWriter::TcxExcelFileWriter(int APixelsPerInch)
+    : FPixelsPerInch(APixelsPerInch > 0 ? APixelsPerInch : 96) {
+  BuildTemplate();
+}
+
+TcxExcelFileWriter::~TcxExcelFileWriter() = default;
+
+void TcxExcelFileWriter::Clear() {
+  FGlobals.clear();
+  FPaletteLink.reset();
+  FSheets.clear();
+  FFontsList.clear();
+  FStylesList.clear();
+  FSST.Clear();
+  FOutOfRangeCellCount = 0;
+  FUnwrittenFormulaCount = 0;
+  FTruncatedTextCount = 0;
+  BuildTemplate();
+}
+
+TcxExcelFileWriter::TxlsNodeLink TcxExcelFileWriter::InsertAfter(TxlsNodeLink APosition,
+                                                                 std::uint16_t ARecType,
+                                                                 TxlsBytes AData) {
+  return FGlobals.insert(std::next(APosition), TxlsTreeNode{ARecType, std::move(AData)});
+}
+
+void TcxExcelFileWriter::BuildTemplate() {
+  FGlobals.push_back({kRecBOF, BOFData(kSubstreamGlobals)});
+  FTabId = FGlobals.insert(FGlobals.end(), {kRecTabId, {}});
+  FWindow1 = FGlobals.insert(FGlobals.end(), {kRecWindow1, kWindow1Template});
+  for (int i = 0; i < 4; ++i) FGlobals.push_back({kRecFont, TemplateFontData()});
+  FLastFont = std::prev(FGlobals.end());
+  FGlobals.push_back({kRecFormat, FormatData(164, "dd/mm/yy")});
+  FGlobals.push_back({kRecFormat, FormatData(165, "dd\\.mmmm\\.yy")});
+  FGlobals.push_back({kRecXF, XFTemplate(0, 0, 0xFFF5, 0x00)});
+  for (int i = 0; i < 2; ++i) FGlobals.push_back({kRecXF, XFTemplate(1, 0, 0xFFF5, 0xF4)});
+  for (int i = 0; i < 2; ++i) FGlobals.push_back({kRecXF, XFTemplate(2, 0, 0xFFF5, 0xF4)});
+  for (int i = 0; i < 10; ++i) FGlobals.push_back({kRecXF, XFTemplate(0, 0, 0xFFF5, 0xF4)});
+  FDefaultCellXF = FGlobals.insert(FGlobals.end(), {kRecXF, XFTemplate(0, 0, 0x0001, 0x00)});
+  FGlobals.push_back({kRecXF, XFTemplate(1, 43, 0xFFF5, 0xF8)});
+  FCurrentStylePtr = std::prev(FGlobals.end());
+  TxlsBytes supBook;
+  PutU16(supBook, 21);
+  PutU16(supBook, 0x0401);
+  FSupBook = FGlobals.insert(FGlobals.end(), {kRecSupBook, supBook});
+  FExternSheet = FGlobals.insert(FGlobals.end(), {kRecExternSheet, TxlsBytes{0, 0}});
+
+  FFontCount = 0;
+  FXFCount = static_cast<std::uint16_t>(kTemplateXFCount);
+  FCurrentStyle = 0;
+  DefUnLockStyle = static_cast<std::uint16_t>(kDefaultCellXF);
+}
+
+void TcxExcelFileWriter::SetPalette(const TxlsPalette& APalette) {
+  TxlsBytes data;
+  data.reserve(2 + 4 * APalette.size());
+  PutU16(data, static_cast<std::uint16_t>(APalette.size()));
+  for (std::uint32_t color : APalette) {
+    PutU8(data, static_cast<std::uint8_t>(color));
+    PutU8(data, static_cast<std::uint8_t>(color >> 8));
+    PutU8(data, static_cast<std::uint8_t>(color >> 16));
+    PutU8(data, 0);
+  }
+  if (FPaletteLink) {
+    (*FPaletteLink)->Data = std::move(data);
+    return;
+  }
+  FPaletteLink = InsertAfter(FCurrentStylePtr, kRecPalette, std::move(data));
+  TxlsNodeLink position = *FPaletteLink;
+  for (std::size_t i = 0; i < kStyleRecords.size(); i += 4)
+    position = InsertAfter(position, kRecStyle,
+                           TxlsBytes(kStyleRecords.begin() + i, kStyleRecords.begin() + i + 4));
+}
+
+TcxExcelFileWriter::TxlsSheetInfo& TcxExcelFileWriter::Sheet(int APage) {
+  if (APage < 0 || static_cast<std::size_t>(APage) >= FSheets.size())
+    throw EcxExcelDataWriter(ResString(TResString::sInvalidPageNumber));
+  return *FSheets[static_cast<std::size_t>(APage)];
+}
+
+void TcxExcelFileWriter::AppendSheetRecord(TxlsSheetInfo& ASheet, std::uint16_t ARecType,
+                                           const TxlsBytes& AData) {
+  PutRecord(ASheet.Records, ARecType, AData);
+}
+
+void TcxExcelFileWriter::SetProtection(int APage, bool IsProtect) {
+  TxlsBytes data;
+  PutU16(data, IsProtect ? 1 : 0);
+  if (APage < 0)
+    FGlobals.push_back({kRecProtect, std::move(data)});
+  else
+    AppendSheetRecord(Sheet(APage), kRecProtect, data);
+}
+
+void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
+                                    const TxlsCellRange& AArea, bool IsDeleted) {
+  AName = AName.substr(0, 255);
+  const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
+  TxlsBytes data;
+  PutU16(data, IsDeleted ? 1 : 0);
+  PutU8(data, 0);
+  PutU8(data, static_cast<std::uint8_t>(AName.size()));
+  PutU16(data, 11);
+  data.resize(14, 0);
+  PutU8(data, wide ? kUtf16 : 0);
+  if (wide)
+    PutChars(data, AName);
+  else
+    for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
+  // tArea3d with absolute references, cut at the sheet limits.
+  auto row = [](std::int32_t value) {
+    return static_cast<std::uint16_t>(std::clamp(value, 0, MaxRowCount - 1));
+  };
+  auto column = [](std::int32_t value) {
+    return static_cast<std::uint16_t>(std::clamp(value, 0, MaxColumnCount - 1));
+  };
+  PutU8(data, 0x3B);
+  PutU16(data, static_cast<std::uint16_t>(APage >= 0 && APage < FPageCount ? APage : 0));
+  PutU16(data, row(AArea.Top));
+  PutU16(data, row(AArea.Bottom));
+  PutU16(data, column(AArea.Left));
+  PutU16(data, column(AArea.Right));
+  FGlobals.push_back({kRecName, std::move(data)});
+}
+
+std::uint16_t TcxExcelFileWriter::FontIndex(const TcxSSFontRec* AFont) {
+  if (AFont == nullptr) return 0;
+  const std::u16string_view name = std::u16string_view(AFont->Name).substr(0, 255);
+  TxlsBytes data;
+  PutU16(data, static_cast<std::uint16_t>(AFont->Size * 20));
+  // Option bits: 0 bold (redundant with the weight, but readers of older
+  // formats go by it), 1 italic, 3 strike-out.
+  std::uint16_t options = 0;
+  if (AFont->Style & FontStyleBit(fsBold)) options |= 0x0001;
+  if (AFont->Style & FontStyleBit(fsItalic)) options |= 0x0002;
+  if (AFont->Style & FontStyleBit(fsStrikeOut)) options |= 0x0008;
+  PutU16(data, options);
+  const std::uint16_t color = FileColor(AFont->FontColor);
+  PutU16(data, color > 64 ? 0x7FFF : color);
+  PutU16(data, (AFont->Style & FontStyleBit(fsBold)) ? 700 : 400);
+  PutU16(data, 0);
+  PutU8(data, (AFont->Style & FontStyleBit(fsUnderline)) ? 1 : 0);
+  PutU8(data, 0);
+  PutU8(data, AFont->Charset == 1 ? 0 : AFont->Charset);
+  PutU8(data, 0);
+  PutU8(data, static_cast<std::uint8_t>(name.size()));
+  PutU8(data, kUtf16);
+  PutChars(data, name);
+
+  auto [found, inserted] = FFontsList.try_emplace(Key(data), 0);
+  if (!inserted) return found->second;
+  // File font index 4 does not exist: fonts after the four templates count from 5.
+  found->second = static_cast<std::uint16_t>(FFontCount + 5);
+  ++FFontCount;
+  FLastFont = InsertAfter(FLastFont, kRecFont, std::move(data));
+  return found->second;
+}
+
+TxlsBytes TcxExcelFileWriter::XFData(const TcxSSCellStyleRec& AStyle) {
+  // Every cell format starts from the default cell format of the template.
+  TxlsBytes data = XFTemplate(0, 0, 0x0001, 0x00);
+  SetU16At(data, 0, FontIndex(AStyle.FontPtr));
+  SetU16At(data, 2, AStyle.FormatIndex);
+  SetU16At(data, 4, HasCellState(AStyle.CellState, cLocked) ? 1 : 0);
+  SetU16At(data, 6, static_cast<std::uint16_t>(AStyle.HorzAlign + 8 * AStyle.WordBreak +
+                                               16 * AStyle.VertAlign));
+  data[9] = 0xFC;
+  if (HasCellState(AStyle.CellState, cMerge)) data[8] |= 0x20;
+  if (AStyle.ShrinkToFit || HasCellState(AStyle.CellState, cShrinkToFit)) data[8] |= 0x10;
+
+  // Borders in the file's order: left, right, top, bottom.
+  static constexpr TcxSSEdgeBorder kEdges[4] = {eLeft, eRight, eTop, eBottom};
+  static constexpr int kColorShift[4] = {0, 7, 16, 23};
+  std::uint16_t lineStyles = 0;
+  std::uint32_t colors = 0;
+  for (int i = 0; i < 4; ++i) {
+    const TcxSSEdgeStyleRec& edge = AStyle.Borders[kEdges[i]];
+    const std::uint16_t style = edge.Style > lsSlantedDashDot ? 0 : edge.Style;
+    lineStyles |= static_cast<std::uint16_t>(style << (4 * i));
+    colors |= static_cast<std::uint32_t>(std::min<std::uint16_t>(FileColor(edge.Color), 64))
+              << kColorShift[i];
+  }
+  SetU16At(data, 10, lineStyles);
+  SetU32At(data, 12, colors);
+
+  const TcxSSFillStyle fill = AStyle.BrushStyle;
+  TcxSSColor pattern = AStyle.BrushFgColor;
+  TcxSSColor background = AStyle.BrushBkColor;
+  if (fill == fsSolid) std::swap(pattern, background);
+  const std::uint16_t f = pattern == kAutomaticColor ? 64 : FileColor(pattern);
+  const std::uint16_t b = FileColor(background);
+  const bool noFill = fill == fsSolid && (f == 64 || ((b == 64 || b == 65) && f == 9));
+  if (!noFill && fill < kFillMap.size()) {
+    const std::uint16_t patternWord =
+        static_cast<std::uint16_t>((GetU16At(data, 16) & 0x00FF) | (kFillMap[fill] << 10));
+    SetU16At(data, 16, patternWord);
+    SetU16At(data, 18, static_cast<std::uint16_t>((f & 0x7F) | ((b & 0x7F) << 7)));
+  }
+  return data;
+}
+
+std::uint16_t TcxExcelFileWriter::AppendXF(TxlsBytes AData) {
+  FCurrentStylePtr = InsertAfter(FCurrentStylePtr, kRecXF, std::move(AData));
+  return FXFCount++;
+}
+
+void TcxExcelFileWriter::SelectStyle(const TcxSSCellStyleRec& AStyle) {
+  TxlsBytes data = XFData(AStyle);
+  auto [found, inserted] = FStylesList.try_emplace(Key(data), 0);
+  if (inserted) found->second = AppendXF(std::move(data));
+  FCurrentStyle = found->second;
+}
+
+void TcxExcelFileWriter::SetDefaultStyle(const TcxSSCellStyleRec& AStyle) {
+  TxlsBytes& defaultXF = FDefaultCellXF->Data;
+  SetU16At(defaultXF, 4, static_cast<std::uint16_t>((GetU16At(defaultXF, 4) & ~1u) |
+                                                    (HasCellState(AStyle.CellState, cLocked) ? 1 : 0)));
+  defaultXF[6] = static_cast<std::uint8_t>(AStyle.HorzAlign + 8 * AStyle.WordBreak +
+                                           16 * AStyle.VertAlign);
+  SetU16At(defaultXF, 0, FontIndex(AStyle.FontPtr));
+  // The same style with the lock flag inverted serves columns whose lock
+  // state differs from the default. It is not entered in FStylesList: cells
+  // with the default style get an XF of their own with the right flag.
+  TxlsBytes unlocked = XFData(AStyle);
+  SetU16At(unlocked, 4, static_cast<std::uint16_t>(GetU16At(unlocked, 4) ^ 1u));
+  DefUnLockStyle = AppendXF(std::move(unlocked));
+}
+
+void TcxExcelFileWriter::AddSheet(std::u16string_view ACaption, bool VisibleGrid,
+                                  TxlsSheetVisibility AVisibility) {
+  const std::uint16_t sheetId = static_cast<std::uint16_t>(FSheets.size());
+  auto sheet = std::make_unique<TxlsSheetInfo>();
+  sheet->SheetId = sheetId;
+  AppendSheetRecord(*sheet, kRecIndex, TxlsBytes(16, 0));
+  AppendSheetRecord(*sheet, kRecDimensions, TxlsBytes(14, 0));
+  TxlsBytes window2(18, 0);
+  std::uint16_t options = sheetId == 0 ? 0x00B6 | kActiveSheetOptions : 0x00B6;
+  if (!VisibleGrid) options &= ~0x0002;
+  SetU16At(window2, 0, options);
+  AppendSheetRecord(*sheet, kRecWindow2, window2);
+  AppendSheetRecord(*sheet, kRecRefMode, TxlsBytes{1, 0});
+
+  // The caption's length is an 8-bit count.
+  ACaption = ACaption.substr(0, 255);
+  TxlsBytes boundSheet(4, 0);  // the stream offset is filled in when sizes are known
+  PutU8(boundSheet, AVisibility);
+  PutU8(boundSheet, 0);
+  PutU8(boundSheet, static_cast<std::uint8_t>(ACaption.size()));
+  PutU8(boundSheet, kUtf16);
+  PutChars(boundSheet, ACaption);
+  sheet->LinkToBoundSheet =
+      FGlobals.insert(FSupBook, TxlsTreeNode{kRecBoundSheet, std::move(boundSheet)});
+
+  PutU16(FTabId->Data, static_cast<std::uint16_t>(sheetId + 1));
+  SetU16At(FSupBook->Data, 0, static_cast<std::uint16_t>(sheetId + 1));
+  TxlsBytes& externSheet = FExternSheet->Data;
+  SetU16At(externSheet, 0, static_cast<std::uint16_t>(sheetId + 1));
+  PutU16(externSheet, 0);
+  PutU16(externSheet, sheetId);
+  PutU16(externSheet, sheetId);
+  FSheets.push_back(std::move(sheet));
+}
+
+void TcxExcelFileWriter::SetDefaultColWidth(int APage, int ASize) {
+  TxlsBytes data;
+  PutU16(data, static_cast<std::uint16_t>(RoundToInt(ASize * 25782.0 / 705.0)));
+  AppendSheetRecord(Sheet(APage), kRecStandardWidth, data);
+}
+
+void TcxExcelFileWriter::SetDefaultRowHeight(int APage, int ASize) {
+  // BIFF8 has a default row height record, but the book's default is the
+  // engine's own and is not stored; only the page is checked.
+  (void)ASize;
+  Sheet(APage);
+}
+
+void TcxExcelFileWriter::SetColStyle(int APage, int ACol, int AWidth, int AOriginalSize,
+                                     bool IsLocked, bool IsHidden) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  if (ACol < 0 || ACol >= MaxColumnCount) return;
+  TxlsBytes data;
+  PutU16(data, static_cast<std::uint16_t>(ACol));
+  PutU16(data, static_cast<std::uint16_t>(ACol));
+  PutU16(data, static_cast<std::uint16_t>(
+                   AOriginalSize != 0 ? AOriginalSize : RoundToInt(AWidth * 36.6 / Scale())));
+  PutU16(data, IsLocked ? DefUnLockStyle : 1);
+  PutU16(data, IsHidden ? 1 : 0);
+  PutU8(data, 0);
+  AppendSheetRecord(sheet, kRecColInfo, data);
+}
+
+void TcxExcelFileWriter::SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize,
+                                     bool IsHidden) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  if (ARow < 0 || ARow >= MaxRowCount) return;
+  TxlsBytes data;
+  PutU16(data, static_cast<std::uint16_t>(ARow));
+  PutU16(data, 0);
+  PutU16(data, 256);
+  PutU16(data, static_cast<std::uint16_t>(
+                   AOriginalSize != 0 ? AOriginalSize
+                                      : RoundToInt(AHeight * 20 / (1.325 * Scale()))));
+  PutU32(data, 0);
+  PutU16(data, IsHidden ? 0x0160 : 0x0140);
+  PutU16(data, 0x0010);
+  AppendSheetRecord(sheet, kRecRow, data);
+}
+
+bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow, TxlsBytes& AData) {
+  if (ACol < 0 || ACol >= MaxColumnCount || ARow < 0 || ARow >= MaxRowCount) {
+    ++FOutOfRangeCellCount;
+    return false;
+  }
+  const auto rowsAfterLast = static_cast<std::uint32_t>(ARow + 1);
+  const auto columnsAfterLast = static_cast<std::uint16_t>(ACol + 1);
+  if (rowsAfterLast > ASheet.RowsAfterLast) {
+    ASheet.RowsAfterLast = rowsAfterLast;
+    SetU32At(ASheet.Records, kDimensionsData + 4, rowsAfterLast);
+  }
+  if (columnsAfterLast > ASheet.ColumnsAfterLast) {
+    ASheet.ColumnsAfterLast = columnsAfterLast;
+    SetU16At(ASheet.Records, kDimensionsData + 10, columnsAfterLast);
+  }
+  PutU16(AData, static_cast<std::uint16_t>(ARow));
+  PutU16(AData, static_cast<std::uint16_t>(ACol));
+  PutU16(AData, FCurrentStyle);
+  return true;
+}
+
+std::u16string_view TcxExcelFileWriter::CellText(std::u16string_view AText) {
+  if (AText.size() <= MaxTextLength) return AText;
+  ++FTruncatedTextCount;
+  return AText.substr(0, MaxTextLength);
+}
+
+void TcxExcelFileWriter::SetCellValue(int APage, int ACol, int ARow, const TxlsCellValue& AValue) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  TxlsBytes data;
+  if (!BeginCell(sheet, ACol, ARow, data)) return;
+  TxlsCellValue value = AValue;
+  if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number))
+    value = xeNum;
+  if (const auto* text = std::get_if<std::u16string_view>(&value); text && text->empty())
+    value = std::monostate{};
+
+  if (std::holds_alternative<std::monostate>(value)) {
+    AppendSheetRecord(sheet, kRecBlank, data);
+  } else if (const double* number = std::get_if<double>(&value)) {
+    PutDouble(data, *number);
+    AppendSheetRecord(sheet, kRecNumber, data);
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    PutU8(data, *flag ? 1 : 0);
+    PutU8(data, 0);
+    AppendSheetRecord(sheet, kRecBoolErr, data);
+  } else if (const TxlsErrorValue* error = std::get_if<TxlsErrorValue>(&value)) {
+    PutU8(data, *error);
+    PutU8(data, 1);
+    AppendSheetRecord(sheet, kRecBoolErr, data);
+  } else {
+    const std::u16string_view text = CellText(std::get<std::u16string_view>(value));
+    if (text.size() <= MaxLabelLength) {
+      PutU16(data, static_cast<std::uint16_t>(text.size()));
+      PutU8(data, kUtf16);
+      PutChars(data, text);
+      AppendSheetRecord(sheet, kRecLabel, data);
+    } else {
+      PutU32(data, FSST.Add(text));
+      AppendSheetRecord(sheet, kRecLabelSST, data);
+    }
+  }
+}
+
+// A text result of a formula: STRING, continued in CONTINUE records (each
+// starting with its option byte) when it does not fit one record.
+void TcxExcelFileWriter::AppendStringRecord(TxlsSheetInfo& ASheet, std::u16string_view AText) {
+  TxlsBytes data;
+  PutU16(data, static_cast<std::uint16_t>(AText.size()));
+  PutU8(data, kUtf16);
+  std::uint16_t recType = kRecString;
+  do {
+    const std::size_t count = std::min(AText.size(), (kMaxRecordData - data.size()) / 2);
+    PutChars(data, AText.substr(0, count));
+    AText.remove_prefix(count);
+    AppendSheetRecord(ASheet, recType, data);
+    recType = kRecContinue;
+    data.assign(1, kUtf16);
+  } while (!AText.empty());
+}
+
+void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
+                                         const TxlsCellValue& AResult,
+                                         std::span<const std::uint8_t> AParsedExpr) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  if (AParsedExpr.empty() || AParsedExpr.size() > MaxFormulaTokenBytes) {
+    ++FUnwrittenFormulaCount;
+    return;
+  }
+  TxlsBytes data;
+  if (!BeginCell(sheet, ACol, ARow, data)) return;
+  // The cached result: a number as it is; any other kind as a tagged value
+  // with 0xFFFF in the top two bytes.
+  TxlsBytes result(8, 0);
+  std::optional<std::u16string_view> stringResult;
+  auto tagged = [&result](std::uint8_t kind, std::uint8_t value) {
+    result[0] = kind;
+    result[2] = value;
+    result[6] = result[7] = 0xFF;
+  };
+  if (const double* number = std::get_if<double>(&AResult)) {
+    if (std::isfinite(*number)) {
+      result.clear();
+      PutDouble(result, *number);
+    } else {
+      tagged(2, xeNum);
+    }
+  } else if (const bool* flag = std::get_if<bool>(&AResult)) {
+    tagged(1, *flag ? 1 : 0);
+  } else if (const TxlsErrorValue* error = std::get_if<TxlsErrorValue>(&AResult)) {
+    tagged(2, *error);
+  } else if (const auto* text = std::get_if<std::u16string_view>(&AResult)) {
+    if (text->empty()) {
+      tagged(3, 0);
+    } else {
+      tagged(0, 0);
+      stringResult = CellText(*text);
+    }
+  }
+  data.insert(data.end(), result.begin(), result.end());
+  PutU16(data, 0x0003);  // always calculate, calculate on load
+  PutU32(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(AParsedExpr.size()));
+  data.insert(data.end(), AParsedExpr.begin(), AParsedExpr.end());
+  AppendSheetRecord(sheet, kRecFormula, data);
+  if (stringResult) AppendStringRecord(sheet, *stringResult);
+}
+
+void TcxExcelFileWriter::SetMergedCells(int APage, std::span<const TxlsCellRange> ARanges) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  std::vector<TxlsCellRange> ranges;
+  ranges.reserve(ARanges.size());
+  for (TxlsCellRange range : ARanges) {
+    if (range.Left < 0 || range.Top < 0 || range.Left >= MaxColumnCount ||
+        range.Top >= MaxRowCount || range.Right < range.Left || range.Bottom < range.Top)
+      continue;
+    range.Right = std::min(range.Right, MaxColumnCount - 1);
+    range.Bottom = std::min(range.Bottom, MaxRowCount - 1);
+    ranges.push_back(range);
+  }
+  for (std::size_t first = 0; first < ranges.size(); first += kMergedRangesPerRecord) {
+    const std::size_t count = std::min(kMergedRangesPerRecord, ranges.size() - first);
+    TxlsBytes data;
+    data.reserve(2 + 8 * count);
+    PutU16(data, static_cast<std::uint16_t>(count));
+    for (std::size_t i = first; i < first + count; ++i) {
+      PutU16(data, static_cast<std::uint16_t>(ranges[i].Top));
+      PutU16(data, static_cast<std::uint16_t>(ranges[i].Bottom));
+      PutU16(data, static_cast<std::uint16_t>(ranges[i].Left));
+      PutU16(data, static_cast<std::uint16_t>(ranges[i].Right));
+    }
+    AppendSheetRecord(sheet, kRecMergedCells, data);
+  }
+}
+
+std::uint64_t TcxExcelFileWriter::GlobalsSize() const {
+  std::uint64_t size = 4;  // EOF
+  for (const TxlsTreeNode& node : FGlobals) size += node.Data.size() + 4;
+  return size;
+}
+
+// Excel shows the sheet WINDOW1 names as active even when it is hidden, so
+// the active sheet is the first one that is visible (the first one when all
+// are hidden, which no reader accepts anyway).
+void TcxExcelFileWriter::SelectActiveSheet() {
+  std::size_t active = 0;
+  for (std::size_t i = 0; i < FSheets.size(); ++i) {
+    if (FSheets[i]->LinkToBoundSheet->Data[4] == svVisible) {
+      active = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < FSheets.size(); ++i) {
+    TxlsBytes& records = FSheets[i]->Records;
+    auto options = static_cast<std::uint16_t>(GetU16At(records, kWindow2Data) & ~kActiveSheetOptions);
+    if (i == active) options |= kActiveSheetOptions;
+    SetU16At(records, kWindow2Data, options);
+  }
+  SetU16At(FWindow1->Data, 10, static_cast<std::uint16_t>(active));
+}
+
+std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
+  SelectActiveSheet();
+  std::uint64_t size = GlobalsSize() + FSST.PackedSize();
+  for (const auto& sheet : FSheets) {
+    SetU32At(sheet->LinkToBoundSheet->Data, 0, static_cast<std::uint32_t>(size));
+    size += 20 + sheet->Records.size() + 4;
+  }
+  return size;
+}
+
+std::uint64_t TcxExcelFileWriter::WorkbookStreamSize() { return ComputeOffsets(); }
+
+void TcxExcelFileWriter::WriteWorkbookStream(std::ostream& AStream) {
+  ComputeOffsets();
+  TxlsBytes buffer;
+  auto flush = [&AStream, &buffer] {
+    AStream.write(reinterpret_cast<const char*>(buffer.data()),
+                  static_cast<std::streamsize>(buffer.size()));
+    buffer.clear();
+  };
+  for (const TxlsTreeNode& node : FGlobals) PutRecord(buffer, node.RecType, node.Data);
+  FSST.SaveToBytes(buffer, static_cast<std::int64_t>(GlobalsSize() - 4));
+  PutRecord(buffer, kRecEOF, nullptr, 0);
+  flush();
+  for (const auto& sheet : FSheets) {
+    PutRecord(buffer, kRecBOF, BOFData(kSubstreamSheet));
+    flush();
+    AStream.write(reinterpret_cast<const char*>(sheet->Records.data()),
+                  static_cast<std::streamsize>(sheet->Records.size()));
+    PutRecord(buffer, kRecEOF, nullptr, 0);
+    flush();
+  }
+}
+
+void TcxExcelFileWriter::SaveToStream(std::ostream& AStream) {
+  const auto size = static_cast<std::int64_t>(WorkbookStreamSize());
+  TcxWorkBookWriter container;
+  container.CreateOLEStream(size, &AStream);
+  WriteWorkbookStream(AStream);
+  const std::string padding(TcxWorkBookWriter::PaddingSize(size), '\0');
+  AStream.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+  AStream.flush();
+  if (!AStream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+}
+
+}  // namespace tabulora

@@ -1,0 +1,222 @@
+#pragma once
+// The BIFF8 writer: builds a whole Workbook stream in memory while the book
+// describes itself through the operations below, then writes it wrapped in a
+// compound document. The globals start from a fixed template (BOF, tab ids,
+// window, four fonts, two formats, seventeen XF records, external references)
+// into which fonts, XF records, sheet entries, the palette, names and
+// protection are inserted; each sheet collects its own records. Sizes are
+// known before the first byte is written, because the container prefix needs
+// the stream size and every BOUNDSHEET its sheet's stream offset.
+//
+// The writer takes plain values and knows nothing of the book: texts are
+// written as texts (recognising numbers, booleans and error values in the
+// book's text cells is the save flow's job, with the book's locale), and a
+// formula arrives as already encoded BIFF8 token bytes together with its last
+// result.
+
+#include "styles/style_types.h"
+#include "xls/biff_writer_bytes.h"
+#include "xls/sst_string_table.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace tabulora {
+
+// How a sheet shows in the sheet tabs (the BOUNDSHEET visibility byte).
+enum TxlsSheetVisibility : std::uint8_t { svVisible = 0, svHidden = 1, svVeryHidden = 2 };
+
+// Error values as BIFF8 stores them in BOOLERR and formula results.
+enum TxlsErrorValue : std::uint8_t {
+  xeNull = 0x00,
+  xeDivZero = 0x07,
+  xeValue = 0x0F,
+  xeRef = 0x17,
+  xeName = 0x1D,
+  xeNum = 0x24,
+  xeNA = 0x2A
+};
+
+// The error value whose text (as the engine shows it, or as Excel spells it:
+// "#NAME?", "#N/A") this is; nothing for any other text.
+std::optional<TxlsErrorValue> TextToExcelError(std::u16string_view AText);
+
+// A cell value or a formula's last result: empty, number, boolean, error or
+// text. The text is only viewed; the writer copies what it keeps.
+using TxlsCellValue =
+    std::variant<std::monostate, double, bool, TxlsErrorValue, std::u16string_view>;
+
+// An inclusive rectangle of zero-based column and row indexes.
+struct TxlsCellRange {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Right = 0;
+  std::int32_t Bottom = 0;
+};
+
+using TxlsPalette = std::array<std::uint32_t, kPaletteColorCount>;  // 0x00BBGGRR each
+
+class TcxExcelFileWriter {
+public:
+  // BIFF8 sheet limits; cells beyond them cannot be stored.
+  static constexpr std::int32_t MaxColumnCount = 256;
+  static constexpr std::int32_t MaxRowCount = 65536;
+  // Texts up to this length are stored in the cell record (LABEL), longer
+  // ones in the shared string table (LABELSST).
+  static constexpr std::size_t MaxLabelLength = 250;
+  // Longest cell text BIFF8 holds; longer texts are cut (TruncatedTextCount).
+  static constexpr std::size_t MaxTextLength = 32767;
+
+  // Sizes given in pixels are converted to file units at the scale
+  // pixels per inch / 96, with the screen's resolution (the text measurer's)
+  // or the one given.
+  TcxExcelFileWriter();
+  explicit TcxExcelFileWriter(int APixelsPerInch);
+  ~TcxExcelFileWriter();
+  TcxExcelFileWriter(const TcxExcelFileWriter&) = delete;
+  TcxExcelFileWriter& operator=(const TcxExcelFileWriter&) = delete;
+
+  // Releases everything and starts again from the template.
+  void Clear();
+
+  // The number of sheets the book will add; names referring to a page at or
+  // beyond it refer to the first sheet.
+  int PageCount() const { return FPageCount; }
+  void SetPageCount(int AValue) { FPageCount = AValue; }
+
+  // Stores the palette and adds the PALETTE and STYLE records.
+  void SetPalette(const TxlsPalette& APalette);
+  // PROTECT for the book (APage < 0) or for a sheet.
+  void SetProtection(int APage, bool IsProtect);
+  // A NAME for a 3-D area of a sheet; a deleted definition is written hidden.
+  void DefineName(std::u16string_view AName, int APage, const TxlsCellRange& AArea,
+                  bool IsDeleted);
+  // Adapts the default cell format (XF 15) to the book's default style and
+  // adds the default style with its lock flag inverted (for unlocked columns).
+  void SetDefaultStyle(const TcxSSCellStyleRec& AStyle);
+
+  // Creates the next sheet; sheet pages are numbered from 0 in this order.
+  // The first sheet that is not hidden is the active one when the file opens.
+  void AddSheet(std::u16string_view ACaption, bool VisibleGrid, TxlsSheetVisibility AVisibility);
+
+  void SetDefaultColWidth(int APage, int ASize);
+  // The default row height is not stored in the file.
+  void SetDefaultRowHeight(int APage, int ASize);
+  // AOriginalSize: the width in 1/256 of a character as the file gave it, or 0
+  // to compute it from AWidth in pixels. IsLocked: the column's lock state
+  // differs from the default style's.
+  void SetColStyle(int APage, int ACol, int AWidth, int AOriginalSize, bool IsLocked,
+                   bool IsHidden);
+  // AOriginalSize: the height in twips as the file gave it, or 0 to compute it
+  // from AHeight in pixels.
+  void SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize, bool IsHidden);
+
+  // Makes AStyle the format of the following cell records.
+  void SelectStyle(const TcxSSCellStyleRec& AStyle);
+
+  // A value cell: empty → BLANK, number → NUMBER, boolean or error → BOOLERR,
+  // text → LABEL, or LABELSST beyond MaxLabelLength characters (an empty text
+  // is BLANK). A number that is not finite cannot be stored and becomes #NUM!.
+  // Cells beyond the sheet limits are left out and counted.
+  void SetCellValue(int APage, int ACol, int ARow, const TxlsCellValue& AValue);
+  // A FORMULA cell with its last result (a text result follows in a STRING
+  // record; an empty AResult stores 0) and the encoded BIFF8 tokens. The file
+  // asks for recalculation on load. A formula without tokens or with more than
+  // MaxFormulaTokenBytes is left out and counted (UnwrittenFormulaCount).
+  void SetCellFunction(int APage, int ACol, int ARow, const TxlsCellValue& AResult,
+                       std::span<const std::uint8_t> AParsedExpr);
+  static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
+
+  // MERGEDCELLS records of at most 1024 ranges. Ranges starting beyond the
+  // sheet limits are left out; ranges reaching beyond them are cut at them.
+  void SetMergedCells(int APage, std::span<const TxlsCellRange> ARanges);
+
+  // What could not be written, so that the save flow can report it.
+  std::uint64_t OutOfRangeCellCount() const { return FOutOfRangeCellCount; }
+  std::uint64_t UnwrittenFormulaCount() const { return FUnwrittenFormulaCount; }
+  std::uint64_t TruncatedTextCount() const { return FTruncatedTextCount; }
+
+  // The size in bytes of the Workbook stream, and the stream itself without
+  // its container; both fill in the BOUNDSHEET offsets.
+  std::uint64_t WorkbookStreamSize();
+  void WriteWorkbookStream(std::ostream& AStream);
+  // The whole file: the compound document prefix, the Workbook stream and the
+  // zero fill to a whole sector. A destination that fails raises
+  // EcxExcelDataWriter ("Error store workbook stream").
+  void SaveToStream(std::ostream& AStream);
+
+private:
+  struct TxlsTreeNode {
+    std::uint16_t RecType = 0;
+    TxlsBytes Data;
+  };
+  using TxlsNodeList = std::list<TxlsTreeNode>;
+  using TxlsNodeLink = TxlsNodeList::iterator;
+
+  // A sheet's records between its BOF and EOF, serialised as they come;
+  // DIMENSIONS sits at a fixed place and is patched as cells arrive.
+  struct TxlsSheetInfo {
+    std::uint16_t SheetId = 0;
+    TxlsNodeLink LinkToBoundSheet;
+    TxlsBytes Records;
+    std::uint32_t RowsAfterLast = 0;
+    std::uint16_t ColumnsAfterLast = 0;
+  };
+
+  void BuildTemplate();
+  TxlsNodeLink InsertAfter(TxlsNodeLink APosition, std::uint16_t ARecType, TxlsBytes AData);
+  TxlsSheetInfo& Sheet(int APage);
+  void AppendSheetRecord(TxlsSheetInfo& ASheet, std::uint16_t ARecType, const TxlsBytes& AData);
+  // Starts a cell record (row, column, XF) when the cell fits the sheet limits.
+  bool BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow, TxlsBytes& AData);
+  void AppendStringRecord(TxlsSheetInfo& ASheet, std::u16string_view AText);
+  std::u16string_view CellText(std::u16string_view AText);
+
+  std::uint16_t FontIndex(const TcxSSFontRec* AFont);
+  TxlsBytes XFData(const TcxSSCellStyleRec& AStyle);
+  std::uint16_t AppendXF(TxlsBytes AData);
+  double Scale() const { return FPixelsPerInch / 96.0; }
+  std::uint64_t GlobalsSize() const;
+  std::uint64_t ComputeOffsets();
+  void SelectActiveSheet();
+
+  int FPixelsPerInch;
+  int FPageCount = 0;
+
+  TxlsNodeList FGlobals;
+  TxlsNodeLink FWindow1;
+  TxlsNodeLink FLastFont;
+  TxlsNodeLink FDefaultCellXF;
+  TxlsNodeLink FCurrentStylePtr;  // the last XF: new XF records follow it
+  std::optional<TxlsNodeLink> FPaletteLink;
+  TxlsNodeLink FTabId;
+  TxlsNodeLink FSupBook;
+  TxlsNodeLink FExternSheet;
+  std::vector<std::unique_ptr<TxlsSheetInfo>> FSheets;
+
+  // Fonts and XF records already emitted, keyed by their record data.
+  std::unordered_map<std::string, std::uint16_t> FFontsList;
+  std::unordered_map<std::string, std::uint16_t> FStylesList;
+  std::uint16_t FFontCount = 0;
+  std::uint16_t FXFCount = 0;
+  std::uint16_t FCurrentStyle = 0;
+  std::uint16_t DefUnLockStyle = 15;
+
+  TSSTStringTable FSST;
+
+  std::uint64_t FOutOfRangeCellCount = 0;
+  std::uint64_t FUnwrittenFormulaCount = 0;
+  std::uint64_t FTruncatedTextCount = 0;
+};
+
+} // namespace tabulora
