@@ -175,8 +175,7 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
   const std::uint16_t lineStyles = c.ReadU16();
   const std::uint16_t sideColors = c.ReadU16();
   const std::uint16_t topBottomColors = c.ReadU16();
-  c.ReadU16();  // diagonal colour and style
-  const std::uint16_t fillPattern = c.ReadU16();
+  const std::uint16_t fillPattern = c.ReadU16();  // with the diagonal colour and style
   const std::uint16_t fillColors = c.ReadU16();
 
   TcxSSCellStyleRec rec;
