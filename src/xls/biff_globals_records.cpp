@@ -12,6 +12,7 @@ namespace tabulora {
 
 namespace {
 
+constexpr std::uint16_t kBiff8Version = 0x0600;
 constexpr std::uint16_t kBofWorksheet = 0x0010;
 constexpr std::uint16_t kBofMacroSheet = 0x0040;
 
@@ -30,9 +31,12 @@ bool IsDateFormat(TxlsDataFormat index) {
 } // namespace
 
 void TcxExcelFileReader::ReadBof(TBiffRecordCursor& c) {
-  c.ReadU16();  // version
+  const std::uint16_t version = c.ReadU16();
   const std::uint16_t type = c.ReadU16();
   ++FBofCount;
+  // Records of older BIFF versions are laid out differently: reading them as
+  // BIFF8 would give a garbled book reported as a success.
+  if (FBofCount == 1 && version != kBiff8Version) c.SetFailed();
   // Only the BOF of a listed worksheet switches sheets, wherever it stands.
   const auto listed = FSheetOffsets.find(static_cast<std::uint32_t>(FRecord.Offset));
   if (listed != FSheetOffsets.end()) {

@@ -519,6 +519,11 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
     cases.push_back({"no BOF", b.Data, TResString::sInvalidStreamFormat});
   }
   {
+    std::vector<std::uint8_t> s = withSheet(StandardGlobals(), {});
+    s[5] = 0x05;  // BIFF5
+    cases.push_back({"older BIFF version", s, TResString::sInvalidStreamFormat});
+  }
+  {
     TBiffBuilder g = StandardGlobals();
     std::vector<std::uint8_t> sst = SstOf({"a"});
     sst[4] = sst[5] = sst[6] = sst[7] = 0xFF;  // four billion strings announced

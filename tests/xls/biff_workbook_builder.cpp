@@ -1,5 +1,8 @@
 #include "biff_workbook_builder.h"
 
+#include "platform/exceptions.h"
+#include "platform/resource_strings.h"
+
 namespace tabulora::testing {
 
 std::vector<std::uint8_t> BofData(std::uint16_t type) {
@@ -66,7 +69,9 @@ void ReadStream(const std::vector<std::uint8_t>& stream, TReadResult& result,
                 const TFormatSettings& settings) {
   TcxExcelFileReader reader(&result.Book, result.Converter, FakeClassifyFormat, settings);
   reader.SetOnProgress([&result](int percent) { result.Progress.push_back(percent); });
-  reader.AssignStream(stream);
+  // As the book does: a stream the reader refuses is no workbook.
+  if (!reader.AssignStream(stream))
+    throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
   reader.OpenStream();
   result.HasUnknownFunction = reader.HasUnknownFunction();
   result.Date1904 = reader.Date1904();
