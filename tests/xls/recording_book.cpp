@@ -104,7 +104,7 @@ std::u16string TFakeFormulaConverter::ConvertFormulas(std::int32_t col, std::int
                                                       TcxBiffFormulaSource source,
                                                       const TcxBiffFormulaContext& context) {
   Calls.push_back({col, row, {tokens.begin(), tokens.end()}, source});
-  LastContext = &context;
+  LastContext = context;
   FUnknown = false;
   for (std::uint8_t b : tokens) FUnknown = FUnknown || b == 0xEE;
   return FakeFormulaText(tokens);

@@ -106,7 +106,7 @@ public:
   bool UnknownFunction() const override { return FUnknown; }
 
   std::vector<TCall> Calls;
-  const TcxBiffFormulaContext* LastContext = nullptr;
+  std::optional<TcxBiffFormulaContext> LastContext;  // a copy: the reader's dies with it
 
 private:
   bool FUnknown = false;
