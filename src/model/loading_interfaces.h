@@ -1,0 +1,101 @@
+#pragma once
+// The loading interfaces: the only operations through which a file reader
+// fills a book. The book, its sheets, the cell access objects and the cell
+// style objects implement them; the reader knows nothing else of the model,
+// and the model knows nothing of file formats.
+//
+// Ownership: sheets belong to the book (the reader gets plain pointers that
+// stay valid while the book lives); cell and cell style objects are
+// short-lived and owned by the caller.
+
+#include "styles/style_types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tabulora {
+
+// A rectangle of cells, zero-based and inclusive on all sides.
+struct TRect {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Right = 0;
+  std::int32_t Bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// Which header an operation on column or row sizes addresses.
+enum TcxSSHeaderKind : std::uint8_t { hkColumns = 0, hkRows = 1 };
+
+// The 56 colours of a palette as 0x00BBGGRR values.
+using TcxPaletteColors = std::array<std::uint32_t, kPaletteColorCount>;
+
+class IcxSpreadSheetCellStyle {
+public:
+  virtual ~IcxSpreadSheetCellStyle() = default;
+  // Copies brush, font, borders (only edges whose line style is not
+  // lsDefault, unless assignAllBorders), format index, alignments, word break
+  // and the cell states without cMerge.
+  virtual void AssignStyleRec(const TcxSSCellStyleRec& rec, bool assignAllBorders) = 0;
+};
+
+class IcxSpreadSheetCell {
+public:
+  virtual ~IcxSpreadSheetCell() = default;
+  virtual std::unique_ptr<IcxSpreadSheetCellStyle> GetStyle() = 0;
+  // The typed-text entry: as a formula when isFormula is set, otherwise typed
+  // as a value (number, date or text) by the typing rules; formula recognition
+  // of a leading "=" only when checkFormula is set.
+  virtual void AssignText(const std::u16string& text, bool isFormula, bool checkFormula) = 0;
+  // As writing the cell's Text: AssignText(text, false, true).
+  virtual void SetText(const std::u16string& text) = 0;
+  // Stores the text as a plain string whatever it looks like ("00123", "1E5",
+  // "TRUE", "1/2/2013", "=A1" stay texts): a string cell of a file must not
+  // become a number, date, boolean or formula by the typing rules.
+  virtual void SetPlainText(const std::u16string& text) = 0;
+};
+
+class IcxBookSheet {
+public:
+  virtual ~IcxBookSheet() = default;
+  // One column (hkColumns) or row (hkRows) entry: size in pixels, size in file
+  // units (1/256 character for columns, twips for rows), lock and visibility.
+  virtual void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,
+                                std::int32_t originalSize, bool locked, bool visible) = 0;
+  virtual void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) = 0;
+  virtual void MergeCells(const TRect& rect, bool isMerge) = 0;
+  // The used extent announced by the file: column and row counts.
+  virtual void SetDimension(std::int32_t cols, std::int32_t rows) = 0;
+  virtual void SetProtected(bool value) = 0;
+  virtual void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid,
+                              bool showHeaders, bool unused) = 0;
+  virtual std::unique_ptr<IcxSpreadSheetCell> GetCell(std::int32_t col, std::int32_t row) = 0;
+};
+
+class IcxSpreadSheetBook {
+public:
+  virtual ~IcxSpreadSheetBook() = default;
+  // Appends a page with that caption and returns it; isMacroSheet is not used.
+  virtual IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) = 0;
+  virtual void BeginUpdate() = 0;
+  // Defines a named range; page is -1 when the reference names no sheet.
+  virtual void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) = 0;
+  virtual void EndUpdate() = 0;
+  // The page with that index, or null.
+  virtual IcxBookSheet* GetSheet(std::int32_t page) = 0;
+  virtual std::int32_t PageCount() const = 0;
+  virtual void SetProtected(bool value) = 0;
+  // Makes the record the book's default cell style.
+  virtual void SetDefaultStyle(const TcxSSCellStyleRec& rec) = 0;
+  virtual void SetPalette(const TcxPaletteColors& colors) = 0;
+  virtual void SetPageVisible(std::int32_t page, bool visible) = 0;
+  // Tells the book that the file counted its dates from 1904. The reader has
+  // already moved the serial numbers of date-formatted cells onto the 1900
+  // system, so the book shows the dates the writing program showed; a saving
+  // book may use the flag to know where the file came from.
+  virtual void SetDate1904(bool value) = 0;
+};
+
+} // namespace tabulora

@@ -1,0 +1,45 @@
+#pragma once
+// The narrow interface through which the BIFF8 reader turns the token bytes
+// of FORMULA, SHRFMLA and ARRAY records into formula text. The codec behind
+// it resolves sheet and name references through the context the reader
+// offers; the reader knows nothing of tokens beyond the shared-formula marker.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tabulora {
+
+// What the reader has learnt from the workbook globals that token references need.
+struct TcxBiffFormulaContext {
+  std::vector<std::u16string> Names;       // every NAME record's name, in file order
+  std::vector<std::u16string> BoundSheets; // every BOUNDSHEET name, chart and module sheets too
+  std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
+
+  // The sheet an EXTERNSHEET index refers to: its first sheet when the index
+  // is within the table and that sheet is a listed one; the index otherwise.
+  std::int32_t TranslateSheet(std::int32_t externSheetIndex) const;
+};
+
+// Where the token bytes come from; the column and row are those of the cell
+// the text is for, which is also the base of relative references in shared
+// formulas.
+enum class TcxBiffFormulaSource : std::uint8_t { fsCellFormula, fsSharedFormula, fsArrayFormula };
+
+class IcxBiffFormulaConverter {
+public:
+  virtual ~IcxBiffFormulaConverter() = default;
+  // The formula text ("=..."), or the empty text when the tokens give the
+  // cell no formula of its own. tokens is the rgce; extra holds the bytes
+  // behind it in the record (array constants and similar trailing data).
+  virtual std::u16string ConvertFormulas(std::int32_t col, std::int32_t row,
+                                         std::span<const std::uint8_t> tokens,
+                                         std::span<const std::uint8_t> extra,
+                                         TcxBiffFormulaSource source,
+                                         const TcxBiffFormulaContext& context) = 0;
+  // Whether the last conversion met a function the engine does not know.
+  virtual bool UnknownFunction() const = 0;
+};
+
+} // namespace tabulora

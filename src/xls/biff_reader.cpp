@@ -1,0 +1,170 @@
+#include "xls/biff_reader.h"
+
+#include "platform/exceptions.h"
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
+#include "platform/unicode_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tabulora {
+
+namespace {
+
+constexpr std::uint16_t kBof = 0x0809;
+constexpr std::uint16_t kEof = 0x000A;
+
+} // namespace
+
+std::int32_t TcxBiffFormulaContext::TranslateSheet(std::int32_t externSheetIndex) const {
+  std::int32_t sheet = externSheetIndex;
+  if (externSheetIndex >= 0 && static_cast<std::size_t>(externSheetIndex) < SheetXlt.size())
+    sheet = SheetXlt[static_cast<std::size_t>(externSheetIndex)];
+  if (sheet >= 0 && static_cast<std::size_t>(sheet) < BoundSheets.size()) return sheet;
+  return externSheetIndex;
+}
+
+// Sorted by id for the binary search in FindHandler.
+const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
+    {0x0006, &TcxExcelFileReader::ReadFormula},
+    {0x000A, &TcxExcelFileReader::ReadEof},
+    {0x0012, &TcxExcelFileReader::ReadProtect},
+    {0x0017, &TcxExcelFileReader::ReadExternSheet},
+    {0x0018, &TcxExcelFileReader::ReadName},
+    {0x0022, &TcxExcelFileReader::ReadDateMode},
+    {0x002F, &TcxExcelFileReader::ReadFilePass},
+    {0x0031, &TcxExcelFileReader::ReadFont},
+    {0x0055, &TcxExcelFileReader::ReadDefColWidth},
+    {0x007D, &TcxExcelFileReader::ReadColInfo},
+    {0x0085, &TcxExcelFileReader::ReadBoundSheet},
+    {0x0092, &TcxExcelFileReader::ReadPalette},
+    {0x0099, &TcxExcelFileReader::ReadStandardWidth},
+    {0x00BD, &TcxExcelFileReader::ReadMulRk},
+    {0x00BE, &TcxExcelFileReader::ReadMulBlank},
+    {0x00D6, &TcxExcelFileReader::ReadLabel},  // RSTRING: a LABEL with formatting runs
+    {0x00E0, &TcxExcelFileReader::ReadXf},
+    {0x00E5, &TcxExcelFileReader::ReadMergedCells},
+    {0x00FC, &TcxExcelFileReader::ReadSst},
+    {0x00FD, &TcxExcelFileReader::ReadLabelSst},
+    {0x0200, &TcxExcelFileReader::ReadDimensions},
+    {0x0201, &TcxExcelFileReader::ReadBlank},
+    {0x0203, &TcxExcelFileReader::ReadNumber},
+    {0x0204, &TcxExcelFileReader::ReadLabel},
+    {0x0205, &TcxExcelFileReader::ReadBoolErr},
+    {0x0208, &TcxExcelFileReader::ReadRow},
+    {0x0221, &TcxExcelFileReader::ReadArray},
+    {0x0225, &TcxExcelFileReader::ReadDefaultRowHeight},
+    {0x023E, &TcxExcelFileReader::ReadWindow2},
+    {0x027E, &TcxExcelFileReader::ReadRk},
+    {0x041E, &TcxExcelFileReader::ReadFormat},
+    {0x04BC, &TcxExcelFileReader::ReadSharedFormula},
+    {0x0809, &TcxExcelFileReader::ReadBof},
+};
+
+TcxExcelFileReader::THandler TcxExcelFileReader::FindHandler(std::uint16_t id) {
+  const auto end = std::end(kOpcodes);
+  const auto it = std::lower_bound(std::begin(kOpcodes), end, id,
+                                   [](const TOpcode& op, std::uint16_t key) { return op.Id < key; });
+  return (it != end && it->Id == id) ? it->Handler : nullptr;
+}
+
+TcxExcelFileReader::TcxExcelFileReader(IcxSpreadSheetBook* owner,
+                                       IcxBiffFormulaConverter& formulaConverter,
+                                       TcxFormatCodeClassifier formatClassifier,
+                                       const TFormatSettings& settings)
+    : FOwner(owner),
+      FFuncConverter(formulaConverter),
+      FFormatClassifier(std::move(formatClassifier)),
+      FDecimalSeparator(settings.DecimalSeparator),
+      FPixelsPerInch(TextMeasurer().PixelsPerInch()) {}
+
+TcxExcelFileReader::~TcxExcelFileReader() {
+  if (FMeasureFont != 0) TextMeasurer().DeleteFontHandle(FMeasureFont);
+}
+
+bool TcxExcelFileReader::AssignStream(std::span<const std::uint8_t> workbookStream) {
+  FStreamData.assign(workbookStream.begin(), workbookStream.end());
+  FStream = FStreamData;
+  return !FStreamData.empty();
+}
+
+void TcxExcelFileReader::OpenStream() {
+  FHasUnknownFunction = false;
+  if (!FOwner || FStream.empty()) return;
+  FProgress = -1;
+  struct TFinalProgress {
+    TcxExcelFileReader& Reader;
+    ~TFinalProgress() { Reader.ReportProgress(Reader.FStream.size()); }
+  } finalProgress{*this};
+  ReadLoop();
+}
+
+void TcxExcelFileReader::ReportProgress(std::size_t position) {
+  if (!FOnProgress || FStream.empty()) return;
+  const int percent = static_cast<int>(
+      std::nearbyint(static_cast<double>(std::min(position, FStream.size())) * 100.0 /
+                     static_cast<double>(FStream.size())));
+  if (percent == FProgress) return;
+  FProgress = percent;
+  FOnProgress(percent);
+}
+
+void TcxExcelFileReader::ReadLoop() {
+  TBiffRecordStream records(FStream);
+  TBiffRecord record;
+  for (;;) {
+    // Everything listed has been read once the globals and every worksheet
+    // substream are closed; whatever trails behind is not looked at.
+    if (FBofCount > 0 && !FInGlobals && FCurrentPage < 0 && FSkipDepth == 0 &&
+        FSheetsClosed >= FWorksheetCount)
+      break;
+    ReportProgress(records.Position());
+    if (!records.Next(record)) {
+      if (records.Damaged()) {
+        record.Id = 0;
+        record.Offset = records.Position();
+        RaiseDamaged(record);
+      }
+      break;
+    }
+    if (FBofCount == 0 && record.Id != kBof) RaiseDamaged(record);
+    if (FSkipDepth > 0 && record.Id != kBof && record.Id != kEof) continue;
+    const THandler handler = FindHandler(record.Id);
+    if (!handler) continue;
+    FRecord = record;
+    TBiffRecordCursor cursor(FStream, record);
+    (this->*handler)(cursor);
+    if (cursor.Failed()) RaiseDamaged(record);
+  }
+  if (FCurrentPage >= 0) FinishSheet();
+}
+
+std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "record 0x%04X at offset %zu", record.Id, record.Offset);
+  return Utf8ToUtf16(buffer);
+}
+
+void TcxExcelFileReader::RaiseDamaged(const TBiffRecord& record) {
+  FDiagnostic = RecordText(record);
+  throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+}
+
+void TcxExcelFileReader::StartSheet(std::int32_t page) {
+  if (FCurrentPage >= 0) FinishSheet();
+  FCurrentPage = page;
+  FCurrentSheet = FOwner->GetSheet(page);
+  if (page >= 0 && static_cast<std::size_t>(page) < FPageRead.size()) FPageRead[page] = true;
+}
+
+void TcxExcelFileReader::FinishSheet() {
+  FCurrentSheet = nullptr;
+  FCurrentPage = -1;
+  ++FSheetsClosed;
+  FSharedFormulas.clear();
+  FPendingSharedCells.clear();
+}
+
+} // namespace tabulora

@@ -1,0 +1,195 @@
+#pragma once
+// TcxExcelFileReader: turns the BIFF8 Workbook stream of an .xls file into the
+// content of a book, through the loading interfaces only. Records are decoded
+// where they stand and handed on at once; one small handler per record kind,
+// dispatched from one opcode table.
+
+#include "model/loading_interfaces.h"
+#include "platform/format_settings.h"
+#include "styles/style_types.h"
+#include "xls/biff_formula_converter.h"
+#include "xls/biff_record_stream.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tabulora {
+
+// Progress of reading in whole percent, 0..100; called only on a change.
+using TcxProgressEvent = std::function<void(int percent)>;
+
+// Maps a custom number format code with its file index (50 or more) onto the
+// nearest built-in format index.
+using TcxFormatCodeClassifier =
+    std::function<TxlsDataFormat(std::u16string_view code, TxlsDataFormat fileIndex)>;
+
+class TcxExcelFileReader {
+public:
+  // owner may be null (then reading does nothing). The converter and the
+  // classifier must outlive the reader; numbers are handed to cells as text
+  // with the decimal separator of settings.
+  TcxExcelFileReader(IcxSpreadSheetBook* owner, IcxBiffFormulaConverter& formulaConverter,
+                     TcxFormatCodeClassifier formatClassifier, const TFormatSettings& settings);
+  ~TcxExcelFileReader();
+  TcxExcelFileReader(const TcxExcelFileReader&) = delete;
+  TcxExcelFileReader& operator=(const TcxExcelFileReader&) = delete;
+
+  // Takes a copy of the Workbook stream; false when it is empty.
+  bool AssignStream(std::span<const std::uint8_t> workbookStream);
+  // Reads the assigned stream into the book. A damaged or encrypted stream
+  // raises ESpreadSheetError "Invalid stream format" (SST damage its own
+  // messages); what was read before stays in the book.
+  void OpenStream();
+
+  bool HasUnknownFunction() const { return FHasUnknownFunction; }
+  // Whether the file counted dates from 1904 (DATEMODE 1).
+  bool Date1904() const { return FDate1904; }
+  void SetOnProgress(TcxProgressEvent handler) { FOnProgress = std::move(handler); }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  // Where reading stopped on damage: record id and stream offset, for messages.
+  std::u16string Diagnostic() const { return FDiagnostic; }
+
+  const TcxBiffFormulaContext& FormulaContext() const { return FContext; }
+
+private:
+  using THandler = void (TcxExcelFileReader::*)(TBiffRecordCursor&);
+  struct TOpcode {
+    std::uint16_t Id;
+    THandler Handler;
+  };
+  static const TOpcode kOpcodes[];
+  static THandler FindHandler(std::uint16_t id);
+
+  // How a cell receives its text.
+  enum class TCellText : std::uint8_t {
+    ctTyped,    // through the typing rules, an empty text leaves the value alone
+    ctPlain,    // stored as a string whatever it looks like
+    ctFormula,  // formula text
+    ctClear,    // empty text that clears the value
+  };
+
+  // The body of a SHRFMLA or ARRAY record, kept for the cells that refer to
+  // it; a cell's FORMULA record holds only a reference to the anchor cell.
+  struct TSharedFormula {
+    std::vector<std::uint8_t> Tokens;
+    std::vector<std::uint8_t> Extra;
+    TcxBiffFormulaSource Source = TcxBiffFormulaSource::fsSharedFormula;
+  };
+  void ReadLoop();
+  void ReportProgress(std::size_t position);
+  [[noreturn]] void RaiseDamaged(const TBiffRecord& record);
+  std::u16string RecordText(const TBiffRecord& record) const;
+
+  // Substreams.
+  void StartSheet(std::int32_t page);
+  void FinishSheet();
+
+  // Workbook globals (biff_globals_records.cpp).
+  void ReadBof(TBiffRecordCursor& c);
+  void ReadEof(TBiffRecordCursor& c);
+  void ReadFilePass(TBiffRecordCursor& c);
+  void ReadDateMode(TBiffRecordCursor& c);
+  void ReadProtect(TBiffRecordCursor& c);
+  void ReadBoundSheet(TBiffRecordCursor& c);
+  void ReadSst(TBiffRecordCursor& c);
+  void ReadFont(TBiffRecordCursor& c);
+  void ReadFormat(TBiffRecordCursor& c);
+  void ReadXf(TBiffRecordCursor& c);
+  void ReadPalette(TBiffRecordCursor& c);
+  void ReadExternSheet(TBiffRecordCursor& c);
+  void ReadName(TBiffRecordCursor& c);
+  TxlsDataFormat MapFormatIndex(TxlsDataFormat fileIndex) const;
+
+  // Worksheet records (biff_sheet_records.cpp).
+  void ReadLabelSst(TBiffRecordCursor& c);
+  void ReadLabel(TBiffRecordCursor& c);
+  void ReadNumber(TBiffRecordCursor& c);
+  void ReadRk(TBiffRecordCursor& c);
+  void ReadMulRk(TBiffRecordCursor& c);
+  void ReadBlank(TBiffRecordCursor& c);
+  void ReadMulBlank(TBiffRecordCursor& c);
+  void ReadBoolErr(TBiffRecordCursor& c);
+  void ReadFormula(TBiffRecordCursor& c);
+  void ReadSharedFormula(TBiffRecordCursor& c);
+  void ReadArray(TBiffRecordCursor& c);
+  void ReadColInfo(TBiffRecordCursor& c);
+  void ReadRow(TBiffRecordCursor& c);
+  void ReadDefColWidth(TBiffRecordCursor& c);
+  void ReadStandardWidth(TBiffRecordCursor& c);
+  void ReadDefaultRowHeight(TBiffRecordCursor& c);
+  void ReadMergedCells(TBiffRecordCursor& c);
+  void ReadDimensions(TBiffRecordCursor& c);
+  void ReadWindow2(TBiffRecordCursor& c);
+
+  void SetCell(std::int32_t col, std::int32_t row, const std::u16string& text, TCellText kind,
+               std::int32_t xf);
+  void SetNumberCell(std::int32_t col, std::int32_t row, double value, std::int32_t xf);
+  std::u16string ConvertFormula(std::int32_t col, std::int32_t row,
+                                std::span<const std::uint8_t> tokens,
+                                std::span<const std::uint8_t> extra, TcxBiffFormulaSource source);
+  void SetFormulaCell(std::int32_t col, std::int32_t row, std::u16string text, std::int32_t xf);
+  void ApplySharedFormula(std::int32_t col, std::int32_t row, const TSharedFormula& formula);
+  void ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol, std::int32_t firstRow,
+                      std::uint16_t tokenLength, TcxBiffFormulaSource source);
+  std::int32_t ColumnPixels(std::uint16_t width);
+  // The used extent of the current sheet's cell records, from the current
+  // record to the sheet's EOF: (columns, rows).
+  std::pair<std::int32_t, std::int32_t> ScanSheetExtent() const;
+
+  using TCellKey = std::uint64_t;  // row << 32 | column
+  static TCellKey CellKey(std::int32_t col, std::int32_t row) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+           static_cast<std::uint32_t>(col);
+  }
+
+  IcxSpreadSheetBook* FOwner;
+  IcxBiffFormulaConverter& FFuncConverter;
+  TcxFormatCodeClassifier FFormatClassifier;
+  char16_t FDecimalSeparator;
+
+  std::vector<std::uint8_t> FStreamData;
+  std::span<const std::uint8_t> FStream;
+  TBiffRecord FRecord;  // the record being handled
+
+  TcxBiffFormulaContext FContext;
+  std::unordered_map<std::uint32_t, std::int32_t> FSheetOffsets;  // BOF offset -> page
+  std::vector<std::int32_t> FBoundSheetPages;  // per BOUNDSHEET: its page, -1 for none
+  std::int32_t FWorksheetCount = 0;
+  std::vector<bool> FPageRead;
+  std::vector<std::u16string> FSharedStringTable;
+  std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
+  std::vector<TcxSSCellStyleRec> FXFRecords;
+  std::vector<bool> FXFIsDate;
+  std::map<TxlsDataFormat, std::u16string> FCustomFormats;
+
+  IcxBookSheet* FCurrentSheet = nullptr;
+  std::int32_t FCurrentPage = -1;
+  int FBofCount = 0;
+  bool FInGlobals = false;
+  int FSkipDepth = 0;  // nesting of substreams being skipped (charts and the like)
+  std::int32_t FSheetsClosed = 0;
+  std::unordered_map<TCellKey, TSharedFormula> FSharedFormulas;
+  // Cells met before the body of the shared or array formula they refer to.
+  bool FHasLastAnchor = false;
+  TCellKey FLastAnchor = 0;  // anchor named by the FORMULA record just read
+  std::unordered_map<TCellKey, std::vector<TCellKey>> FPendingSharedCells;
+
+  bool FHasUnknownFunction = false;
+  bool FDate1904 = false;
+  TcxProgressEvent FOnProgress;
+  int FProgress = -1;
+  int FPixelsPerInch;
+  TFontHandle FMeasureFont = 0;
+  int FDigitWidth = -1;  // pixel width of "1" in the default font, -1 before measuring
+  std::u16string FDiagnostic;
+};
+
+} // namespace tabulora

@@ -1,0 +1,375 @@
+// Handlers of the worksheet records: cell values, formulas, sizes, merged
+// areas and view options, handed to the current sheet.
+
+#include "xls/biff_reader.h"
+
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
+#include "xls/biff_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabulora {
+
+namespace {
+
+constexpr std::int32_t kLastColumn = 255;
+constexpr std::int32_t kLastRow = 65535;
+constexpr std::uint8_t kPtgExp = 0x01;
+// Days from 1900-01-00 to 1904-01-01 in the 1900 date system.
+constexpr double kDate1904Offset = 1462.0;
+
+std::int32_t Round(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+
+std::vector<std::uint8_t> ReadBlock(TBiffRecordCursor& c, std::size_t size) {
+  std::vector<std::uint8_t> bytes(std::min(size, c.Remaining()));
+  c.ReadBytes(bytes);
+  if (bytes.size() < size) c.SetFailed();
+  return bytes;
+}
+
+} // namespace
+
+// ---- the cell setter ----
+
+void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::u16string& text,
+                                 TCellText kind, std::int32_t xf) {
+  if (!FCurrentSheet) return;
+  auto cell = FCurrentSheet->GetCell(col, row);
+  if (!cell) return;
+  if (xf >= 0 && static_cast<std::size_t>(xf) < FXFRecords.size())
+    if (auto style = cell->GetStyle()) style->AssignStyleRec(FXFRecords[static_cast<std::size_t>(xf)], false);
+  switch (kind) {
+    case TCellText::ctTyped:
+      if (!text.empty()) cell->AssignText(text, false, false);
+      break;
+    case TCellText::ctPlain:
+      if (!text.empty()) cell->SetPlainText(text);
+      break;
+    case TCellText::ctFormula:
+      // A formula that lost a reference keeps only the error as its value.
+      if (text.find(ResString(TResString::sErrRef)) != std::u16string::npos)
+        cell->AssignText(ResString(TResString::sErrRef), false, false);
+      else if (!text.empty())
+        cell->AssignText(text, true, false);
+      break;
+    case TCellText::ctClear:
+      cell->AssignText(text, false, false);
+      break;
+  }
+}
+
+void TcxExcelFileReader::SetNumberCell(std::int32_t col, std::int32_t row, double value,
+                                       std::int32_t xf) {
+  // A 1904-based file counts days from 1904-01-01: its date cells are moved
+  // onto the 1900 system so that they show the dates the writer showed.
+  if (FDate1904 && xf >= 0 && static_cast<std::size_t>(xf) < FXFIsDate.size() &&
+      FXFIsDate[static_cast<std::size_t>(xf)])
+    value += kDate1904Offset;
+  SetCell(col, row, GeneralNumberText(value, FDecimalSeparator), TCellText::ctTyped, xf);
+}
+
+void TcxExcelFileReader::ReadLabelSst(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  const std::uint32_t index = c.ReadU32();
+  if (c.Failed() || !FCurrentSheet) return;
+  if (index >= FSharedStringTable.size()) {
+    c.SetFailed();
+    return;
+  }
+  SetCell(col, row, FSharedStringTable[index], TCellText::ctPlain, xf);
+}
+
+void TcxExcelFileReader::ReadLabel(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  const std::u16string text = c.ReadString16();
+  if (!c.Failed()) SetCell(col, row, text, TCellText::ctPlain, xf);
+}
+
+void TcxExcelFileReader::ReadNumber(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  const double value = c.ReadDouble();
+  if (!c.Failed()) SetNumberCell(col, row, value, xf);
+}
+
+void TcxExcelFileReader::ReadRk(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  const std::uint32_t rk = c.ReadU32();
+  if (!c.Failed()) SetNumberCell(col, row, DecodeRK(rk), xf);
+}
+
+void TcxExcelFileReader::ReadMulRk(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), firstCol = c.ReadU16();
+  const std::size_t size = FRecord.ExtendedSize();
+  const std::size_t count = size >= 6 ? (size - 6) / 6 : 0;
+  for (std::size_t i = 0; i < count && !c.Failed(); ++i) {
+    const std::int32_t xf = c.ReadU16();
+    const std::uint32_t rk = c.ReadU32();
+    if (!c.Failed()) SetNumberCell(firstCol + static_cast<std::int32_t>(i), row, DecodeRK(rk), xf);
+  }
+}
+
+void TcxExcelFileReader::ReadBlank(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  if (!c.Failed()) SetCell(col, row, {}, TCellText::ctClear, xf);
+}
+
+void TcxExcelFileReader::ReadMulBlank(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), firstCol = c.ReadU16();
+  const std::size_t size = FRecord.ExtendedSize();
+  const std::size_t count = size >= 6 ? size / 2 - 3 : 0;
+  for (std::size_t i = 0; i < count && !c.Failed(); ++i) {
+    const std::int32_t xf = c.ReadU16();
+    if (!c.Failed())
+      SetCell(firstCol + static_cast<std::int32_t>(i), row, {}, TCellText::ctTyped, xf);
+  }
+}
+
+void TcxExcelFileReader::ReadBoolErr(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  const std::uint8_t value = c.ReadU8();
+  const std::uint8_t isError = c.ReadU8();
+  if (c.Failed()) return;
+  const std::u16string text =
+      isError ? BiffErrorText(value)
+              : ResString(value ? TResString::sTrue : TResString::sFalse);
+  SetCell(col, row, text, TCellText::ctTyped, xf);
+}
+
+// ---- formulas ----
+
+std::u16string TcxExcelFileReader::ConvertFormula(std::int32_t col, std::int32_t row,
+                                                  std::span<const std::uint8_t> tokens,
+                                                  std::span<const std::uint8_t> extra,
+                                                  TcxBiffFormulaSource source) {
+  std::u16string text = FFuncConverter.ConvertFormulas(col, row, tokens, extra, source, FContext);
+  FHasUnknownFunction = FHasUnknownFunction || FFuncConverter.UnknownFunction();
+  return text;
+}
+
+void TcxExcelFileReader::ApplySharedFormula(std::int32_t col, std::int32_t row,
+                                            const TSharedFormula& formula) {
+  const std::u16string text = ConvertFormula(col, row, formula.Tokens, formula.Extra, formula.Source);
+  if (formula.Source == TcxBiffFormulaSource::fsSharedFormula) {
+    SetCell(col, row, text, TCellText::ctFormula, -1);
+  } else if (FCurrentSheet) {
+    if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetText(text);
+  }
+}
+
+void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
+  c.Skip(8);   // cached result: formulas are recalculated after loading
+  c.Skip(6);   // options, reserved
+  const std::uint16_t tokenLength = c.ReadU16();
+  const std::vector<std::uint8_t> tokens = ReadBlock(c, tokenLength);
+  const std::vector<std::uint8_t> extra = ReadBlock(c, c.SegmentRemaining());
+  FHasLastAnchor = false;
+  if (c.Failed() || !FCurrentSheet) return;
+
+  if (tokens.size() >= 5 && tokens[0] == kPtgExp) {
+    // Part of a shared or array formula: the tokens name the anchor cell
+    // whose SHRFMLA or ARRAY record holds the formula itself.
+    const std::int32_t anchorRow = tokens[1] | (tokens[2] << 8);
+    const std::int32_t anchorCol = tokens[3] | (tokens[4] << 8);
+    const TCellKey anchor = CellKey(anchorCol, anchorRow);
+    SetCell(col, row, {}, TCellText::ctTyped, xf);
+    const auto body = FSharedFormulas.find(anchor);
+    if (body != FSharedFormulas.end()) {
+      ApplySharedFormula(col, row, body->second);
+    } else {
+      FPendingSharedCells[anchor].push_back(CellKey(col, row));
+      FHasLastAnchor = true;
+      FLastAnchor = anchor;
+    }
+    return;
+  }
+  SetCell(col, row, ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula),
+          TCellText::ctFormula, xf);
+}
+
+void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol,
+                                        std::int32_t firstRow, std::uint16_t tokenLength,
+                                        TcxBiffFormulaSource source) {
+  TSharedFormula formula;
+  formula.Source = source;
+  formula.Tokens = ReadBlock(c, tokenLength);
+  formula.Extra = ReadBlock(c, c.SegmentRemaining());
+  if (c.Failed() || !FCurrentSheet) return;
+  // The body follows the FORMULA record of its anchor cell.
+  const TCellKey anchor = FHasLastAnchor ? FLastAnchor : CellKey(firstCol, firstRow);
+  FHasLastAnchor = false;
+  const auto pending = FPendingSharedCells.find(anchor);
+  if (pending != FPendingSharedCells.end()) {
+    for (const TCellKey cell : pending->second)
+      ApplySharedFormula(static_cast<std::int32_t>(cell & 0xFFFFFFFFu),
+                         static_cast<std::int32_t>(cell >> 32), formula);
+    FPendingSharedCells.erase(pending);
+  }
+  FSharedFormulas[anchor] = std::move(formula);
+}
+
+void TcxExcelFileReader::ReadSharedFormula(TBiffRecordCursor& c) {
+  const std::int32_t firstRow = c.ReadU16();
+  c.ReadU16();  // last row
+  const std::int32_t firstCol = c.ReadU8();
+  c.ReadU8();   // last column
+  c.ReadU16();  // reserved
+  const std::uint16_t tokenLength = c.ReadU16();
+  ReadSharedBody(c, firstCol, firstRow, tokenLength, TcxBiffFormulaSource::fsSharedFormula);
+}
+
+void TcxExcelFileReader::ReadArray(TBiffRecordCursor& c) {
+  const std::int32_t firstRow = c.ReadU16();
+  c.ReadU16();  // last row
+  const std::int32_t firstCol = c.ReadU8();
+  c.ReadU8();   // last column
+  c.Skip(6);    // options, reserved
+  const std::uint16_t tokenLength = c.ReadU16();
+  ReadSharedBody(c, firstCol, firstRow, tokenLength, TcxBiffFormulaSource::fsArrayFormula);
+}
+
+// ---- sizes ----
+
+std::int32_t TcxExcelFileReader::ColumnPixels(std::uint16_t width) {
+  if (FDigitWidth < 0) {
+    // Column widths count characters of the book's default font.
+    FDigitWidth = 0;
+    const TcxSSFontRec* font = nullptr;
+    if (FXFRecords.size() > 15)
+      font = FXFRecords[15].FontPtr;
+    else if (!FFontArray.empty())
+      font = &FFontArray.front();
+    if (font) {
+      TFontAttributes attributes;
+      attributes.Name = font->Name;
+      attributes.Height = -Round(font->Size * FPixelsPerInch / 72.0);
+      attributes.Weight = (font->Style & FontStyleBit(fsBold)) ? 700 : 400;
+      attributes.Italic = (font->Style & FontStyleBit(fsItalic)) != 0;
+      attributes.Charset = font->Charset;
+      FMeasureFont = TextMeasurer().CreateFontHandle(attributes);
+      if (FMeasureFont != 0) FDigitWidth = std::max(0, TextMeasurer().TextExtent(FMeasureFont, u"1").Width);
+    }
+  }
+  if (FDigitWidth > 0) return static_cast<std::int32_t>(std::ceil(width * FDigitWidth / 256.0));
+  return Round(width / 36.6 * FPixelsPerInch / 96.0);
+}
+
+void TcxExcelFileReader::ReadColInfo(TBiffRecordCursor& c) {
+  const std::int32_t first = c.ReadU16();
+  const std::int32_t last = std::min<std::int32_t>(c.ReadU16(), kLastColumn);
+  const std::uint16_t width = c.ReadU16();
+  const std::uint16_t xf = c.ReadU16();
+  const std::uint16_t options = c.ReadU16();
+  if (c.Failed() || !FCurrentSheet || last < first) return;
+  const bool locked = xf < FXFRecords.size() && HasCellState(FXFRecords[xf].CellState, cLocked);
+  const std::int32_t pixels = ColumnPixels(width);
+  for (std::int32_t col = first; col <= last; ++col)
+    FCurrentSheet->SetHeaderElement(hkColumns, col, pixels, width, locked, (options & 1) == 0);
+}
+
+void TcxExcelFileReader::ReadRow(TBiffRecordCursor& c) {
+  const std::int32_t row = c.ReadU16();
+  c.Skip(4);  // first and last column
+  const std::uint16_t height = c.ReadU16();
+  c.Skip(4);  // reserved
+  const std::uint16_t options = c.ReadU16();
+  if (c.Failed() || !FCurrentSheet) return;
+  if ((options & 0x80) && height > 0x8000) return;
+  FCurrentSheet->SetHeaderElement(hkRows, row, Round(height / 20.0 * 1.325 * FPixelsPerInch / 96.0),
+                                  height, false, (options & 0x20) == 0);
+}
+
+void TcxExcelFileReader::ReadDefColWidth(TBiffRecordCursor& c) {
+  const std::uint16_t characters = c.ReadU16();
+  if (!c.Failed() && FCurrentSheet)
+    FCurrentSheet->SetDefaultSize(hkColumns, Round(characters * 8.38 * FPixelsPerInch / 96.0));
+}
+
+void TcxExcelFileReader::ReadStandardWidth(TBiffRecordCursor& c) {
+  const std::uint16_t width = c.ReadU16();
+  if (!c.Failed() && FCurrentSheet)
+    FCurrentSheet->SetDefaultSize(hkColumns, Round(width * 705.0 / 25782.0));
+}
+
+void TcxExcelFileReader::ReadDefaultRowHeight(TBiffRecordCursor& c) {
+  c.ReadU16();  // options
+  const std::uint16_t height = c.ReadU16();
+  if (!c.Failed() && FCurrentSheet) FCurrentSheet->SetDefaultSize(hkRows, Round(height / 12.7));
+}
+
+// ---- areas and view ----
+
+void TcxExcelFileReader::ReadMergedCells(TBiffRecordCursor& c) {
+  const std::uint16_t count = c.ReadU16();
+  if (c.Failed() || !FCurrentSheet) return;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    TRect rect;
+    rect.Top = c.ReadU16();
+    rect.Bottom = c.ReadU16();
+    rect.Left = c.ReadU16();
+    rect.Right = c.ReadU16();
+    if (c.Failed()) return;
+    FCurrentSheet->MergeCells(rect, true);
+  }
+}
+
+std::pair<std::int32_t, std::int32_t> TcxExcelFileReader::ScanSheetExtent() const {
+  std::int32_t cols = 0, rows = 0;
+  TBiffRecordStream records(FStream, FRecord.End);
+  TBiffRecord record;
+  int depth = 0;
+  while (records.Next(record)) {
+    if (record.Id == 0x0809) {
+      if (FSheetOffsets.count(static_cast<std::uint32_t>(record.Offset))) break;
+      ++depth;
+      continue;
+    }
+    if (record.Id == 0x000A) {
+      if (depth == 0) break;
+      --depth;
+      continue;
+    }
+    if (depth > 0 || record.Length < 4) continue;
+    const std::uint8_t* data = FStream.data() + record.Offset + 4;
+    const std::int32_t row = data[0] | (data[1] << 8);
+    std::int32_t col = data[2] | (data[3] << 8);
+    switch (record.Id) {
+      case 0x0006: case 0x00D6: case 0x00FD: case 0x0201: case 0x0203: case 0x0204:
+      case 0x0205: case 0x027E:
+        break;
+      case 0x00BD: case 0x00BE:  // the last column ends the record
+        if (record.Length >= 6) col = data[record.Length - 2] | (data[record.Length - 1] << 8);
+        break;
+      default:
+        continue;
+    }
+    cols = std::max(cols, col + 1);
+    rows = std::max(rows, row + 1);
+  }
+  return {cols, rows};
+}
+
+void TcxExcelFileReader::ReadDimensions(TBiffRecordCursor& c) {
+  c.ReadU32();  // first row
+  const std::uint32_t rowAfterLast = c.ReadU32();
+  c.ReadU16();  // first column
+  const std::uint16_t colAfterLast = c.ReadU16();
+  if (c.Failed() || !FCurrentSheet) return;
+  // Writers do not always announce the whole used range; the cells that
+  // follow decide, so that none of them is refused by the sheet.
+  const auto [usedCols, usedRows] = ScanSheetExtent();
+  const std::int64_t cols = std::max<std::int64_t>(colAfterLast, usedCols);
+  const std::int64_t rows = std::max<std::int64_t>(rowAfterLast, usedRows);
+  FCurrentSheet->SetDimension(static_cast<std::int32_t>(std::min<std::int64_t>(cols, kLastColumn)),
+                              static_cast<std::int32_t>(std::min<std::int64_t>(rows, kLastRow)));
+}
+
+void TcxExcelFileReader::ReadWindow2(TBiffRecordCursor& c) {
+  const std::uint16_t options = c.ReadU16();
+  if (c.Failed() || !FCurrentSheet) return;
+  FCurrentSheet->SetViewOptions(TRect{}, (options & 0x01) != 0, (options & 0x02) != 0, true, true);
+}
+
+} // namespace tabulora

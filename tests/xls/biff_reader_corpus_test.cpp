@@ -1,0 +1,100 @@
+// Every third-party sample workbook loads and its value cells match what
+// xlrd saw in it.
+
+#include "biff_workbook_builder.h"
+#include "peer_oracle.h"
+
+#include "platform/exceptions.h"
+#include "platform/unicode_text.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace tabulora {
+namespace {
+
+using namespace testing;
+
+struct TCorpusEntry {
+  std::filesystem::path File, Oracle;
+  std::string Category;
+};
+
+std::vector<TCorpusEntry> Catalogue(const std::filesystem::path& corpus) {
+  std::vector<TCorpusEntry> entries;
+  std::ifstream in(corpus / "catalogue.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      f.push_back(line.substr(start, tab - start));
+    f.push_back(line.substr(start));
+    if (f.size() >= 3) entries.push_back({corpus / f[0], corpus / f[1], f[2]});
+  }
+  return entries;
+}
+
+TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
+  const auto corpus = CorpusDirectory();
+  if (!corpus) GTEST_SKIP() << "sample workbooks not present";
+  if (!PythonPeerAvailable()) GTEST_SKIP() << "/usr/bin/python3 with xlrd not available";
+
+  struct TTally {
+    int Files = 0, Loaded = 0, Refused = 0, NoStream = 0, Matching = 0, Compared = 0;
+  };
+  std::map<std::string, TTally> byCategory;
+  std::map<std::string, std::pair<int, int>> byType;
+  TTempDirectory temp;
+  for (const auto& entry : Catalogue(*corpus)) {
+    SCOPED_TRACE(entry.File.string());
+    TTally& tally = byCategory[entry.Category];
+    ++tally.Files;
+    // The container reader is separate; xlrd's compound document code
+    // hands over the Workbook stream.
+    const auto streamFile = temp.Path() / "Workbook";
+    std::filesystem::remove(streamFile);
+    const auto peerView = LoadOracle(entry.File, streamFile);
+    if (!std::filesystem::exists(streamFile)) {
+      ++tally.NoStream;
+      continue;
+    }
+    TReadResult r;
+    try {
+      ReadStream(ReadFileBytes(streamFile), r);
+      ++tally.Loaded;
+    } catch (const ESpreadSheetError&) {
+      ++tally.Refused;
+      EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
+      continue;
+    }
+    if (entry.Category == "encrypted" || entry.Category == "biff5")
+      ADD_FAILURE() << "a workbook the reader cannot understand was read";
+    const auto oracle = LoadOracle(entry.Oracle);
+    if (!oracle) continue;  // xlrd could not read it either
+    ++tally.Compared;
+    const TComparison comparison = CompareWithOracle(*oracle, r.Book);
+    for (const auto& [type, counts] : comparison.ByType) {
+      byType[type].first += counts.first;
+      byType[type].second += counts.second;
+    }
+    if (comparison.AllMatched()) ++tally.Matching;
+    for (std::size_t i = 0; i < std::min<std::size_t>(comparison.Mismatches.size(), 5); ++i)
+      ADD_FAILURE() << comparison.Mismatches[i];
+  }
+  for (const auto& [category, t] : byCategory)
+    std::cout << "[corpus] " << category << ": files " << t.Files << ", loaded " << t.Loaded
+              << ", refused " << t.Refused << ", no workbook stream " << t.NoStream
+              << ", all cells matching " << t.Matching << "/" << t.Compared << "\n";
+  for (const auto& [type, counts] : byType)
+    std::cout << "[corpus] " << type << " cells matching " << counts.first << "/" << counts.second
+              << "\n";
+  EXPECT_GT(byCategory["biff8"].Loaded, 0);
+}
+
+}  // namespace
+}  // namespace tabulora
