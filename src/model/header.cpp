@@ -7,6 +7,9 @@ namespace tabulora {
 
 namespace {
 
+// Pixels added to a line of text for the automatic row height.
+constexpr std::int32_t kAutoHeightMargin = 2;
+
 std::int16_t ClampSize(std::int32_t size) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(size, 0, INT16_MAX));
 }
@@ -187,6 +190,12 @@ void TcxSSHeader::ApplyAutoSize(std::int32_t index, std::int32_t size) {
   element.Scale = size;
   SizeChanged(index, shownBefore);
   Changed();
+}
+
+void TcxSSHeader::ApplyAutoSize(std::int32_t index, std::int32_t oldTextHeight,
+                                std::int32_t newTextHeight) {
+  if (newTextHeight <= oldTextHeight || newTextHeight <= 0) return;
+  ApplyAutoSize(index, newTextHeight + kAutoHeightMargin);
 }
 
 std::int32_t TcxSSHeader::NextVisibleIndex(std::int32_t index, bool forward) const {

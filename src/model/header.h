@@ -83,6 +83,9 @@ public:
 
   // Automatic height: ASize is the measured height of the row's contents.
   void ApplyAutoSize(std::int32_t index, std::int32_t size);
+  // The text height of a font used in the row grew or shrank: a taller font
+  // lets the row grow to one line of it (plus the 2-pixel margin).
+  void ApplyAutoSize(std::int32_t index, std::int32_t oldTextHeight, std::int32_t newTextHeight);
 
   // The first visible index after index (forward), or the nearest visible one
   // before it, then after it (backward).

@@ -77,6 +77,8 @@ public:
   TcxSSRectsArray Rects() const;
   // All areas as stored (half-open).
   const TcxSSRectsArray& StoredRects() const { return FData; }
+  // Grows with every change of the list (for caches derived from it).
+  std::uint64_t Version() const { return FVersion; }
 
 private:
   struct TIndexEntry {
@@ -84,7 +86,10 @@ private:
     std::int32_t ListIndex;
   };
 
-  void Changed() { FIndexValid = false; }
+  void Changed() {
+    FIndexValid = false;
+    ++FVersion;
+  }
   void BuildIndex() const;
   void SetFlags(const TRect& storedRect, bool merged);
   // Applies one structural edit; insert grows straddling areas, delete cuts the deleted band out.
@@ -92,6 +97,7 @@ private:
 
   IcxMergedCellsOwner* FOwner;
   TcxSSRectsArray FData;
+  std::uint64_t FVersion = 0;
 
   // Point index: entries sorted by Top and a max-tree of their Bottom edges,
   // so that the areas around a row are found without visiting the others.
