@@ -240,7 +240,12 @@ void TcxSSDataStorage::SetCellRec(std::int32_t ACol, std::int32_t ARow, const Tc
 
 void TcxSSDataStorage::FreeRecord(TcxSSStoredCell* cell) {
   if (!cell) return;
-  StyleCache().ReleaseRef(cell->StylePtr);
+  TcxSSStyleCache& styles = StyleCache();
+  // Most cells use the default record, entry 0: no lookup needed.
+  if (cell->StylePtr == styles.DefaultStyleRec())
+    styles.ReleaseRefCount(0);
+  else
+    styles.ReleaseRef(cell->StylePtr);
   if (cell->DataType() == dtFunction && cell->Ptr)
     ParentBook().FormulasCache().DestroyFunction(cell->FuncRecPtr());
   else if (cell->DataType() == dtControl)
