@@ -509,7 +509,7 @@ void TcxSSDataStorage::MoveSelection(const TRect& Value, bool raiseActiveCellCha
 void TcxSSDataStorage::SetSelection(const TRect& Value) { MoveSelection(Value, true); }
 
 void TcxSSDataStorage::SetSelectionRect(const TRect& Value) {
-  TRect rect = Value;
+  TRect rect = NormalizedRect(Value);
   // Move off columns and rows that are all hidden; past the stored elements
   // every index has the default size, so the walks end there at the latest.
   auto moveOff = [](const TcxSSHeader& header, std::int32_t& first, std::int32_t& last) {
