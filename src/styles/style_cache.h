@@ -22,6 +22,9 @@ class TcxSSCellStyle;
 class TcxSSDefaultStyle;
 class TcxSSEdgeStyle;
 
+// Records are found by their contents, so a record of the cache must never be
+// changed in place, except for its RefCount; entry 0 changes only through the
+// default style object and SetDefaultStyle.
 class TcxSSStyleCache {
 public:
   // Creates the default record (entry 0, never freed) with the font of the
@@ -53,8 +56,9 @@ public:
                                                std::int32_t ARow);
 
   // Drops one reference of the record at AIndex; a record other than entry 0
-  // left without references is freed. A negative index does nothing.
-  // Freeing moves the last record into the freed position.
+  // left without references is freed. An index outside the list does nothing.
+  // Freeing moves the last record into the freed position, so that freeing
+  // costs the same however many records the book has.
   void ReleaseRefCount(std::int32_t AIndex);
   // ReleaseRefCount of the record's position; nothing for a record that is
   // not in this cache.
