@@ -128,7 +128,259 @@ std::u16string TcxSSFormulasCache::FormulaText(const TcxSSFuncRec& function) {
   return FFuncHandler->TokensToString(function);
 }
 
-void TcxSSFormulasCache::Evaluate(PcxSSFuncRec) {}
+PcxSSFuncRec TcxSSFormulasCache::FormulaAt(int page, int col, int row) const {
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  if (!cell || cell->DataType != dtFunction || !Contains(cell->FuncRecPtr)) return nullptr;
+  return cell->FuncRecPtr;
+}
+
+bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
+                                      std::u16string& text) {
+  text.clear();
+  if (page < 0 || page >= FOwner.PageCount()) {
+    handler.SetError(ecRefErr);
+    return false;
+  }
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  if (!cell) return false;
+  PcxSSFuncRec function = FormulaAt(page, col, row);
+  if (!function) {
+    text = cell->Text;
+    return !text.empty();
+  }
+  if (function->CalcResult.Empty()) Evaluate(function);
+  const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
+  if (FCalculationError || result.empty() || function->States != fsSource) {
+    if (function->States == fsError) text = ErrorCodeToText(ecValue);
+    return !text.empty();
+  }
+  if (TokenSize(result.data(), result.size()) != 0) {
+    switch (result[0]) {
+      case tcString:
+      case tcLongString: text = ReadStringToken(result.data()); break;
+      case tcBoolean: text = ResString(result[1] ? TResString::sTrue : TResString::sFalse); break;
+      case tcNumber:
+        text = FloatToGeneralText(ReadTokenDouble(result.data() + 1),
+                                  FOwner.FormatSettings().DecimalSeparator);
+        break;
+      default: break;
+    }
+  }
+  return !text.empty();
+}
+
+bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col,
+                                        double& value) {
+  value = 0;
+  std::u16string text;
+  if (!ReadCellText(handler, page, row, col, text) || text.empty()) return true;
+  if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
+    value = text == ResString(TResString::sTrue) ? 1 : 0;
+    return true;
+  }
+  if (!text.empty() && text.back() != u'E' && text.back() != u'e' &&
+      TryGeneralTextToFloat(text, FOwner.FormatSettings().DecimalSeparator, value))
+    return true;
+  value = 0;
+  return false;
+}
+
+bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row,
+                                         int col) {
+  if (page < 0 || page >= FOwner.PageCount()) {
+    handler.SetError(ecRefErr);
+    return false;
+  }
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  if (!cell) return false;
+  PcxSSFuncRec function = FormulaAt(page, col, row);
+  if (!function) {
+    if (cell->Text == ResString(TResString::sTrue)) return true;
+    if (cell->Text == ResString(TResString::sFalse)) return false;
+    double value = 0;
+    return TryGeneralTextToFloat(cell->Text, FOwner.FormatSettings().DecimalSeparator, value) &&
+           value != 0;
+  }
+  if (function->CalcResult.Empty()) Evaluate(function);
+  const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
+  if (result.empty() || function->States != fsSource) return false;
+  if (TokenSize(result.data(), result.size()) == 0) return false;
+  if (result[0] == tcBoolean) return result[1] != 0;
+  if (result[0] == tcNumber) return ReadTokenDouble(result.data() + 1) != 0;
+  return false;
+}
+
+void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
+                                           std::vector<PcxSSFuncRec>& pending) const {
+  const std::vector<std::uint8_t>& tokens = function.FuncTree.Tokens;
+  auto addRange = [&](int page, std::int64_t left, std::int64_t top, std::int64_t right,
+                      std::int64_t bottom) {
+    if (page < 0 || page >= FOwner.PageCount()) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (left < 0 || top < 0 || right > INT32_MAX || bottom > INT32_MAX) return;
+    for (std::int64_t row = top; row <= bottom; ++row)
+      for (std::int64_t col = left; col <= right; ++col) {
+        PcxSSFuncRec target =
+            FormulaAt(page, static_cast<int>(col), static_cast<int>(row));
+        if (target && target->CalcResult.Empty()) pending.push_back(target);
+      }
+  };
+  std::int64_t fc = function.Col, fr = function.Row;
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::uint8_t* p = tokens.data() + pos;
+    std::size_t size = TokenSize(p, tokens.size() - pos);
+    if (size == 0) break;
+    switch (p[0]) {
+      case tcCellRef: {
+        std::int64_t row = ReadTokenI32(p + 3) + (p[1] ? 0 : fr);
+        std::int64_t col = ReadTokenI32(p + 7) + (p[2] ? 0 : fc);
+        addRange(function.Page, col, row, col, row);
+        break;
+      }
+      case tcAreaRef:
+        addRange(function.Page, ReadTokenI32(p + 13) + (p[3] ? 0 : fc),
+                 ReadTokenI32(p + 5) + (p[1] ? 0 : fr), ReadTokenI32(p + 17) + (p[4] ? 0 : fc),
+                 ReadTokenI32(p + 9) + (p[2] ? 0 : fr));
+        break;
+      case tcCellRef3D:
+        addRange(ReadTokenU16(p + 1), ReadTokenI32(p + 9), ReadTokenI32(p + 5),
+                 ReadTokenI32(p + 9), ReadTokenI32(p + 5));
+        break;
+      case tcAreaRef3D:
+        addRange(ReadTokenU16(p + 1), ReadTokenI32(p + 15), ReadTokenI32(p + 7),
+                 ReadTokenI32(p + 19), ReadTokenI32(p + 11));
+        break;
+      case tcName: {
+        std::uint16_t index = ReadTokenU16(p + 1);
+        if (index < FDefinedNames.size() && !FDefinedNames[index].IsDeleted) {
+          const Tcx3DArea& def = FDefinedNames[index].Definition;
+          addRange(def.Page, def.Area.Left, def.Area.Top, def.Area.Right, def.Area.Bottom);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    pos += size;
+  }
+}
+
+void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
+  // Depth-first over the formulas without a result, on an explicit stack:
+  // each is evaluated after the ones it reads, so that evaluating it finds
+  // their results in place instead of recursing. A formula met again while
+  // it is still on the path closes a circle.
+  struct TFrame {
+    PcxSSFuncRec Function;
+    std::vector<PcxSSFuncRec> Pending;
+    std::size_t Next = 0;
+  };
+  std::unordered_map<PcxSSFuncRec, bool> state;  // true: on the path, false: finished
+  std::vector<TFrame> path;
+  path.push_back({function, {}, 0});
+  PendingReferences(*function, path.back().Pending);
+  state[function] = true;
+  while (!path.empty() && !FCycled) {
+    TFrame& frame = path.back();
+    if (frame.Next < frame.Pending.size()) {
+      PcxSSFuncRec next = frame.Pending[frame.Next++];
+      auto it = state.find(next);
+      if (it != state.end()) {
+        if (it->second) FCycled = true;
+        continue;
+      }
+      if (!next->CalcResult.Empty() || next->IsBadFunction || next->IsBusy > 0) continue;
+      state[next] = true;
+      TFrame child{next, {}, 0};
+      PendingReferences(*next, child.Pending);
+      path.push_back(std::move(child));
+      continue;
+    }
+    PcxSSFuncRec done = frame.Function;
+    path.pop_back();
+    state[done] = false;
+    if (done != function) EvaluateRecord(done);
+  }
+}
+
+void TcxSSFormulasCache::Evaluate(PcxSSFuncRec function) {
+  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (FEvaluationDepth == 0 && function->IsBusy == 0) {
+    ++FEvaluationDepth;
+    try {
+      EvaluateReferencedFirst(function);
+    } catch (...) {
+      --FEvaluationDepth;
+      throw;
+    }
+    --FEvaluationDepth;
+    if (FCycled) return;
+  }
+  EvaluateRecord(function);
+}
+
+void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
+  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (function->IsBusy > 0) {
+    FCycled = true;
+    return;
+  }
+  struct TGuard {
+    TcxSSFuncRec& Function;
+    int& Depth;
+    ~TGuard() {
+      --Function.IterationCount;
+      --Function.IsBusy;
+      --Depth;
+    }
+  };
+  ++function->IterationCount;
+  ++function->IsBusy;
+  ++FEvaluationDepth;
+  TGuard guard{*function, FEvaluationDepth};
+  if (function->IterationCount > 1) {
+    FCalculationError = true;
+    FFuncHandler->Report(ResString(TResString::sFormulaCycled));
+    return;
+  }
+  TcxSSFunctionHandler handler(*this);
+  if (function->FuncTree.Empty()) {
+    const TcxSSCellRec* cell = FOwner.GetCellRecPtr(function->Page, function->Col, function->Row);
+    if (cell) handler.StringToTokens(cell->Text, *function);
+  }
+  function->States = fsSource;
+  if (!function->FuncTree.Empty()) handler.EvaluateExpression(*function);
+}
+
+void TcxSSFormulasCache::ReCalc() {
+  if (Lock() || FFuncList.empty()) return;
+  FullRecalc();
+}
+
+void TcxSSFormulasCache::FullRecalc() {
+  bool wasCycled = FCycled;
+  FCycled = false;
+  FCalculationError = false;
+  auto finish = [&]() {
+    if (FCycled && !wasCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
+    FCalculationError = false;
+    for (const auto& function : FFuncList) function->IsBusy = 0;
+  };
+  try {
+    for (const auto& function : FFuncList) function->CalcResult.Clear();
+    for (const auto& function : FFuncList) {
+      if (function->IsBusy != 0) continue;
+      Evaluate(function.get());
+      ++function->IsBusy;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
 
 std::u16string TcxSSFormulasCache::FuncRecToDisplayText(PcxSSFuncRec function,
                                                         std::uint16_t& color, bool hasFormat) {
@@ -147,7 +399,9 @@ std::u16string TcxSSFormulasCache::FuncRecToDisplayText(PcxSSFuncRec function,
     try {
       Evaluate(function);
     } catch (const std::exception&) {
+      // The result left behind may be a value token; the record shows an error.
       function->States = fsError;
+      function->CalcResult.Tokens.assign(1, ecValue);
     }
   }
   return ResultToDisplayText(*function, color, hasFormat);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "formula/formula_book.h"
 #include "formula/formula_types.h"
@@ -61,10 +62,20 @@ public:
   std::u16string FormulaText(const TcxSSFuncRec& function);
   TcxFuncValue GetFuncValue(PcxSSFuncRec function) const;
 
-  // Computes the record's result. The engine's evaluator is not part of this
-  // library yet: a record whose result is missing gets none, and its display
-  // falls back to the text for an empty result.
+  // Computes the record's result (nothing while locked, for a bad record, or
+  // once a cycle was met in this calculation). Formula cells it refers to that
+  // have no result are evaluated first, from an explicit work list, so long
+  // chains of formulas do not nest native calls.
   virtual void Evaluate(PcxSSFuncRec function);
+  // Recalculates every formula in creation order unless locked.
+  virtual void ReCalc();
+
+  // Cell values as evaluation reads them (the handler receives #REF! for a
+  // page outside the book). False when there is no value of that kind.
+  bool ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
+                    std::u16string& text);
+  bool ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col, double& value);
+  bool ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row, int col);
 
   const TcxSSNamesDef& DefinedNames() const { return FDefinedNames; }
   TcxSSNamesDef Names() const { return FDefinedNames; }
@@ -93,6 +104,14 @@ public:
   bool CalculationError() const { return FCalculationError; }
 
 private:
+  void FullRecalc();
+  void EvaluateRecord(PcxSSFuncRec function);
+  void EvaluateReferencedFirst(PcxSSFuncRec function);
+  // The formula records without a result that the tokens of a record read.
+  void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  PcxSSFuncRec FormulaAt(int page, int col, int row) const;
+
+  int FEvaluationDepth = 0;
   bool FCalculationError = false;
   bool FCycled = false;
   TcxSSNamesDef FDefinedNames;

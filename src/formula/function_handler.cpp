@@ -88,12 +88,17 @@ void TcxSSFunctionHandler::BuildDelimiters() {
   std::sort(FExtraChars.begin(), FExtraChars.end());
 }
 
-void TcxSSFunctionHandler::PrepareFormula(const TcxSSFuncRec& formula) {
+void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
   FErrorCode = ecNone;
-  BuildDelimiters();
+  FStack.clear();
   FPage = formula.Page;
   FCol = formula.Col;
   FRow = formula.Row;
+}
+
+void TcxSSFunctionHandler::PrepareFormula(const TcxSSFuncRec& formula) {
+  PrepareContext(formula);
+  BuildDelimiters();
   FSheets = FCache.Sheets();
 }
 

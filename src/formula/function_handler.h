@@ -6,6 +6,7 @@
 // reference context between the items of one formula.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,18 @@
 namespace tabulora {
 
 class TcxSSFormulasCache;
+class TcxSSFunctionHandler;
 struct TFormatSettings;
+
+enum TcxSSResultType : std::uint8_t { rtValue, rtString };
+
+// How EnumParamValues delivers values: every value as text, or as numbers.
+enum TcxValueType : std::uint8_t { vtFloat, vtString };
+
+// Receives one value of a function's arguments: the number (vtFloat) or the
+// text (vtString).
+using TcxEnumParamProc =
+    std::function<void(TcxSSFunctionHandler& handler, double value, const std::u16string& text)>;
 
 // The argument separator of formula text: the locale's list separator, or ";"
 // when the list and decimal separators are both ",".
@@ -65,7 +77,60 @@ public:
 
   TcxSSFormulasCache& Cache() const { return FCache; }
 
+  // Evaluation. EvaluateExpression computes the record's CalcResult from its
+  // tokens; the fetch helpers pop one argument (the last one first) and
+  // coerce it, setting an error code when they cannot.
+  void EvaluateExpression(TcxSSFuncRec& formula);
+  double GetFloatParameter();
+  std::u16string GetStringParameter();
+  std::u16string GetStringParameter(std::uint8_t& type);
+  bool GetBooleanParameter();
+  // Delivers every value of the ParamsCount() arguments, last argument first.
+  void EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType);
+  void SetFloatResult(double value);
+  void SetStringResult(std::u16string_view value);
+  void SetBooleanResult(bool value);
+  void SetError(TcxSSErrorCode code);
+  bool CheckCondition(bool condition, TcxSSErrorCode code);
+  bool Error() const { return FErrorCode != ecNone; }
+
+  int ParamsCount() const { return FParamsCount; }
+  int CallBackIndex() const { return FCallBackIndex; }
+  double FloatValue() const { return FFloatValue; }
+  void SetFloatValue(double value) { FFloatValue = value; FIsValueAssigned = true; }
+  const std::u16string& StringValue() const { return FStringValue; }
+  void SetStringValue(std::u16string value) { FStringValue = std::move(value); FIsValueAssigned = true; }
+  bool IsValueAssigned() const { return FIsValueAssigned; }
+  std::int32_t Page() const { return FPage; }
+  std::int32_t Col() const { return FCol; }
+  std::int32_t Row() const { return FRow; }
+  std::size_t StackCount() const { return FStack.size(); }
+
 private:
+  // A cell a reference item points at, or why it points at none.
+  struct TCellTarget {
+    std::int32_t Page = 0;
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+  };
+  // Sheet and inclusive rectangle of any reference item.
+  struct TRangeTarget {
+    std::int32_t Page = 0;
+    TRange Area;
+  };
+
+  void PrepareContext(const TcxSSFuncRec& formula);
+  bool PopItem(TcxStackItem& item);
+  bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
+  bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
+  void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
+                       TcxValueType valueType);
+  void ApplyOperator(std::uint8_t code);
+  void CallFunction(const std::uint8_t* token);
+  void StoreResult(TcxSSFuncRec& formula);
+  std::u16string NumberText(double value) const;
+  bool TextToNumber(std::u16string_view text, double& value) const;
+
   bool IsDelimiter(char16_t c) const;
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
@@ -88,6 +153,15 @@ private:
   std::int32_t FRow = 0;
   TcxSSSheetsDef FSheets;
   std::vector<std::uint8_t> FItem;
+
+  std::vector<TcxStackItem> FStack;
+  TcxSSResultType FResultType = rtValue;
+  bool FFuncHasResult = false;
+  int FParamsCount = 0;
+  int FCallBackIndex = 0;
+  double FFloatValue = 0;
+  std::u16string FStringValue;
+  bool FIsValueAssigned = false;
 };
 
 } // namespace tabulora

@@ -124,7 +124,10 @@ TEST_F(FormulasCache, DeletedNameStillShowsItsName) {
 TEST_F(FormulasCache, DisplayTextOfResults) {
   PcxSSFuncRec rec = AddFormula(0, 0, u"=1/0");
   std::uint16_t color = 0;
-  EXPECT_EQ(Cache.FuncRecToDisplayText(rec, color, false), u"0");  // not evaluated yet
+  Cache.SetLock(true);
+  EXPECT_EQ(Cache.FuncRecToDisplayText(rec, color, false), u"0");  // not evaluated while locked
+  Cache.SetLock(false);
+  EXPECT_EQ(Cache.FuncRecToDisplayText(rec, color, false), u"#DIV/0!");
   Book.Formulas = true;
   EXPECT_EQ(Cache.FuncRecToDisplayText(rec, color, false), u"=1/0");
   Book.Formulas = false;
