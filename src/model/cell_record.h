@@ -12,6 +12,12 @@ namespace tabulora {
 struct TcxSSCellStyleRec;
 struct TcxSSFuncRec;
 
+// An object owned by a dtControl cell, freed when the cell is cleared.
+class TcxSSCellControl {
+public:
+  virtual ~TcxSSCellControl() = default;
+};
+
 enum TcxSSDataType : std::uint8_t { dtText = 0, dtFunction = 1, dtDateTime = 2, dtControl = 3 };
 
 struct TcxSSCellRec {
@@ -22,7 +28,7 @@ struct TcxSSCellRec {
   // owned control object for dtControl, otherwise null.
   union {
     TcxSSFuncRec* FuncRecPtr = nullptr;
-    void* Control;
+    TcxSSCellControl* Control;
   };
   double DateTime = 0.0;  // serial date for dtDateTime, otherwise 0
 };

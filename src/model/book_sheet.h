@@ -1,0 +1,77 @@
+#pragma once
+// One page of a book: its cell storage and the sheet-level switches.
+
+#include "model/data_storage.h"
+#include "model/model_types.h"
+
+#include <memory>
+#include <string>
+
+namespace tabulora {
+
+class TcxCustomSpreadSheetBook;
+
+class TcxSSBookSheet {
+public:
+  explicit TcxSSBookSheet(TcxCustomSpreadSheetBook& owner);
+  ~TcxSSBookSheet();
+  TcxSSBookSheet(const TcxSSBookSheet&) = delete;
+  TcxSSBookSheet& operator=(const TcxSSBookSheet&) = delete;
+
+  TcxCustomSpreadSheetBook& Book() const { return FOwner; }
+  TcxSSDataStorage& DataStorage() { return *FDataStorage; }
+  const TcxSSDataStorage& DataStorage() const { return *FDataStorage; }
+
+  // Copies the switches, the storage and both headers of another sheet.
+  void Assign(const TcxSSBookSheet& Source);
+
+  const std::u16string& Caption() const { return FDataStorage->Caption(); }
+  // Sets the modified flag and raises OnChangeSheetCaption (whose handler may
+  // change the caption); a caption used by another page of the book (compared
+  // case-insensitively) raises ESpreadSheetError.
+  void SetCaption(std::u16string Value);
+  // Position in the book's page list, -1 while not in the list.
+  std::int32_t PageIndex() const;
+
+  TcxSSHeader& Cols() { return FDataStorage->GetHeader(htCol); }
+  TcxSSHeader& Rows() { return FDataStorage->GetHeader(htRow); }
+  const TcxSSHeader& Cols() const { return FDataStorage->GetHeader(htCol); }
+  const TcxSSHeader& Rows() const { return FDataStorage->GetHeader(htRow); }
+  std::int32_t ColumnCount() const { return FDataStorage->MaxColumn(); }
+  std::int32_t RowCount() const { return FDataStorage->MaxRow(); }
+  std::int32_t ContentColCount() const { return FDataStorage->GetContentColCount(); }
+  std::int32_t ContentRowCount() const { return FDataStorage->GetContentRowCount(); }
+  std::int32_t Col() const { return FDataStorage->Col(); }
+  std::int32_t Row() const { return FDataStorage->Row(); }
+
+  TPoint ActiveCell() const { return {FDataStorage->Col(), FDataStorage->Row()}; }
+  void SetActiveCell(const TPoint& Value) { SetSelectionRect({Value.X, Value.Y, Value.X, Value.Y}); }
+  const TRect& SelectionRect() const { return FDataStorage->Selection(); }
+  // Moves the rectangle off hidden columns and rows, then selects it.
+  void SetSelectionRect(const TRect& Value) { FDataStorage->SetSelectionRect(Value); }
+
+  // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
+  void SetDimension(std::int32_t ACols, std::int32_t ARows);
+
+  bool Protected() const { return FProtected; }
+  void SetProtected(bool value) { FProtected = value; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  bool ShowGrid() const { return FShowGrid; }
+  void SetShowGrid(bool value);
+  bool ShowHeaders() const { return FShowHeaders; }
+  void SetShowHeaders(bool value);
+  bool ShowFormulas() const { return FShowFormulas; }
+  void SetShowFormulas(bool value);
+
+private:
+  TcxCustomSpreadSheetBook& FOwner;
+  std::unique_ptr<TcxSSDataStorage> FDataStorage;
+  bool FProtected = false;
+  bool FReadOnly = false;
+  bool FShowGrid = true;
+  bool FShowHeaders = true;
+  bool FShowFormulas = false;
+};
+
+} // namespace tabulora

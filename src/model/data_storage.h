@@ -1,0 +1,202 @@
+#pragma once
+// The cell storage of one sheet: a sparse column-major grid of cell records
+// with the sheet's caption, its two headers, its merged areas, its selection
+// and its loading dimension. Columns are reached by index and cells by slot,
+// so reading and writing a cell take constant time. Records are kept in the
+// compact form of stored_cell.h; a column's slot array is allocated when the
+// column gets its first record and grows with it, while the capacity figures
+// follow the growth steps of 10 columns and 1000 rows.
+
+#include "model/cell_record.h"
+#include "model/header.h"
+#include "model/merged_cells.h"
+#include "model/model_types.h"
+#include "model/stored_cell.h"
+#include "styles/style_model_links.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabulora {
+
+class TcxSSBookSheet;
+class TcxCustomSpreadSheetBook;
+class TcxSSStyleCache;
+
+// One column: the used row slots (1 + highest row ever stored) and the slots.
+struct TcxSSColumn {
+  std::int32_t CellsCount = 0;
+  std::int32_t Allocated = 0;  // slots allocated, at most the row capacity
+  std::unique_ptr<TcxSSStoredCell*[]> Cells;
+};
+
+class TcxSSDataStorage : public IcxSSStyleStorage,
+                         public IcxMergedCellsOwner,
+                         public IcxHeaderOwner {
+public:
+  explicit TcxSSDataStorage(TcxSSBookSheet& owner);
+  ~TcxSSDataStorage() override;
+  TcxSSDataStorage(const TcxSSDataStorage&) = delete;
+  TcxSSDataStorage& operator=(const TcxSSDataStorage&) = delete;
+
+  // --- cells ---
+  // The record at a position; positions without a record read as the
+  // default record, or inside a merged area as its top-left cell.
+  void GetCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const override;
+  // Stores a record. An identical record (same text, style, kind and date)
+  // changes nothing unless its style carries the merge flag; otherwise the
+  // book is marked modified, the change is recorded for undo and OnCellChange
+  // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
+  void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
+  bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // Empty: no text, no date, and the fill and borders of the default style.
+  bool IsEmptyCell(std::int32_t ACol, std::int32_t ARow) const;
+  std::int32_t GetColCellsCount(std::int32_t ACol) const;
+  // 1 + the highest column (row) holding a non-empty cell, 0 when none.
+  // Kept up to date as cells are stored, so repeated queries are cheap.
+  std::int32_t GetContentColCount() const;
+  std::int32_t GetContentRowCount() const;
+  // Forgets the cached content extents (after changes made behind the storage's back,
+  // such as an in-place change of the default style).
+  void InvalidateContentExtents() { FContentValid = false; }
+  // A copy of a record for this storage: the formula is cloned by the formulas
+  // cache (its page set to this sheet) and the style re-found in this book's cache.
+  TcxSSCellRec CloneCellRec(const TcxSSCellRec& ARec);
+  // Moves record pointers from one column to another (no event, history or
+  // modified flag); the source slots are emptied when IsClearSource.
+  void CopyCells(std::int32_t ADestCol, std::int32_t ASourceCol, std::int32_t AFromRow,
+                 std::int32_t AToRow, std::int32_t ACount, bool IsClearSource);
+  // Removes the record of one position: its style reference is released, its
+  // formula destroyed and its control freed. No event, history or modified flag.
+  void DeleteCellRec(std::int32_t ACol, std::int32_t ARow);
+  // Frees every record (releasing styles and formulas) and the merged areas.
+  void Clear();
+  // Copy of another sheet's storage (cells, merged areas, selection, caption).
+  void Assign(const TcxSSDataStorage& Source);
+  void SetCapacity(const TSize& ASize);
+  const TSize& Capacity() const { return FCapacity; }
+  const TcxSSCellRec& DefaultCellRec() const { return FDefaultCellRec; }
+  // False only for rows beyond the dimension while the book loads a file.
+  bool IsRowAllowed(std::int32_t ARow) const override;
+
+  // --- merged areas ---
+  TcxSSMergedCellsStorage& MergedCells() { return FMergedCells; }
+  const TcxSSMergedCellsStorage& MergedCells() const { return FMergedCells; }
+  // The cell's style carries the merge flag.
+  bool IsMerge(std::int32_t ACol, std::int32_t ARow) const;
+  // The merged area holding a cell, inclusive, and true; else the cell itself and false.
+  bool CheckInMergeRange(const TPoint& APoint, TRect& AMergeRange) const;
+  bool CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
+                         TcxSSCellArea& AMergeRange) const override;
+  // Whether a merged area meets the band of whole columns (IsHorz) or rows of ARect.
+  bool CheckIntersection(const TRect& ARect, bool IsHorz) const;
+  // ARect widened to whole merged areas.
+  TRect CheckSelectionRect(const TRect& ARect) const { return FMergedCells.ExpandToMerges(ARect); }
+  // Merges or splits (OnMergeCells decides), inside an update of the book.
+  void MergeUnMerge(const TRect& ARect, bool AIsMerge);
+
+  // --- headers and geometry ---
+  TcxSSHeader& GetHeader(TcxSSHeaderType AKind) { return *FHeaders[AKind]; }
+  const TcxSSHeader& GetHeader(TcxSSHeaderType AKind) const { return *FHeaders[AKind]; }
+  // Pixel rectangle of a cell from the header sizes (Right and Bottom exclusive).
+  TRect CellRect(std::int32_t ACol, std::int32_t ARow) const;
+
+  // --- selection and active cell ---
+  std::int32_t Col() const { return FSelection.Left; }
+  std::int32_t Row() const { return FSelection.Top; }
+  // Move the active cell: a merged area there is selected, else the nearest
+  // visible column (row) in the direction of travel.
+  void SetCol(std::int32_t Value);
+  void SetRow(std::int32_t Value);
+  const TRect& Selection() const { return FSelection; }
+  // Every selection change ends here: widened to merged areas, OnActiveCellChanging
+  // (not re-entrantly) when the top-left cell moves, then OnSetSelection.
+  void SetSelection(const TRect& Value);
+  // The sheet's selection setter: moves the rectangle off hidden columns and rows first.
+  void SetSelectionRect(const TRect& Value);
+  // Stores a selection as it is (view options of a loading file).
+  void StoreSelection(const TRect& Value);
+  TcxSSSelectionState SelectionState() const { return FSelectionState; }
+  bool IsMultiSelection() const { return FSelectionState != ssCurrentSelect; }
+
+  // --- properties ---
+  const std::u16string& Caption() const { return FCaption; }
+  // Stores the caption without the sheet's checks.
+  void SetCaption(std::u16string value) { FCaption = std::move(value); }
+  // Index of the owning sheet in the book, 0 when not found.
+  std::int32_t CurrentPage() const;
+  const TSize& Dimension() const { return FDimension; }
+  void SetDimension(const TSize& value) {
+    FDimension = value;
+    FDimensionAssigned = true;
+  }
+  bool DimensionAssigned() const { return FDimensionAssigned; }
+  std::int32_t MaxColumn() const { return FColsCount; }
+  std::int32_t MaxRow() const { return FMaxRow; }
+  void SetMaxRow(std::int32_t value) { FMaxRow = value; }
+  TcxSSBookSheet& Owner() const { return FOwnerSheet; }
+  TcxCustomSpreadSheetBook& ParentBook() const;
+  // Set while the storage itself clears or deletes cells: no events, no per-cell history.
+  bool IsDeleted() const { return FIsDeleted; }
+  void SetIsDeleted(bool value) { FIsDeleted = value; }
+  std::int32_t ColCapacityInc() const { return FColCapacityInc; }
+  std::int32_t RowCapacityInc() const { return FRowCapacityInc; }
+
+  // --- IcxSSStyleStorage ---
+  bool IsSheetReadOnly() const override;
+  void RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) override;
+
+  // --- IcxMergedCellsOwner ---
+  void SetCellMergeFlag(std::int32_t col, std::int32_t row, bool merged) override;
+  bool BeginMergeAction(const TRect& rect, bool isMerge) override;
+  void EndMergeAction() override;
+
+  // --- IcxHeaderOwner ---
+  void HeaderResizing(TcxSSHeader& header, std::int32_t index, std::int32_t& size) override;
+  void HeaderVisibleChanged(TcxSSHeader& header, std::int32_t index, bool wasVisible,
+                            bool visible) override;
+  void HeaderChanged(TcxSSHeader& header) override;
+  void HeaderElementCollapsed(TcxSSHeader& header, std::int32_t index) override;
+
+private:
+  // The stored record of a position, or null.
+  TcxSSStoredCell* StoredAt(std::int32_t ACol, std::int32_t ARow) const;
+  // The record a position reads as: its own, the top-left of its merged area, or null (default).
+  const TcxSSStoredCell* ResolveAt(std::int32_t ACol, std::int32_t ARow) const;
+  TcxSSStoredCell*& Slot(std::int32_t ACol, std::int32_t ARow);  // grows the column's slots
+  bool IsEmptyRecord(const TcxSSStoredCell* cell) const;
+  void FreeRecord(TcxSSStoredCell* cell);
+  void StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
+  void CellStored(std::int32_t ACol, std::int32_t ARow);
+  void ComputeContentExtents() const;
+  void MoveSelection(const TRect& Value, bool raiseActiveCellChanging);
+  TcxSSStyleCache& StyleCache() const;
+
+  TcxSSBookSheet& FOwnerSheet;
+  std::u16string FCaption;
+  TSize FCapacity;
+  std::int32_t FColCapacityInc = 10;
+  std::vector<TcxSSColumn> FCols;  // FCapacity.cx entries
+  std::int32_t FColsCount = 0;
+  TcxSSCellRec FDefaultCellRec;
+  TSize FDimension;
+  bool FDimensionAssigned = false;
+  std::unique_ptr<TcxSSHeader> FHeaders[2];
+  bool FIsSetSelecton = false;
+  bool FIsDeleted = false;
+  std::int32_t FMaxRow = 0;
+  TcxSSMergedCellsStorage FMergedCells;
+  std::int32_t FRowCapacityInc = 1000;
+  TRect FSelection;
+  TcxSSSelectionState FSelectionState = ssCurrentSelect;
+  TcxSSCellPool FPool;
+
+  mutable bool FContentValid = true;
+  mutable std::uint64_t FContentMergedVersion = 0;
+  mutable std::int32_t FContentCols = 0;
+  mutable std::int32_t FContentRows = 0;
+};
+
+} // namespace tabulora

@@ -1,0 +1,38 @@
+#include "model/formulas_cache_link.h"
+
+#include "platform/unicode_text.h"
+
+namespace tabulora {
+
+void TcxSSBasicFormulasCache::Clear() {
+  FNames.clear();
+  FLockRef = 0;
+}
+
+std::int32_t TcxSSBasicFormulasCache::DefineName(const std::u16string& name, std::int32_t page,
+                                                 const TRect& area, bool) {
+  FNames.push_back({name, page, area, false});
+  return static_cast<std::int32_t>(FNames.size()) - 1;
+}
+
+bool TcxSSBasicFormulasCache::DeleteName(const std::u16string& name) {
+  const std::int32_t index = FindName(name);
+  if (index < 0) return false;
+  FNames[index].IsDeleted = true;
+  FNames[index].Area = {-1, -1, -1, -1};
+  return true;
+}
+
+std::int32_t TcxSSBasicFormulasCache::FindName(const std::u16string& name) const {
+  for (std::size_t i = 0; i < FNames.size(); ++i)
+    if (!FNames[i].IsDeleted && SameTextIgnoreCase(FNames[i].Name, name))
+      return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+TcxSSDefinedNameInfo TcxSSBasicFormulasCache::NameAt(std::int32_t index) const {
+  if (index < 0 || index >= NameCount()) return {};
+  return FNames[index];
+}
+
+} // namespace tabulora

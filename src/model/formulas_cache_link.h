@@ -1,0 +1,123 @@
+#pragma once
+// What the book and the cell storage ask of the formulas cache. The formula
+// engine implements this interface; the book owns one implementation and
+// starts with TcxSSBasicFormulasCache, which keeps the lock count, the
+// switches and a plain list of defined names so that a book works before the
+// engine is installed (it holds no formulas and never calculates).
+
+#include "model/model_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tabulora {
+
+struct TcxSSFuncRec;
+
+// One defined name as the book sees it: the sheet index and the inclusive area.
+struct TcxSSDefinedNameInfo {
+  std::u16string Name;
+  std::int32_t Page = 0;
+  TRect Area;
+  bool IsDeleted = false;
+};
+
+class IcxSSFormulasCache {
+public:
+  virtual ~IcxSSFormulasCache() = default;
+
+  // --- formula records (called by the cell storage) ---
+  // Frees a record of this cache; a record the cache does not hold is left alone.
+  virtual void DestroyFunction(TcxSSFuncRec* funcRec) = 0;
+  // A new record of this cache copying tokens and result of funcRec (which
+  // may belong to another book's cache); null for null.
+  virtual TcxSSFuncRec* Clone(const TcxSSFuncRec* funcRec) = 0;
+  // Sets the sheet index a record belongs to (after a clone into another sheet).
+  virtual void SetFunctionPage(TcxSSFuncRec* funcRec, std::int32_t page) = 0;
+  // Number of live formula records.
+  virtual std::int32_t FuncCount() const = 0;
+  // Destroys every record, clears the defined names and sets the lock count to 0.
+  virtual void Clear() = 0;
+
+  // --- locking and calculation (called by the book) ---
+  // True while the lock count is at least 1 and no explicit recalculation runs;
+  // setting true increments the count, false decrements it.
+  virtual bool Lock() const = 0;
+  virtual void SetLock(bool value) = 0;
+  // The raw lock count, remembered and restored around a file load.
+  virtual std::int32_t LockCount() const = 0;
+  virtual void SetLockCount(std::int32_t value) = 0;
+  // Set by the book around an explicit recalculation; makes Lock read false.
+  virtual bool Updating() const = 0;
+  virtual void SetUpdating(bool value) = 0;
+  // Recalculates every formula when not locked and there are formulas.
+  virtual void ReCalc() = 0;
+  // Clears every result and evaluates all formulas in creation order.
+  virtual void FullReCalc() = 0;
+  // Set while a file is read: messages are suppressed, auto heights count every text.
+  virtual bool IsLoading() const = 0;
+  virtual void SetIsLoading(bool value) = 0;
+  // Formula texts and cell names use R1C1 references.
+  virtual bool RCRefStyle() const = 0;
+  virtual void SetRCRefStyle(bool value) = 0;
+
+  // --- defined names ---
+  // Appends a name and returns its index; -1 when validation refuses it (bad
+  // characters, or the name already exists). Indexes never change.
+  virtual std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
+                                  bool validate) = 0;
+  // Marks the first live entry of that name (case-insensitive) deleted; false when there is none.
+  virtual bool DeleteName(const std::u16string& name) = 0;
+  // Index of the first live entry of that name (case-insensitive), -1 when none.
+  virtual std::int32_t FindName(const std::u16string& name) const = 0;
+  virtual std::int32_t NameCount() const = 0;
+  virtual TcxSSDefinedNameInfo NameAt(std::int32_t index) const = 0;
+
+  // --- sheet structure (references follow the sheets) ---
+  virtual void UpdateOnDeleteSheet(std::int32_t sheet) = 0;
+  virtual void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) = 0;
+};
+
+// The stand-in used until the formula engine is installed.
+class TcxSSBasicFormulasCache : public IcxSSFormulasCache {
+public:
+  void DestroyFunction(TcxSSFuncRec*) override {}
+  TcxSSFuncRec* Clone(const TcxSSFuncRec*) override { return nullptr; }
+  void SetFunctionPage(TcxSSFuncRec*, std::int32_t) override {}
+  std::int32_t FuncCount() const override { return 0; }
+  void Clear() override;
+
+  bool Lock() const override { return !FUpdating && FLockRef >= 1; }
+  void SetLock(bool value) override { FLockRef += value ? 1 : -1; }
+  std::int32_t LockCount() const override { return FLockRef; }
+  void SetLockCount(std::int32_t value) override { FLockRef = value; }
+  bool Updating() const override { return FUpdating; }
+  void SetUpdating(bool value) override { FUpdating = value; }
+  void ReCalc() override {}
+  void FullReCalc() override {}
+  bool IsLoading() const override { return FIsLoading; }
+  void SetIsLoading(bool value) override { FIsLoading = value; }
+  bool RCRefStyle() const override { return FRCRefStyle; }
+  void SetRCRefStyle(bool value) override { FRCRefStyle = value; }
+
+  // Keeps every name as given; refusing names is the engine's business.
+  std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
+                          bool validate) override;
+  bool DeleteName(const std::u16string& name) override;
+  std::int32_t FindName(const std::u16string& name) const override;
+  std::int32_t NameCount() const override { return static_cast<std::int32_t>(FNames.size()); }
+  TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+
+  void UpdateOnDeleteSheet(std::int32_t) override {}
+  void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}
+
+private:
+  std::vector<TcxSSDefinedNameInfo> FNames;
+  std::int32_t FLockRef = 0;
+  bool FUpdating = false;
+  bool FIsLoading = false;
+  bool FRCRefStyle = false;
+};
+
+} // namespace tabulora
