@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/model_types.h"
+
 namespace tabulora {
 
 enum TcxTokenCode : std::uint8_t {
@@ -105,13 +107,7 @@ struct TcxSSFuncRec {
 using PcxSSFuncRec = TcxSSFuncRec*;
 
 // Left, Top, Right, Bottom: column, row, column, row, 0-based, inclusive.
-struct TRange {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  bool operator==(const TRange&) const = default;
-};
+using TRange = TRect;
 
 struct Tcx3DArea {
   std::uint8_t Page = 0;

@@ -2,6 +2,7 @@
 
 #include "formula/function_handler.h"
 #include "formula/general_number.h"
+#include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
@@ -68,12 +69,16 @@ bool TcxSSFormulasCache::AddFunction(int page, int col, int row) {
   return result;
 }
 
-PcxSSFuncRec TcxSSFormulasCache::Clone(PcxSSFuncRec function) {
+PcxSSFuncRec TcxSSFormulasCache::Clone(const TcxSSFuncRec* function) {
   if (!function) return nullptr;
   return Add(std::make_unique<TcxSSFuncRec>(*function));
 }
 
-void TcxSSFormulasCache::DestroyFunction(PcxSSFuncRec function) {
+void TcxSSFormulasCache::SetFunctionPage(TcxSSFuncRec* function, std::int32_t page) {
+  if (Contains(function)) function->Page = page;
+}
+
+void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
   auto it = FIndex.find(function);
   if (it == FIndex.end()) return;
   FFuncList.erase(it->second);
@@ -102,7 +107,26 @@ int TcxSSFormulasCache::DefineName(std::u16string_view name, int page, const TRa
   return static_cast<int>(FDefinedNames.size()) - 1;
 }
 
-bool TcxSSFormulasCache::DeleteName(std::u16string_view name) {
+std::int32_t TcxSSFormulasCache::DefineName(const std::u16string& name, std::int32_t page,
+                                            const TRect& area, bool validate) {
+  return DefineName(std::u16string_view(name), page, area,
+                    validate ? TNameValidation::Validate : TNameValidation::NoValidation);
+}
+
+std::int32_t TcxSSFormulasCache::FindName(const std::u16string& name) const {
+  for (std::size_t i = 0; i < FDefinedNames.size(); ++i)
+    if (!FDefinedNames[i].IsDeleted && SameTextIgnoreCase(FDefinedNames[i].Name, name))
+      return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+TcxSSDefinedNameInfo TcxSSFormulasCache::NameAt(std::int32_t index) const {
+  if (index < 0 || index >= NameCount()) return {};
+  const TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(index)];
+  return {def.Name, def.Definition.Page, def.Definition.Area, def.IsDeleted};
+}
+
+bool TcxSSFormulasCache::DeleteName(const std::u16string& name) {
   for (TcxSSNameDefinition& def : FDefinedNames) {
     if (def.IsDeleted || !SameTextIgnoreCase(def.Name, name)) continue;
     def.IsDeleted = true;
@@ -356,10 +380,10 @@ void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
 
 void TcxSSFormulasCache::ReCalc() {
   if (Lock() || FFuncList.empty()) return;
-  FullRecalc();
+  FullReCalc();
 }
 
-void TcxSSFormulasCache::FullRecalc() {
+void TcxSSFormulasCache::FullReCalc() {
   bool wasCycled = FCycled;
   FCycled = false;
   FCalculationError = false;
@@ -450,6 +474,76 @@ TcxFuncValue TcxSSFormulasCache::GetFuncValue(PcxSSFuncRec function) const {
     }
   }
   return 0.0;
+}
+
+
+namespace {
+
+// Calls visit(sheetIndexPointer) for the sheet index of every sheet-qualified
+// reference token of a stream.
+template <typename TVisit>
+void ForEachSheetIndex(std::vector<std::uint8_t>& tokens, TVisit visit) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) break;
+    if (tokens[pos] == tcCellRef3D || tokens[pos] == tcAreaRef3D) visit(&tokens[pos + 1]);
+    pos += size;
+  }
+}
+
+void WriteSheetIndex(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value & 0xFF);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+constexpr std::uint16_t kNoSheet = 0xFFFF;
+
+} // namespace
+
+void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
+  if (sheet < 0) return;
+  for (const auto& function : FFuncList) {
+    if (function->Page >= sheet) {
+      if (function->Page - 1 < 0)
+        throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
+      --function->Page;
+    }
+    // References to the deleted sheet itself become reference errors rather
+    // than silently pointing at its neighbour.
+    ForEachSheetIndex(function->FuncTree.Tokens, [sheet](std::uint8_t* p) {
+      std::uint16_t index = ReadTokenU16(p);
+      if (index == kNoSheet) return;
+      if (index == sheet) {
+        WriteSheetIndex(p, kNoSheet);
+      } else if (index > sheet) {
+        WriteSheetIndex(p, static_cast<std::uint16_t>(index - 1));
+      }
+    });
+  }
+  for (TcxSSNameDefinition& def : FDefinedNames) {
+    if (def.IsDeleted) continue;
+    if (def.Definition.Page == sheet) {
+      def.IsDeleted = true;
+      def.Definition.Area = TRange{-1, -1, -1, -1};
+    } else if (def.Definition.Page > sheet) {
+      --def.Definition.Page;
+    }
+  }
+}
+
+void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) {
+  auto swapped = [sheet1, sheet2](std::int32_t index) {
+    return index == sheet1 ? sheet2 : (index == sheet2 ? sheet1 : index);
+  };
+  for (const auto& function : FFuncList) {
+    function->Page = swapped(function->Page);
+    ForEachSheetIndex(function->FuncTree.Tokens, [&](std::uint8_t* p) {
+      WriteSheetIndex(p, static_cast<std::uint16_t>(swapped(ReadTokenU16(p))));
+    });
+  }
+  for (TcxSSNameDefinition& def : FDefinedNames)
+    def.Definition.Page = static_cast<std::uint8_t>(swapped(def.Definition.Page));
 }
 
 } // namespace tabulora

@@ -14,6 +14,7 @@
 
 #include "formula/formula_book.h"
 #include "formula/formula_types.h"
+#include "model/formulas_cache_link.h"
 
 namespace tabulora {
 
@@ -25,12 +26,12 @@ using TcxFuncValue = std::variant<std::int32_t, double, bool, std::u16string, Tc
 
 enum class TNameValidation { Validate, NoValidation };
 
-class TcxSSFormulasCache {
+class TcxSSFormulasCache : public IcxSSFormulasCache {
 public:
   using TFuncList = std::list<std::unique_ptr<TcxSSFuncRec>>;
 
   explicit TcxSSFormulasCache(IcxFormulaBook& owner);
-  virtual ~TcxSSFormulasCache();
+  ~TcxSSFormulasCache() override;
   TcxSSFormulasCache(const TcxSSFormulasCache&) = delete;
   TcxSSFormulasCache& operator=(const TcxSSFormulasCache&) = delete;
 
@@ -41,15 +42,26 @@ public:
   virtual bool AddFunction(int page, int col, int row);
   // An independent copy of the record (both token streams), owned by the
   // cache; null for null.
-  virtual PcxSSFuncRec Clone(PcxSSFuncRec function);
-  virtual bool DeleteName(std::u16string_view name);
+  PcxSSFuncRec Clone(const TcxSSFuncRec* function) override;
+  void SetFunctionPage(TcxSSFuncRec* function, std::int32_t page) override;
+  bool DeleteName(const std::u16string& name) override;
   // The index of the new name, or -1 when validation refuses it.
   virtual int DefineName(std::u16string_view name, int page, const TRange& area,
                          TNameValidation validation);
+  std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
+                          bool validate) override;
+  std::int32_t FindName(const std::u16string& name) const override;
+  std::int32_t NameCount() const override { return static_cast<std::int32_t>(FDefinedNames.size()); }
+  TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
   // Frees a record of this cache; a record the cache does not hold is left alone.
-  virtual void DestroyFunction(PcxSSFuncRec function);
+  void DestroyFunction(TcxSSFuncRec* function) override;
   // Drops every record and name and resets the lock.
-  void Clear();
+  void Clear() override;
+
+  // References follow the sheets: a deleted sheet's later sheets move down by
+  // one, two exchanged sheets swap their indexes.
+  void UpdateOnDeleteSheet(std::int32_t sheet) override;
+  void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) override;
 
   bool Contains(PcxSSFuncRec function) const { return FIndex.count(function) != 0; }
 
@@ -68,7 +80,9 @@ public:
   // chains of formulas do not nest native calls.
   virtual void Evaluate(PcxSSFuncRec function);
   // Recalculates every formula in creation order unless locked.
-  virtual void ReCalc();
+  void ReCalc() override;
+  // Clears every result and evaluates all formulas in creation order.
+  void FullReCalc() override;
 
   // Cell values as evaluation reads them (the handler receives #REF! for a
   // page outside the book). False when there is no value of that kind.
@@ -81,21 +95,22 @@ public:
   TcxSSNamesDef Names() const { return FDefinedNames; }
   // The sheet list as formula text names it.
   TcxSSSheetsDef Sheets() const;
-  int FuncCount() const { return static_cast<int>(FFuncList.size()); }
+  std::int32_t FuncCount() const override { return static_cast<std::int32_t>(FFuncList.size()); }
   // Every live record in creation order.
   const TFuncList& FuncList() const { return FFuncList; }
   TcxSSFunctionHandler& FuncHandler() { return *FFuncHandler; }
   IcxFormulaBook& Owner() const { return FOwner; }
 
-  bool IsLoading() const { return FIsLoading; }
-  void SetIsLoading(bool value) { FIsLoading = value; }
-  bool RCRefStyle() const { return FRCRefStyle; }
-  void SetRCRefStyle(bool value) { FRCRefStyle = value; }
-  bool Updating() const { return FUpdating; }
-  void SetUpdating(bool value) { FUpdating = value; }
-  bool Lock() const { return !FUpdating && FLockRef >= 1; }
-  void SetLock(bool value) { FLockRef += value ? 1 : -1; }
-  int LockCount() const { return FLockRef; }
+  bool IsLoading() const override { return FIsLoading; }
+  void SetIsLoading(bool value) override { FIsLoading = value; }
+  bool RCRefStyle() const override { return FRCRefStyle; }
+  void SetRCRefStyle(bool value) override { FRCRefStyle = value; }
+  bool Updating() const override { return FUpdating; }
+  void SetUpdating(bool value) override { FUpdating = value; }
+  bool Lock() const override { return !FUpdating && FLockRef >= 1; }
+  void SetLock(bool value) override { FLockRef += value ? 1 : -1; }
+  std::int32_t LockCount() const override { return FLockRef; }
+  void SetLockCount(std::int32_t value) override { FLockRef = value; }
 
   bool HandlerError() const { return FHandlerError; }
   void SetHandlerError(bool value) { FHandlerError = value; }
@@ -104,7 +119,6 @@ public:
   bool CalculationError() const { return FCalculationError; }
 
 private:
-  void FullRecalc();
   void EvaluateRecord(PcxSSFuncRec function);
   void EvaluateReferencedFirst(PcxSSFuncRec function);
   // The formula records without a result that the tokens of a record read.

@@ -211,3 +211,73 @@ TEST_F(FormulasCache, SheetListQuotesCaptionsWithSpaces) {
 
 } // namespace
 } // namespace tabulora::testing
+
+namespace tabulora::testing {
+namespace {
+
+class SheetStructure : public TFormulaFixture {
+protected:
+  PcxSSFuncRec Put(int page, int col, int row, std::u16string text) {
+    Book.SetText(page, col, row, std::move(text));
+    Cache.AddFunction(page, col, row);
+    return Book.Cell(page, col, row).FuncRecPtr;
+  }
+};
+
+TEST_F(SheetStructure, DeletingASheetMovesLaterSheetsDown) {
+  Book.Captions = {u"One", u"Two", u"Three"};
+  PcxSSFuncRec onFirst = Put(0, 0, 0, u"=Three!A1+Two!B2+One!C3");
+  PcxSSFuncRec onThird = Put(2, 0, 0, u"=One!A1+Three!B1");
+  Cache.DefineName(u"OnTwo", 1, TRange{0, 0, 0, 0}, TNameValidation::Validate);
+  Cache.DefineName(u"OnThree", 2, TRange{1, 1, 1, 1}, TNameValidation::Validate);
+
+  Book.Captions = {u"One", u"Three"};
+  IcxSSFormulasCache& link = Cache;
+  link.UpdateOnDeleteSheet(1);
+  EXPECT_EQ(onFirst->Page, 0);
+  EXPECT_EQ(onThird->Page, 1);
+  EXPECT_EQ(Cache.FormulaText(*onFirst), u"=Three!A1+#REF!!B2+One!C3");
+  EXPECT_EQ(Cache.FormulaText(*onThird), u"=One!A1+Three!B1");
+  EXPECT_TRUE(link.NameAt(0).IsDeleted);
+  EXPECT_EQ(link.NameAt(1).Page, 1);
+  EXPECT_EQ(link.FindName(u"onthree"), 1);
+  EXPECT_EQ(link.FindName(u"OnTwo"), -1);
+}
+
+TEST_F(SheetStructure, ExchangingSheetsSwapsIndexes) {
+  PcxSSFuncRec rec = Put(0, 0, 0, u"=Sheet1!A1+Sheet2!A1+'My Sheet'!A1");
+  Cache.DefineName(u"First", 0, TRange{0, 0, 0, 0}, TNameValidation::Validate);
+  Cache.DefineName(u"Last", 2, TRange{0, 0, 0, 0}, TNameValidation::Validate);
+  Cache.UpdateOnExchangeSheets(0, 2);
+  EXPECT_EQ(rec->Page, 2);
+  EXPECT_EQ(Cache.FormulaText(*rec), u"='My Sheet'!A1+Sheet2!A1+Sheet1!A1");
+  EXPECT_EQ(Cache.NameAt(0).Page, 2);
+  EXPECT_EQ(Cache.NameAt(1).Page, 0);
+}
+
+TEST_F(SheetStructure, BookInterfaceOfTheCache) {
+  IcxSSFormulasCache& link = Cache;
+  EXPECT_EQ(link.DefineName(u"a b", 0, TRect{1, 2, 3, 4}, true), -1);
+  EXPECT_EQ(link.DefineName(u"a b", 0, TRect{1, 2, 3, 4}, false), 0);
+  EXPECT_EQ(link.NameAt(0).Area, (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(link.NameCount(), 1);
+  EXPECT_EQ(link.NameAt(7).Name, u"");
+  PcxSSFuncRec rec = Put(0, 0, 0, u"=1");
+  TcxSSFuncRec foreign = *rec;  // as if from another book's cache
+  TcxSSFuncRec* copy = link.Clone(&foreign);
+  EXPECT_TRUE(Cache.Contains(copy));
+  link.SetFunctionPage(copy, 2);
+  EXPECT_EQ(copy->Page, 2);
+  EXPECT_EQ(link.FuncCount(), 2);
+  link.SetLockCount(3);
+  EXPECT_TRUE(link.Lock());
+  EXPECT_EQ(link.LockCount(), 3);
+  link.SetLockCount(0);
+  link.FullReCalc();
+  EXPECT_EQ(Cache.GetFuncValue(copy), TcxFuncValue(1.0));
+  link.DestroyFunction(copy);
+  EXPECT_EQ(link.FuncCount(), 1);
+}
+
+} // namespace
+} // namespace tabulora::testing
