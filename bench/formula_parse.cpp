@@ -1,0 +1,89 @@
+// Parsing speed: formulas of the shape =A1*B1+SUM(C1:E1), each in its own
+// cell, through the handler that AddFunction uses; and rebuilding their text.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "formula/formula_book.h"
+#include "formula/formulas_cache.h"
+#include "formula/function_handler.h"
+#include "platform/format_settings.h"
+
+namespace {
+
+using namespace tabulora;
+
+class TBenchBook : public IcxFormulaBook {
+public:
+  int PageCount() const override { return 1; }
+  std::u16string PageCaption(int) const override { return u"Sheet1"; }
+  const TcxSSCellRec* GetCellRecPtr(int, int, int) const override { return nullptr; }
+  void SetCellRec(int, int, int, const TcxSSCellRec&) override {}
+  const TFormatSettings& FormatSettings() const override { return FSettings; }
+  bool ShowFormulas() const override { return false; }
+  std::u16string FormatCellNumber(int, int, int, double, std::uint16_t&) const override {
+    return {};
+  }
+
+private:
+  TFormatSettings FSettings;
+};
+
+constexpr int kFormulas = 100000;
+
+std::vector<std::u16string> MakeFormulas() {
+  std::vector<std::u16string> texts;
+  texts.reserve(kFormulas);
+  for (int i = 0; i < kFormulas; ++i) {
+    std::string row = std::to_string(i % 65536 + 1);
+    std::string text = "=A" + row + "*B" + row + "+SUM(C" + row + ":E" + row + ")";
+    texts.emplace_back(text.begin(), text.end());
+  }
+  return texts;
+}
+
+void BM_ParseFormulas(benchmark::State& state) {
+  TBenchBook book;
+  TcxSSFormulasCache cache(book);
+  std::vector<std::u16string> texts = MakeFormulas();
+  for (auto _ : state) {
+    for (int i = 0; i < kFormulas; ++i) {
+      TcxSSFuncRec rec;
+      rec.Col = 6;
+      rec.Row = i % 65536;
+      cache.FuncHandler().StringToTokens(texts[i], rec);
+      benchmark::DoNotOptimize(rec.FuncTree.Tokens.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFormulas);
+  state.counters["formulas/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFormulas,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseFormulas)->Unit(benchmark::kMillisecond);
+
+void BM_FormulaTextFromTokens(benchmark::State& state) {
+  TBenchBook book;
+  TcxSSFormulasCache cache(book);
+  std::vector<std::u16string> texts = MakeFormulas();
+  std::vector<TcxSSFuncRec> records(kFormulas);
+  for (int i = 0; i < kFormulas; ++i) {
+    records[i].Col = 6;
+    records[i].Row = i % 65536;
+    cache.FuncHandler().StringToTokens(texts[i], records[i]);
+  }
+  for (auto _ : state) {
+    for (const TcxSSFuncRec& rec : records) {
+      std::u16string text = cache.FuncHandler().TokensToString(rec);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.counters["formulas/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFormulas,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FormulaTextFromTokens)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "formula/expression_parser.h"
+
+#include <limits>
+
+#include "formula/formulas_cache.h"
+#include "formula/function_handler.h"
+#include "formula/function_table.h"
+
+namespace tabulora {
+
+namespace {
+
+// Deeper nesting of parentheses and function calls is refused rather than
+// risking the native stack.
+constexpr int kMaxNesting = 256;
+
+bool IsOperandCode(std::uint8_t code) {
+  switch (code) {
+    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
+    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D:
+      return true;
+    default:
+      return false;
+  }
+}
+
+} // namespace
+
+int Priority(std::uint8_t code) {
+  switch (code) {
+    case tcAdd: case tcSub: return 3;
+    case tcMul: case tcDiv: return 4;
+    case tcPower: return 5;
+    case tcUnaryPlus: case tcUnaryMinus: return 6;
+    case tcParentheses: return 0;
+    case tcFunction: return 1;
+    default: break;
+  }
+  if (code >= tcConcat && code <= tcRange) return 2;
+  return -1;
+}
+
+bool IsCompleteExpression(const TcxStackItem& tokens) {
+  const std::vector<std::uint8_t>& bytes = tokens.Tokens;
+  std::size_t depth = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t size = TokenSize(bytes.data() + pos, bytes.size() - pos);
+    if (size == 0) return false;
+    std::uint8_t code = bytes[pos];
+    if (code >= tcAdd && code <= tcRange) {
+      if (depth < 2) return false;
+      --depth;
+    } else if (code >= tcUnaryPlus && code <= tcParentheses) {
+      if (depth < 1) return false;
+    } else if (code == tcFunction) {
+      std::size_t count = bytes[pos + 1];
+      TcxFuncDefinition def;
+      if (depth < count || !FuncDefByToken(ReadTokenU16(&bytes[pos + 2]), def)) return false;
+      depth = depth - count + 1;
+    } else if (IsOperandCode(code)) {
+      ++depth;
+    } else {
+      return false;
+    }
+    pos += size;
+  }
+  return depth == 1;
+}
+
+bool TcxSpreadSheetExpressionParser::CompareStackPriority(const std::vector<TOperator>& stack,
+                                                          int priority) {
+  int top = stack.empty() ? -std::numeric_limits<int>::max() : stack.back().Priority;
+  // Unary operators are right-associative among themselves.
+  return priority == 6 ? top > priority : top >= priority;
+}
+
+TcxStackItem TcxSpreadSheetExpressionParser::DoParse(std::u16string_view& expression,
+                                                     std::uint8_t& paramsCount) {
+  TcxStackItem result;
+  Parse(expression, paramsCount, result.Tokens, 0);
+  if (result.Tokens.size() > kMaxTokenBytes) {
+    FHandler.SetErrorCode(ecValue);
+    result.Clear();
+  }
+  return result;
+}
+
+void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
+                                           std::uint8_t& paramsCount,
+                                           std::vector<std::uint8_t>& output, int depth) {
+  paramsCount = 1;
+  if (depth > kMaxNesting) {
+    FHandler.SetErrorCode(ecValue);
+    return;
+  }
+  std::vector<TOperator> operators;
+  std::uint8_t previous = 0;
+  int lastPriority = std::numeric_limits<int>::max();
+  auto flush = [&]() {
+    while (!operators.empty()) {
+      output.push_back(operators.back().Code);
+      operators.pop_back();
+    }
+  };
+
+  while (!expression.empty() && FHandler.ErrorCode() == ecNone &&
+         !FHandler.Cache().HandlerError()) {
+    std::u16string_view subExpression;
+    std::uint8_t code = FHandler.GetNextItem(expression, subExpression);
+    if (code == 0) {
+      if (FHandler.ErrorCode() == ecNone) FHandler.SetErrorCode(ecName);
+      break;
+    }
+    if (code == tcIntersect) continue;  // spaces separate items and nothing else
+    if (code == tcListSeparator) {
+      flush();
+      if (paramsCount == std::numeric_limits<std::uint8_t>::max()) {
+        FHandler.SetErrorCode(ecValue);
+        break;
+      }
+      ++paramsCount;
+      previous = code;
+      continue;
+    }
+    if ((code == tcAdd || code == tcSub) && (lastPriority >= 2 || previous == tcListSeparator)) {
+      // A unary plus changes nothing and is dropped; it leaves the state as
+      // it was so that a following sign is read as unary too.
+      if (code == tcAdd) continue;
+      code = tcUnaryMinus;
+    }
+    int priority = Priority(code);
+    lastPriority = priority;
+    if (priority == -1) {
+      if (code == tcPercent) {
+        output.push_back(code);
+      } else {
+        const std::vector<std::uint8_t>& item = FHandler.ItemTokens();
+        output.insert(output.end(), item.begin(), item.end());
+      }
+    } else if (code == tcParentheses || code == tcFunction) {
+      std::vector<std::uint8_t> function;
+      if (code == tcFunction) function = FHandler.ItemTokens();
+      std::uint8_t count = 0;
+      if (!subExpression.empty()) Parse(subExpression, count, output, depth + 1);
+      if (code == tcParentheses) {
+        output.push_back(tcParentheses);
+      } else {
+        function[1] = count;
+        output.insert(output.end(), function.begin(), function.end());
+      }
+    } else {
+      while (CompareStackPriority(operators, priority)) {
+        output.push_back(operators.back().Code);
+        operators.pop_back();
+      }
+      operators.push_back({code, priority});
+    }
+    previous = code;
+  }
+  flush();
+}
+
+} // namespace tabulora

@@ -1,0 +1,112 @@
+#include "formula/formula_types.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/resource_strings.h"
+
+namespace tabulora {
+
+std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
+  if (available == 0) return 0;
+  std::size_t size = 1;
+  switch (data[0]) {
+    case tcString:
+      if (available < 2) return 0;
+      size = 3 + 2 * static_cast<std::size_t>(data[1]);
+      break;
+    case tcLongString:
+      if (available < 3) return 0;
+      size = 3 + 2 * static_cast<std::size_t>(ReadTokenU16(data + 1));
+      break;
+    case tcBoolean: size = kBooleanSize; break;
+    case tcNumber: size = kNumberSize; break;
+    case tcName: size = kNameSize; break;
+    case tcCellRef: size = kCellRefSize; break;
+    case tcAreaRef: size = kAreaRefSize; break;
+    case tcCellRef3D: size = kCellRef3DSize; break;
+    case tcAreaRef3D: size = kAreaRef3DSize; break;
+    case tcFunction: size = kFunctionSize; break;
+    default: break;
+  }
+  return size <= available ? size : 0;
+}
+
+std::u16string ErrorCodeToText(TcxSSErrorCode code) {
+  switch (code) {
+    case ecNull: return ResString(TResString::sErrNull);
+    case ecDivZero: return ResString(TResString::sErrDivZero);
+    case ecValue: return ResString(TResString::sErrValue);
+    case ecRefErr: return ResString(TResString::sErrRef);
+    case ecName: return ResString(TResString::sErrName);
+    case ecNUM: return ResString(TResString::sErrNum);
+    case ecNA: return ResString(TResString::sErrNA);
+    case ecNone: break;
+  }
+  return {};
+}
+
+std::uint16_t ReadTokenU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::int32_t ReadTokenI32(const std::uint8_t* p) {
+  std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                    (static_cast<std::uint32_t>(p[2]) << 16) |
+                    (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
+
+double ReadTokenDouble(const std::uint8_t* p) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  return std::bit_cast<double>(bits);
+}
+
+void AppendTokenU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendTokenI32(std::vector<std::uint8_t>& out, std::int32_t value) {
+  auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void AppendTokenDouble(std::vector<std::uint8_t>& out, double value) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void AppendNumberToken(std::vector<std::uint8_t>& out, double value) {
+  out.push_back(tcNumber);
+  AppendTokenDouble(out, value);
+}
+
+void AppendBooleanToken(std::vector<std::uint8_t>& out, bool value) {
+  out.push_back(tcBoolean);
+  out.push_back(value ? 1 : 0);
+}
+
+void AppendStringToken(std::vector<std::uint8_t>& out, std::u16string_view text) {
+  std::size_t n = std::min<std::size_t>(text.size(), 0xFFFF);
+  if (n <= kMaxShortString) {
+    out.push_back(tcString);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.push_back(n > 0 ? 1 : 0);
+  } else {
+    out.push_back(tcLongString);
+    AppendTokenU16(out, static_cast<std::uint16_t>(n));
+  }
+  for (std::size_t i = 0; i < n; ++i) AppendTokenU16(out, static_cast<std::uint16_t>(text[i]));
+}
+
+std::u16string ReadStringToken(const std::uint8_t* p) {
+  std::size_t n = p[0] == tcString ? p[1] : ReadTokenU16(p + 1);
+  std::u16string text(n, u'\0');
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(ReadTokenU16(p + 3 + 2 * i));
+  return text;
+}
+
+} // namespace tabulora

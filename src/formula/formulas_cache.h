@@ -1,0 +1,143 @@
+#pragma once
+// The formulas cache: every formula record of a book, its defined names, and
+// the engine's entry points for the rest of the system (creating, cloning and
+// dropping formula records, the formula and display texts, the lock).
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "formula/formula_book.h"
+#include "formula/formula_types.h"
+#include "model/formulas_cache_link.h"
+
+namespace tabulora {
+
+class TcxSSFunctionHandler;
+
+// The value of a formula as a variant: integer (0 for a record not yet
+// evaluated), number, boolean, text or an error code.
+using TcxFuncValue = std::variant<std::int32_t, double, bool, std::u16string, TcxSSErrorCode>;
+
+enum class TNameValidation { Validate, NoValidation };
+
+class TcxSSFormulasCache : public IcxSSFormulasCache {
+public:
+  using TFuncList = std::list<std::unique_ptr<TcxSSFuncRec>>;
+
+  explicit TcxSSFormulasCache(IcxFormulaBook& owner);
+  ~TcxSSFormulasCache() override;
+  TcxSSFormulasCache(const TcxSSFormulasCache&) = delete;
+  TcxSSFormulasCache& operator=(const TcxSSFormulasCache&) = delete;
+
+  // Appends an already built record; the cache owns it from now on.
+  virtual PcxSSFuncRec Add(std::unique_ptr<TcxSSFuncRec> function);
+  // Turns the text of the cell at (col, row) of the page into a formula and
+  // stores its canonical text. True when the cell now holds a formula.
+  virtual bool AddFunction(int page, int col, int row);
+  // An independent copy of the record (both token streams), owned by the
+  // cache; null for null.
+  PcxSSFuncRec Clone(const TcxSSFuncRec* function) override;
+  void SetFunctionPage(TcxSSFuncRec* function, std::int32_t page) override;
+  bool DeleteName(const std::u16string& name) override;
+  // The index of the new name, or -1 when validation refuses it.
+  virtual int DefineName(std::u16string_view name, int page, const TRange& area,
+                         TNameValidation validation);
+  std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
+                          bool validate) override;
+  std::int32_t FindName(const std::u16string& name) const override;
+  std::int32_t NameCount() const override { return static_cast<std::int32_t>(FDefinedNames.size()); }
+  TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+  // Frees a record of this cache; a record the cache does not hold is left alone.
+  void DestroyFunction(TcxSSFuncRec* function) override;
+  // Drops every record and name and resets the lock.
+  void Clear() override;
+
+  // References follow the sheets: a deleted sheet's later sheets move down by
+  // one, two exchanged sheets swap their indexes.
+  void UpdateOnDeleteSheet(std::int32_t sheet) override;
+  void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) override;
+
+  bool Contains(PcxSSFuncRec function) const { return FIndex.count(function) != 0; }
+
+  // The text a formula cell shows.
+  std::u16string FuncRecToDisplayText(PcxSSFuncRec function, std::uint16_t& color,
+                                      bool hasFormat);
+  std::u16string ResultToDisplayText(const TcxSSFuncRec& function, std::uint16_t& color,
+                                     bool hasFormat) const;
+  // The formula text of a record ("=" first), empty when it cannot be built.
+  std::u16string FormulaText(const TcxSSFuncRec& function);
+  TcxFuncValue GetFuncValue(PcxSSFuncRec function) const;
+
+  // Computes the record's result (nothing while locked, for a bad record, or
+  // once a cycle was met in this calculation). Formula cells it refers to that
+  // have no result are evaluated first, from an explicit work list, so long
+  // chains of formulas do not nest native calls.
+  virtual void Evaluate(PcxSSFuncRec function);
+  // Recalculates every formula in creation order unless locked.
+  void ReCalc() override;
+  // Clears every result and evaluates all formulas in creation order.
+  void FullReCalc() override;
+
+  // Cell values as evaluation reads them (the handler receives #REF! for a
+  // page outside the book). False when there is no value of that kind.
+  bool ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
+                    std::u16string& text);
+  bool ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col, double& value);
+  bool ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row, int col);
+
+  const TcxSSNamesDef& DefinedNames() const { return FDefinedNames; }
+  TcxSSNamesDef Names() const { return FDefinedNames; }
+  // The sheet list as formula text names it.
+  TcxSSSheetsDef Sheets() const;
+  std::int32_t FuncCount() const override { return static_cast<std::int32_t>(FFuncList.size()); }
+  // Every live record in creation order.
+  const TFuncList& FuncList() const { return FFuncList; }
+  TcxSSFunctionHandler& FuncHandler() { return *FFuncHandler; }
+  IcxFormulaBook& Owner() const { return FOwner; }
+
+  bool IsLoading() const override { return FIsLoading; }
+  void SetIsLoading(bool value) override { FIsLoading = value; }
+  bool RCRefStyle() const override { return FRCRefStyle; }
+  void SetRCRefStyle(bool value) override { FRCRefStyle = value; }
+  bool Updating() const override { return FUpdating; }
+  void SetUpdating(bool value) override { FUpdating = value; }
+  bool Lock() const override { return !FUpdating && FLockRef >= 1; }
+  void SetLock(bool value) override { FLockRef += value ? 1 : -1; }
+  std::int32_t LockCount() const override { return FLockRef; }
+  void SetLockCount(std::int32_t value) override { FLockRef = value; }
+
+  bool HandlerError() const { return FHandlerError; }
+  void SetHandlerError(bool value) { FHandlerError = value; }
+  bool Cycled() const { return FCycled; }
+  void SetCycled(bool value) { FCycled = value; }
+  bool CalculationError() const { return FCalculationError; }
+
+private:
+  void EvaluateRecord(PcxSSFuncRec function);
+  void EvaluateReferencedFirst(PcxSSFuncRec function);
+  // The formula records without a result that the tokens of a record read.
+  void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  PcxSSFuncRec FormulaAt(int page, int col, int row) const;
+
+  int FEvaluationDepth = 0;
+  bool FCalculationError = false;
+  bool FCycled = false;
+  TcxSSNamesDef FDefinedNames;
+  bool FHandlerError = false;
+  bool FIsLoading = false;
+  TFuncList FFuncList;
+  std::unordered_map<TcxSSFuncRec*, TFuncList::iterator> FIndex;
+  std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
+  IcxFormulaBook& FOwner;
+  bool FRCRefStyle = false;
+  bool FUpdating = false;
+  int FLockRef = 0;
+};
+
+} // namespace tabulora

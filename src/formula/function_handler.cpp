@@ -1,0 +1,607 @@
+#include "formula/function_handler.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "formula/expression_parser.h"
+#include "formula/formulas_cache.h"
+#include "formula/function_table.h"
+#include "formula/general_number.h"
+#include "platform/format_settings.h"
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
+#include "platform/unicode_text.h"
+
+namespace tabulora {
+
+namespace {
+
+constexpr std::u16string_view kOperatorTexts[] = {
+    u"+", u"-", u"*", u"/", u"^", u"&", u"<", u"<=", u"=", u">=", u">", u"<>", u" ", u",", u":", u"",
+    u"-", u"%"};
+
+constexpr std::int64_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Reads decimal digits at text[pos..]; false when there are none or the value
+// exceeds the 32-bit range.
+bool ReadNumber(std::u16string_view text, std::size_t& pos, std::int64_t& value) {
+  std::size_t start = pos;
+  value = 0;
+  while (pos < text.size() && IsDigit(text[pos])) {
+    value = value * 10 + (text[pos] - u'0');
+    if (value > kMaxIndex) return false;
+    ++pos;
+  }
+  return pos > start;
+}
+
+// Position of the ")" matching the "(" at text[open], counting nested
+// parentheses and skipping string literals; npos when it is missing.
+std::size_t MatchingParenthesis(std::u16string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'"') {
+      std::size_t close = text.find(u'"', i + 1);
+      if (close == std::u16string_view::npos) return close;
+      i = close;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+std::u16string ColumnLetters(std::int64_t col) {
+  std::u16string letters;
+  for (std::int64_t index = col;; index = index / 26 - 1) {
+    letters.insert(letters.begin(), static_cast<char16_t>(u'A' + index % 26));
+    if (index < 26) break;
+  }
+  return letters;
+}
+
+std::u16string ToText(std::int64_t value) {
+  std::string ascii = std::to_string(value);
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+} // namespace
+
+char16_t FormulaListSeparator(const TFormatSettings& settings) {
+  if (settings.ListSeparator == u',' && settings.DecimalSeparator == u',') return u';';
+  return settings.ListSeparator;
+}
+
+TcxSSFunctionHandler::TcxSSFunctionHandler(TcxSSFormulasCache& cache) : FCache(cache) {}
+
+void TcxSSFunctionHandler::BuildDelimiters() {
+  const TFormatSettings& settings = FCache.Owner().FormatSettings();
+  FListSeparator = FormulaListSeparator(settings);
+  FDecimalSeparator = settings.DecimalSeparator;
+  FExtraChars = u"+-*/^<=>&%\"() ";
+  FExtraChars += FListSeparator;
+  std::sort(FExtraChars.begin(), FExtraChars.end());
+}
+
+void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
+  FErrorCode = ecNone;
+  FStack.clear();
+  FPage = formula.Page;
+  FCol = formula.Col;
+  FRow = formula.Row;
+}
+
+void TcxSSFunctionHandler::PrepareFormula(const TcxSSFuncRec& formula) {
+  PrepareContext(formula);
+  BuildDelimiters();
+  FSheets = FCache.Sheets();
+}
+
+std::u16string_view TcxSSFunctionHandler::OperatorText(std::uint8_t code) const {
+  if (code == tcListSeparator) return std::u16string_view(&FListSeparator, 1);
+  if (code < tcAdd || code > tcPercent) return {};
+  return kOperatorTexts[code - tcAdd];
+}
+
+void TcxSSFunctionHandler::Report(const std::u16string& message) {
+  if (FCache.IsLoading()) {
+    FCache.SetHandlerError(true);
+    return;
+  }
+  ReportMessage(TMessageKind::mkError, message);
+}
+
+bool TcxSSFunctionHandler::IsDelimiter(char16_t c) const {
+  return std::binary_search(FExtraChars.begin(), FExtraChars.end(), c);
+}
+
+bool TcxSSFunctionHandler::CheckExpression(std::u16string& expression) {
+  std::size_t start = 0;
+  while (start < expression.size() && (expression[start] == u' ' || expression[start] == u'='))
+    ++start;
+  std::size_t end = expression.size();
+  while (end > start && expression[end - 1] == u' ') --end;
+
+  std::u16string checked;
+  checked.reserve(end - start);
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = start; i < end; ++i) {
+    char16_t c = expression[i];
+    checked += c;
+    if (inString) {
+      if (c == u'"') inString = false;
+      continue;
+    }
+    if (c == u'"') {
+      inString = true;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      --depth;
+    } else if (c == u'!') {
+      while (i + 1 < end && expression[i + 1] == u' ') ++i;
+    }
+  }
+  if (depth != 0) {
+    Report(ResString(TResString::sSymbolExpected));
+    return false;
+  }
+  if (inString) {
+    Report(ResString(TResString::sUnterminatedString));
+    return false;
+  }
+  expression = std::move(checked);
+  return true;
+}
+
+std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
+                                               std::u16string_view& subExpression) {
+  FItem.clear();
+  subExpression = {};
+  if (text.empty()) return 0;
+
+  // A defined name (the longest one) or a sheet prefix at the front.
+  std::size_t nameLength = 0;
+  for (const TcxSSNameDefinition& name : FCache.DefinedNames()) {
+    std::size_t n = name.Name.size();
+    if (n == 0 || n <= nameLength || n > text.size()) continue;
+    if (SameTextIgnoreCase(text.substr(0, n), name.Name)) nameLength = n;
+  }
+  std::size_t itemLength = 0;
+  std::size_t scanStart = 0;
+  bool isName = nameLength > 0 &&
+                (nameLength == text.size() || text[nameLength] < u'1' || text[nameLength] > u'9');
+  if (isName) {
+    itemLength = nameLength;
+  } else {
+    for (const TcxSSSheetDef& sheet : FSheets) {
+      std::size_t n = sheet.SheetName.size();
+      if (n == 0 || n <= scanStart || n > text.size()) continue;
+      if (SameTextIgnoreCase(text.substr(0, n), sheet.SheetName)) scanStart = n;
+    }
+
+    std::size_t d = scanStart;
+    for (; d < text.size(); ++d) {
+      char16_t c = text[d];
+      if (IsDelimiter(c) && !(c == u'-' && d > 0 && text[d - 1] == u'[')) break;
+    }
+    if (d == text.size()) {
+      itemLength = d;
+    } else {
+      char16_t delimiter = text[d];
+      if (d == 0) {
+        if (delimiter == u'(') {
+          std::size_t close = MatchingParenthesis(text, 0);
+          if (close == std::u16string_view::npos) close = text.size();
+          subExpression = text.substr(1, close - 1);
+          text.remove_prefix(std::min(close + 1, text.size()));
+          return tcParentheses;
+        }
+        if (delimiter == u'"') {
+          std::u16string value;
+          std::size_t i = 1;
+          for (; i < text.size(); ++i) {
+            if (text[i] == u'"') {
+              if (i + 1 < text.size() && text[i + 1] == u'"') {
+                value += u'"';
+                ++i;
+                continue;
+              }
+              break;
+            }
+            value += text[i];
+          }
+          text.remove_prefix(std::min(i + 1, text.size()));
+          AppendStringToken(FItem, value);
+          return FItem[0];
+        }
+        itemLength = 1;
+        if ((delimiter == u'<' || delimiter == u'>') && text.size() > 1 &&
+            (text[1] == u'=' || text[1] == u'>'))
+          itemLength = 2;
+      } else {
+        itemLength = d;
+        if (delimiter == u'(') {
+          TcxFuncDefinition def;
+          if (!FuncDefByName(text.substr(0, d), def)) {
+            FErrorCode = ecName;
+            return 0;
+          }
+          std::size_t close = MatchingParenthesis(text, d);
+          if (close == std::u16string_view::npos) close = text.size();
+          subExpression = text.substr(d + 1, close - d - 1);
+          text.remove_prefix(std::min(close + 1, text.size()));
+          FItem.push_back(tcFunction);
+          FItem.push_back(0);
+          AppendTokenU16(FItem, def.Token);
+          return tcFunction;
+        }
+        // An exponent: 1E+5, 2.5e-3.
+        char16_t last = text[d - 1];
+        double ignored = 0;
+        if ((delimiter == u'+' || delimiter == u'-') && (last == u'E' || last == u'e') && d > 1 &&
+            TryGeneralTextToFloat(text.substr(0, d - 1), FDecimalSeparator, ignored)) {
+          itemLength = d + 1;
+          while (itemLength < text.size() && IsDigit(text[itemLength])) ++itemLength;
+        }
+      }
+    }
+  }
+
+  std::u16string_view item = text.substr(0, itemLength);
+  std::uint8_t code = ClassifyItem(item);
+  text.remove_prefix(itemLength);
+  return code;
+}
+
+std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
+  if (text.size() == 1) {
+    for (std::uint8_t code = tcAdd; code <= tcPercent; ++code)
+      if (OperatorText(code) == text) return code;
+  } else if (text.size() == 2) {
+    for (std::uint8_t code = tcLess; code <= tcNotEqual; ++code)
+      if (OperatorText(code) == text) return code;
+  }
+
+  double number = 0;
+  if (!text.empty() && text.back() != u'E' && text.back() != u'e' &&
+      TryGeneralTextToFloat(text, FDecimalSeparator, number) && std::abs(number) <= 1.7e308) {
+    AppendNumberToken(FItem, number);
+    return tcNumber;
+  }
+
+  std::u16string upper = UpperCase(text);
+  if (upper == ResString(TResString::sTrue) || upper == ResString(TResString::sFalse)) {
+    AppendBooleanToken(FItem, upper == ResString(TResString::sTrue));
+    return tcBoolean;
+  }
+
+  if (ParseReference(upper)) return FItem[0];
+
+  FErrorCode = ecName;
+  Report(FormatResString(TResString::sUnknownStringExpression, {text}));
+  return 0;
+}
+
+bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
+  std::size_t bang = text.find(u'!');
+  std::size_t prefixEnd = bang != std::u16string_view::npos ? bang : text.find(u':');
+  std::u16string_view prefix = text.substr(0, std::min(prefixEnd, text.size()));
+
+  const TcxSSNamesDef& names = FCache.DefinedNames();
+  for (std::size_t i = names.size(); i-- > 0;) {
+    if (!SameTextIgnoreCase(prefix, names[i].Name)) continue;
+    // A name followed by more reference text has no meaning: not a reference.
+    if (prefix.size() != text.size() || i > 0xFFFF) return false;
+    FItem.push_back(tcName);
+    AppendTokenU16(FItem, static_cast<std::uint16_t>(i));
+    return true;
+  }
+
+  std::u16string_view rest = text;
+  int sheet = -1;
+  if (bang != std::u16string_view::npos) {
+    for (const TcxSSSheetDef& def : FSheets) {
+      if (SameTextIgnoreCase(prefix, def.SheetName)) {
+        sheet = def.SheetIndex;
+        break;
+      }
+    }
+    if (sheet < 0) return false;
+    rest = text.substr(bang + 1);
+  }
+
+  // Sheet-qualified parts hold indexes: the context is the first cell.
+  std::int32_t contextCol = sheet >= 0 ? 0 : FCol;
+  std::int32_t contextRow = sheet >= 0 ? 0 : FRow;
+  std::int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+  bool colAbs1 = false, rowAbs1 = false, colAbs2 = false, rowAbs2 = false;
+  std::size_t colon = rest.find(u':');
+  if (colon == std::u16string_view::npos) {
+    if (!ParseCell(rest, contextCol, contextRow, col1, row1, colAbs1, rowAbs1)) return false;
+    if (sheet >= 0) {
+      FItem.push_back(tcCellRef3D);
+      AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
+    } else {
+      FItem.push_back(tcCellRef);
+    }
+    FItem.push_back(rowAbs1);
+    FItem.push_back(colAbs1);
+    AppendTokenI32(FItem, row1);
+    AppendTokenI32(FItem, col1);
+    return true;
+  }
+
+  if (!ParseCell(rest.substr(0, colon), contextCol, contextRow, col1, row1, colAbs1, rowAbs1))
+    return false;
+  std::u16string_view second = rest.substr(colon + 1);
+  if (sheet >= 0 && second.find(u'!') != std::u16string_view::npos) {
+    // A second sheet prefix (Sheet1!A1:Sheet2!B2): the area is the first cell.
+    col2 = col1, row2 = row1, colAbs2 = colAbs1, rowAbs2 = rowAbs1;
+  } else if (!ParseCell(second, contextCol, contextRow, col2, row2, colAbs2, rowAbs2)) {
+    return false;
+  }
+  if (sheet >= 0) {
+    FItem.push_back(tcAreaRef3D);
+    AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
+  } else {
+    FItem.push_back(tcAreaRef);
+  }
+  FItem.push_back(rowAbs1);
+  FItem.push_back(rowAbs2);
+  FItem.push_back(colAbs1);
+  FItem.push_back(colAbs2);
+  AppendTokenI32(FItem, row1);
+  AppendTokenI32(FItem, row2);
+  AppendTokenI32(FItem, col1);
+  AppendTokenI32(FItem, col2);
+  return true;
+}
+
+bool TcxSSFunctionHandler::ParseCell(std::u16string_view text, std::int32_t contextCol,
+                                     std::int32_t contextRow, std::int32_t& col,
+                                     std::int32_t& row, bool& colAbs, bool& rowAbs) const {
+  if (FCache.RCRefStyle())
+    return ParseR1C1Cell(text, contextCol, contextRow, col, row, colAbs, rowAbs);
+  return ParseA1Cell(text, contextCol, contextRow, col, row, colAbs, rowAbs);
+}
+
+bool TcxSSFunctionHandler::ParseA1Cell(std::u16string_view text, std::int32_t contextCol,
+                                       std::int32_t contextRow, std::int32_t& col,
+                                       std::int32_t& row, bool& colAbs, bool& rowAbs) const {
+  std::size_t pos = 0;
+  colAbs = pos < text.size() && text[pos] == u'$';
+  if (colAbs) ++pos;
+  std::int64_t column = 0;
+  std::size_t lettersStart = pos;
+  while (pos < text.size() && text[pos] >= u'A' && text[pos] <= u'Z') {
+    column = column * 26 + (text[pos] - u'A' + 1);
+    if (column - 1 > kMaxIndex) return false;
+    ++pos;
+  }
+  if (pos == lettersStart) return false;
+  rowAbs = pos < text.size() && text[pos] == u'$';
+  if (rowAbs) ++pos;
+  std::int64_t number = 0;
+  if (!ReadNumber(text, pos, number) || pos != text.size()) return false;
+  std::int64_t rowIndex = number > 0 ? number - 1 : 0;
+  std::int64_t colIndex = column - 1;
+  col = static_cast<std::int32_t>(colAbs ? colIndex : colIndex - contextCol);
+  row = static_cast<std::int32_t>(rowAbs ? rowIndex : rowIndex - contextRow);
+  return true;
+}
+
+bool TcxSSFunctionHandler::ParseR1C1Cell(std::u16string_view text, std::int32_t, std::int32_t,
+                                         std::int32_t& col, std::int32_t& row, bool& colAbs,
+                                         bool& rowAbs) const {
+  // One part: the letter, then a 1-based index, a bracketed offset, or
+  // nothing (offset 0). The offsets are stored as they stand.
+  auto readPart = [&text](std::size_t& pos, char16_t letter, std::int32_t& value,
+                          bool& absolute) -> bool {
+    if (pos >= text.size() || text[pos] != letter) return false;
+    ++pos;
+    absolute = false;
+    value = 0;
+    if (pos < text.size() && text[pos] >= u'1' && text[pos] <= u'9') {
+      std::int64_t number = 0;
+      if (!ReadNumber(text, pos, number)) return false;
+      absolute = true;
+      value = static_cast<std::int32_t>(number - 1);
+    } else if (pos < text.size() && text[pos] == u'[') {
+      ++pos;
+      bool negative = pos < text.size() && text[pos] == u'-';
+      if (negative || (pos < text.size() && text[pos] == u'+')) ++pos;
+      std::int64_t number = 0;
+      if (!ReadNumber(text, pos, number) || pos >= text.size() || text[pos] != u']') return false;
+      ++pos;
+      value = static_cast<std::int32_t>(negative ? -number : number);
+    }
+    return true;
+  };
+  std::size_t pos = 0;
+  row = 0;
+  rowAbs = false;
+  if (pos < text.size() && text[pos] == u'R') {
+    if (!readPart(pos, u'R', row, rowAbs)) return false;
+  }
+  if (!readPart(pos, u'C', col, colAbs)) return false;
+  return pos == text.size();
+}
+
+void TcxSSFunctionHandler::StringToTokens(std::u16string_view expression, TcxSSFuncRec& formula) {
+  if (FCache.HandlerError()) return;
+  PrepareFormula(formula);
+  formula.CalcResult.Clear();
+  formula.FuncTree.Clear();
+  try {
+    std::u16string text(expression);
+    if (!CheckExpression(text)) return;
+    TcxSpreadSheetExpressionParser parser(*this);
+    std::u16string_view rest = text;
+    std::uint8_t paramsCount = 0;
+    TcxStackItem tokens = parser.DoParse(rest, paramsCount);
+    // A failed parse leaves no tokens: a partial formula would replace the
+    // text the user typed.
+    if (FErrorCode != ecNone || FCache.HandlerError() || !IsCompleteExpression(tokens)) {
+      Report(ResString(TResString::sErrorSyntax));
+      return;
+    }
+    formula.FuncTree = std::move(tokens);
+  } catch (const std::exception&) {
+    formula.FuncTree.Clear();
+    formula.CalcResult.Clear();
+    Report(ResString(TResString::sErrorSyntax));
+  }
+}
+
+std::u16string TcxSSFunctionHandler::CellText(std::int64_t col, std::int64_t row, bool colAbs,
+                                              bool rowAbs, bool relativeToContext) const {
+  if (FCache.RCRefStyle()) {
+    auto part = [](char16_t letter, std::int64_t value, bool absolute) {
+      std::u16string text(1, letter);
+      if (absolute) {
+        text += ToText(value + 1);
+      } else if (value != 0) {
+        text += u'[' + ToText(value) + u']';
+      }
+      return text;
+    };
+    return part(u'R', row, rowAbs) + part(u'C', col, colAbs);
+  }
+  if (relativeToContext) {
+    if (!colAbs) col += FCol;
+    if (!rowAbs) row += FRow;
+  }
+  if (col < 0 || row < 0 || col > kMaxIndex || row > kMaxIndex)
+    return ErrorCodeToText(ecRefErr);
+  std::u16string text;
+  if (colAbs) text += u'$';
+  text += ColumnLetters(col);
+  if (rowAbs) text += u'$';
+  text += ToText(row + 1);
+  return text;
+}
+
+std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula) {
+  PrepareFormula(formula);
+  const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
+  std::vector<std::u16string> stack;
+  auto fail = [this]() {
+    FErrorCode = ecValue;
+    Report(ResString(TResString::sErrorConstructingFormula));
+    return std::u16string();
+  };
+  auto sheetName = [this](std::uint16_t index) {
+    for (const TcxSSSheetDef& sheet : FSheets)
+      if (sheet.SheetIndex == index) return sheet.SheetName;
+    return ErrorCodeToText(ecRefErr);
+  };
+
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::uint8_t* p = tokens.data() + pos;
+    std::size_t size = TokenSize(p, tokens.size() - pos);
+    if (size == 0) return fail();
+    std::uint8_t code = p[0];
+    switch (code) {
+      case tcAdd: case tcSub: case tcMul: case tcDiv: case tcPower: case tcConcat:
+      case tcLess: case tcLessEqual: case tcEqual: case tcGreaterEqual: case tcGreater:
+      case tcNotEqual: case tcIntersect: case tcListSeparator: case tcRange:
+        if (stack.size() < 2) {
+          if (!stack.empty()) stack.back() = ResString(TResString::sMissingTokens);
+        } else {
+          std::u16string right = std::move(stack.back());
+          stack.pop_back();
+          stack.back() += OperatorText(code);
+          stack.back() += right;
+        }
+        break;
+      case tcUnaryPlus:
+        break;
+      case tcUnaryMinus:
+      case tcPercent:
+      case tcParentheses:
+        if (stack.empty()) return fail();
+        if (code == tcUnaryMinus) stack.back().insert(0, 1, u'-');
+        if (code == tcPercent) stack.back() += u'%';
+        if (code == tcParentheses) {
+          stack.back().insert(0, 1, u'(');
+          stack.back() += u')';
+        }
+        break;
+      case tcString:
+      case tcLongString: {
+        std::u16string value = ReadStringToken(p);
+        std::u16string text = u"\"";
+        for (char16_t c : value) {
+          text += c;
+          if (c == u'"') text += u'"';
+        }
+        text += u'"';
+        stack.push_back(std::move(text));
+        break;
+      }
+      case tcBoolean:
+        stack.push_back(ResString(p[1] ? TResString::sTrue : TResString::sFalse));
+        break;
+      case tcNumber:
+        stack.push_back(FloatToGeneralText(ReadTokenDouble(p + 1), FDecimalSeparator));
+        break;
+      case tcName: {
+        std::uint16_t index = ReadTokenU16(p + 1);
+        const TcxSSNamesDef& names = FCache.DefinedNames();
+        stack.push_back(index < names.size() ? names[index].Name : ErrorCodeToText(ecRefErr));
+        break;
+      }
+      case tcCellRef:
+        stack.push_back(
+            CellText(ReadTokenI32(p + 7), ReadTokenI32(p + 3), p[2] != 0, p[1] != 0, true));
+        break;
+      case tcAreaRef:
+        stack.push_back(
+            CellText(ReadTokenI32(p + 13), ReadTokenI32(p + 5), p[3] != 0, p[1] != 0, true) +
+            u':' +
+            CellText(ReadTokenI32(p + 17), ReadTokenI32(p + 9), p[4] != 0, p[2] != 0, true));
+        break;
+      case tcCellRef3D:
+        stack.push_back(sheetName(ReadTokenU16(p + 1)) + u'!' +
+                        CellText(ReadTokenI32(p + 9), ReadTokenI32(p + 5), p[4] != 0, p[3] != 0,
+                                 false));
+        break;
+      case tcAreaRef3D:
+        stack.push_back(
+            sheetName(ReadTokenU16(p + 1)) + u'!' +
+            CellText(ReadTokenI32(p + 15), ReadTokenI32(p + 7), p[5] != 0, p[3] != 0, false) +
+            u':' +
+            CellText(ReadTokenI32(p + 19), ReadTokenI32(p + 11), p[6] != 0, p[4] != 0, false));
+        break;
+      case tcFunction: {
+        TcxFuncDefinition def;
+        if (!FuncDefByToken(ReadTokenU16(p + 2), def)) return fail();
+        std::size_t count = std::min<std::size_t>(p[1], stack.size());
+        std::u16string text = def.Name + u'(';
+        for (std::size_t i = stack.size() - count; i < stack.size(); ++i) {
+          if (i > stack.size() - count) text += FListSeparator;
+          text += stack[i];
+        }
+        text += u')';
+        stack.resize(stack.size() - count);
+        stack.push_back(std::move(text));
+        break;
+      }
+      default:
+        return fail();
+    }
+    pos += size;
+  }
+  if (stack.size() != 1) return fail();
+  return u'=' + stack.back();
+}
+
+} // namespace tabulora

@@ -1,0 +1,167 @@
+#pragma once
+// The formula handler: the lexer that cuts formula text into items, the
+// builder of formula text from tokens, and the report step of the engine's
+// parse and construction messages. One handler serves the formulas cache for
+// parsing and text building; it keeps its delimiter set, error code and
+// reference context between the items of one formula.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/formula_types.h"
+
+namespace tabulora {
+
+class TcxSSFormulasCache;
+class TcxSSFunctionHandler;
+struct TFormatSettings;
+
+enum TcxSSResultType : std::uint8_t { rtValue, rtString };
+
+// How EnumParamValues delivers values: every value as text, or as numbers.
+enum TcxValueType : std::uint8_t { vtFloat, vtString };
+
+// Receives one value of a function's arguments: the number (vtFloat) or the
+// text (vtString).
+using TcxEnumParamProc =
+    std::function<void(TcxSSFunctionHandler& handler, double value, const std::u16string& text)>;
+
+// The argument separator of formula text: the locale's list separator, or ";"
+// when the list and decimal separators are both ",".
+char16_t FormulaListSeparator(const TFormatSettings& settings);
+
+class TcxSSFunctionHandler {
+public:
+  explicit TcxSSFunctionHandler(TcxSSFormulasCache& cache);
+  virtual ~TcxSSFunctionHandler() = default;
+  TcxSSFunctionHandler(const TcxSSFunctionHandler&) = delete;
+  TcxSSFunctionHandler& operator=(const TcxSSFunctionHandler&) = delete;
+
+  // Parses the expression into the record's FuncTree; on any failure the
+  // record keeps no tokens and the failure is reported.
+  virtual void StringToTokens(std::u16string_view expression, TcxSSFuncRec& formula);
+  // The formula text ("=" first) of the record's tokens; empty (with
+  // ErrorCode set) when the tokens do not make one expression.
+  std::u16string TokensToString(const TcxSSFuncRec& formula);
+
+  // Resets the error code and takes the record's position as the reference
+  // context; rebuilds the delimiters and the sheet list.
+  virtual void PrepareFormula(const TcxSSFuncRec& formula);
+  virtual void BuildDelimiters();
+
+  // Pre-check of a formula text: strips leading spaces and "=" signs and
+  // trailing spaces, removes spaces after "!", and checks parentheses and
+  // string literals. False (reported) when they do not balance.
+  bool CheckExpression(std::u16string& expression);
+
+  // Takes the next item from the front of text and returns its token code
+  // (0 when nothing was recognised; the error code tells why). Operand
+  // tokens, and the function token of a function item, are left in
+  // ItemTokens(); for "(" and function items subExpression receives the text
+  // between the parentheses.
+  std::uint8_t GetNextItem(std::u16string_view& text, std::u16string_view& subExpression);
+  const std::vector<std::uint8_t>& ItemTokens() const { return FItem; }
+
+  TcxSSErrorCode ErrorCode() const { return FErrorCode; }
+  void SetErrorCode(TcxSSErrorCode code) { FErrorCode = code; }
+  char16_t ListSeparator() const { return FListSeparator; }
+  // The text of an operator token (0x03..0x14), empty for other codes.
+  std::u16string_view OperatorText(std::uint8_t code) const;
+
+  // The report step: while the book loads it only marks the failure for
+  // AddFunction, otherwise the message goes to the user.
+  void Report(const std::u16string& message);
+
+  TcxSSFormulasCache& Cache() const { return FCache; }
+
+  // Evaluation. EvaluateExpression computes the record's CalcResult from its
+  // tokens; the fetch helpers pop one argument (the last one first) and
+  // coerce it, setting an error code when they cannot.
+  void EvaluateExpression(TcxSSFuncRec& formula);
+  double GetFloatParameter();
+  std::u16string GetStringParameter();
+  std::u16string GetStringParameter(std::uint8_t& type);
+  bool GetBooleanParameter();
+  // Delivers every value of the ParamsCount() arguments, last argument first.
+  void EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType);
+  void SetFloatResult(double value);
+  void SetStringResult(std::u16string_view value);
+  void SetBooleanResult(bool value);
+  void SetError(TcxSSErrorCode code);
+  bool CheckCondition(bool condition, TcxSSErrorCode code);
+  bool Error() const { return FErrorCode != ecNone; }
+
+  int ParamsCount() const { return FParamsCount; }
+  int CallBackIndex() const { return FCallBackIndex; }
+  double FloatValue() const { return FFloatValue; }
+  void SetFloatValue(double value) { FFloatValue = value; FIsValueAssigned = true; }
+  const std::u16string& StringValue() const { return FStringValue; }
+  void SetStringValue(std::u16string value) { FStringValue = std::move(value); FIsValueAssigned = true; }
+  bool IsValueAssigned() const { return FIsValueAssigned; }
+  std::int32_t Page() const { return FPage; }
+  std::int32_t Col() const { return FCol; }
+  std::int32_t Row() const { return FRow; }
+  std::size_t StackCount() const { return FStack.size(); }
+
+private:
+  // A cell a reference item points at, or why it points at none.
+  struct TCellTarget {
+    std::int32_t Page = 0;
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+  };
+  // Sheet and inclusive rectangle of any reference item.
+  struct TRangeTarget {
+    std::int32_t Page = 0;
+    TRange Area;
+  };
+
+  void PrepareContext(const TcxSSFuncRec& formula);
+  bool PopItem(TcxStackItem& item);
+  bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
+  bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
+  void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
+                       TcxValueType valueType);
+  void ApplyOperator(std::uint8_t code);
+  void CallFunction(const std::uint8_t* token);
+  void StoreResult(TcxSSFuncRec& formula);
+  std::u16string NumberText(double value) const;
+  bool TextToNumber(std::u16string_view text, double& value) const;
+
+  bool IsDelimiter(char16_t c) const;
+  std::uint8_t ClassifyItem(std::u16string_view text);
+  bool ParseReference(std::u16string_view text);
+  bool ParseCell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,
+                 std::int32_t& col, std::int32_t& row, bool& colAbs, bool& rowAbs) const;
+  bool ParseA1Cell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,
+                   std::int32_t& col, std::int32_t& row, bool& colAbs, bool& rowAbs) const;
+  bool ParseR1C1Cell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,
+                     std::int32_t& col, std::int32_t& row, bool& colAbs, bool& rowAbs) const;
+  std::u16string CellText(std::int64_t col, std::int64_t row, bool colAbs, bool rowAbs,
+                          bool relativeToContext) const;
+
+  TcxSSFormulasCache& FCache;
+  std::u16string FExtraChars;
+  char16_t FListSeparator = u',';
+  char16_t FDecimalSeparator = u'.';
+  TcxSSErrorCode FErrorCode = ecNone;
+  std::int32_t FPage = 0;
+  std::int32_t FCol = 0;
+  std::int32_t FRow = 0;
+  TcxSSSheetsDef FSheets;
+  std::vector<std::uint8_t> FItem;
+
+  std::vector<TcxStackItem> FStack;
+  TcxSSResultType FResultType = rtValue;
+  bool FFuncHasResult = false;
+  int FParamsCount = 0;
+  int FCallBackIndex = 0;
+  double FFloatValue = 0;
+  std::u16string FStringValue;
+  bool FIsValueAssigned = false;
+};
+
+} // namespace tabulora

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "formula/function_table.h"
+#include "formula_fixture.h"
+#include "platform/exceptions.h"
+
+namespace tabulora::testing {
+namespace {
+
+class Evaluation : public TFormulaFixture {
+protected:
+  PcxSSFuncRec Put(int col, int row, std::u16string text, int page = 0) {
+    Book.SetText(page, col, row, text);
+    if (!text.empty() && text[0] == u'=') Cache.AddFunction(page, col, row);
+    return Book.Cell(page, col, row).FuncRecPtr;
+  }
+  std::u16string Show(PcxSSFuncRec rec) {
+    std::uint16_t color = 0;
+    return Cache.FuncRecToDisplayText(rec, color, false);
+  }
+};
+
+struct TEvalCase {
+  std::u16string A1;  // text of A1 on the first sheet ("" leaves it empty)
+  std::u16string Formula;
+  std::u16string Shown;
+};
+
+TEST_F(Evaluation, OperatorsAndCoercions) {
+  const TEvalCase cases[] = {
+      {u"", u"=1/0", u"#DIV/0!"},
+      {u"", u"=1/3", u"0.333333333333333"},
+      {u"", u"=1+2*3", u"7"},
+      {u"", u"=(1+2)*3", u"9"},
+      {u"", u"=-2^2", u"4"},
+      {u"", u"=2^-2", u"0.25"},
+      {u"", u"=2^3^2", u"64"},
+      {u"", u"=5%", u"0.05"},
+      {u"", u"=0.1+0.2", u"0.3"},
+      {u"", u"=1&2=12", u"TRUE"},
+      {u"", u"=\"abc\"<\"ABD\"", u"TRUE"},
+      {u"", u"=2<\"10\"", u"TRUE"},
+      {u"", u"=\"b\">\"a\"", u"TRUE"},
+      {u"", u"=TRUE>FALSE", u"TRUE"},
+      {u"", u"=\"a\"=\"A\"", u"TRUE"},
+      {u"", u"=1<>1", u"FALSE"},
+      {u"", u"=\"12\"", u"12"},
+      {u"", u"=\"1\"&\"2\"", u"12"},
+      {u"", u"=\"x\"+1", u"#VALUE!"},
+      {u"", u"=10^400", u"#NUM!"},
+      {u"", u"=A1+1", u"1"},
+      {u"abc", u"=A1+1", u"#NAME!"},
+      {u"TRUE", u"=A1+1", u"2"},
+      {u"12", u"=A1", u"12"},
+      {u"12", u"=A1&\"\"", u"12"},
+      {u"3", u"=A1:A3+1", u"#VALUE!"},
+      {u"4", u"=Sheet1!A1*2", u"8"},
+      {u"4", u"=Sheet2!A1*2", u"0"},
+      {u"", u"=SUM(1,2)+1", u"#VALUE!"},  // known function without a body
+      {u"", u"=VLOOKUP(1,A1:B2,2)", u"#VALUE!"},
+  };
+  for (const TEvalCase& c : cases) {
+    Book.Cells.clear();
+    Cache.Clear();
+    if (!c.A1.empty()) Book.SetText(0, 0, 0, c.A1);
+    PcxSSFuncRec rec = Put(3, 3, c.Formula);
+    ASSERT_NE(rec, nullptr) << Utf16ToUtf8(c.Formula);
+    EXPECT_EQ(Utf16ToUtf8(Show(rec)), Utf16ToUtf8(c.Shown)) << Utf16ToUtf8(c.Formula);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Evaluation, ResultKinds) {
+  PcxSSFuncRec number = Put(0, 1, u"=\"12\"");
+  PcxSSFuncRec text = Put(0, 2, u"=\"1\"&\"2\"");
+  PcxSSFuncRec boolean = Put(0, 3, u"=1<2");
+  PcxSSFuncRec error = Put(0, 4, u"=1/0");
+  Cache.ReCalc();
+  EXPECT_EQ(Cache.GetFuncValue(number), TcxFuncValue(12.0));
+  EXPECT_EQ(Cache.GetFuncValue(text), TcxFuncValue(std::u16string(u"12")));
+  EXPECT_EQ(Cache.GetFuncValue(boolean), TcxFuncValue(true));
+  EXPECT_EQ(Cache.GetFuncValue(error), TcxFuncValue(ecDivZero));
+}
+
+TEST_F(Evaluation, ReferencesAndNames) {
+  Book.SetText(1, 1, 1, u"5");
+  PcxSSFuncRec rec = Put(0, 0, u"=Sheet2!B2*2");
+  EXPECT_EQ(Show(rec), u"10");
+  // A sheet index beyond the book.
+  TcxSSFuncRec far;
+  far.FuncTree.Tokens = {0x3A, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  PcxSSFuncRec added = Cache.Add(std::make_unique<TcxSSFuncRec>(far));
+  EXPECT_EQ(Show(added), u"#REF!");
+
+  Cache.DefineName(u"Price", 1, TRange{1, 1, 1, 1}, TNameValidation::Validate);
+  Cache.DefineName(u"Block", 1, TRange{0, 0, 1, 1}, TNameValidation::Validate);
+  PcxSSFuncRec price = Put(0, 5, u"=Price+1");
+  PcxSSFuncRec block = Put(0, 6, u"=Block+1");
+  EXPECT_EQ(Show(price), u"6");
+  EXPECT_EQ(Show(block), u"#VALUE!");
+  Cache.DeleteName(u"Price");
+  Cache.ReCalc();
+  EXPECT_EQ(Show(price), u"#REF!");
+  EXPECT_EQ(Cache.FormulaText(*price), u"=Price+1");
+}
+
+TEST_F(Evaluation, ReferencedFormulaIsEvaluatedFirst) {
+  Book.SetText(0, 0, 0, u"2");
+  PcxSSFuncRec b1 = Put(1, 0, u"=A1*10");
+  PcxSSFuncRec c1 = Put(2, 0, u"=B1+1");
+  EXPECT_TRUE(b1->CalcResult.Empty());
+  EXPECT_EQ(Show(c1), u"21");
+  EXPECT_FALSE(b1->CalcResult.Empty());
+  // Results stay until the next recalculation.
+  Book.SetText(0, 0, 0, u"3");
+  EXPECT_EQ(Show(c1), u"21");
+  Cache.ReCalc();
+  EXPECT_EQ(Show(c1), u"31");
+  Cache.SetLock(true);
+  Book.SetText(0, 0, 0, u"4");
+  Cache.ReCalc();
+  EXPECT_EQ(Show(c1), u"31");
+}
+
+TEST_F(Evaluation, CycleIsReportedOnce) {
+  PcxSSFuncRec a1 = Put(0, 0, u"=B1");
+  PcxSSFuncRec b1 = Put(1, 0, u"=A1+1");
+  PcxSSFuncRec c1 = Put(2, 0, u"=5");
+  Cache.ReCalc();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
+  EXPECT_TRUE(Cache.Cycled());
+  EXPECT_EQ(Show(a1), u"0");
+  EXPECT_EQ(Show(b1), u"0");
+  EXPECT_EQ(Show(c1), u"0");  // evaluation stays suspended until the next recalculation
+  for (const auto& rec : Cache.FuncList()) EXPECT_EQ(rec->IsBusy, 0);
+  Cache.ReCalc();
+  EXPECT_EQ(Messages(), std::vector<std::string>{});  // still cycled: not shown again
+}
+
+TEST_F(Evaluation, LongChainDoesNotExhaustTheStack) {
+  constexpr int kChain = 100000;
+  Book.SetText(0, 0, 0, u"1");
+  for (int row = 1; row < kChain; ++row) Put(0, row, u"=A" + Utf8ToUtf16(std::to_string(row)) + u"+1");
+  PcxSSFuncRec last = Book.Cell(0, 0, kChain - 1).FuncRecPtr;
+  EXPECT_EQ(Show(last), Utf8ToUtf16(std::to_string(kChain)));
+  Cache.ReCalc();
+  EXPECT_EQ(Show(last), Utf8ToUtf16(std::to_string(kChain)));
+  EXPECT_FALSE(Cache.Cycled());
+}
+
+// A stand-in body for the function call path (the real library installs
+// its own bodies).
+void TestSum(TcxSSFunctionHandler& handler) {
+  handler.EnumParamValues(
+      [](TcxSSFunctionHandler& h, double value, const std::u16string&) {
+        h.SetFloatValue(h.FloatValue() + value);
+      },
+      vtFloat);
+  handler.SetFloatResult(handler.FloatValue());
+}
+
+void TestConcatAll(TcxSSFunctionHandler& handler) {
+  std::u16string all;
+  handler.EnumParamValues(
+      [&all](TcxSSFunctionHandler&, double, const std::u16string& text) { all = text + u"|" + all; },
+      vtString);
+  handler.SetStringResult(all);
+}
+
+void TestNoResult(TcxSSFunctionHandler&) {}
+
+class FunctionBodies : public Evaluation {
+protected:
+  void TearDown() override {
+    for (std::uint16_t token : {4, 336, 24}) SetFuncDefinitionBody(token, nullptr);
+  }
+};
+
+TEST_F(FunctionBodies, CallsDeliverArgumentValues) {
+  ASSERT_TRUE(SetFuncDefinitionBody(4, TestSum));
+  ASSERT_TRUE(SetFuncDefinitionBody(336, TestConcatAll));
+  ASSERT_TRUE(SetFuncDefinitionBody(24, TestNoResult));
+  Book.SetText(0, 0, 0, u"1");
+  Book.SetText(0, 0, 2, u"text");
+  Book.SetText(0, 0, 3, u"TRUE");
+  Put(0, 4, u"=2*A1");
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"=SUM(A1:A5)", u"4"},  // 1 + empty + skipped text + TRUE + 2
+      {u"=SUM(1,\"2\",TRUE)", u"4"},
+      {u"=SUM(\"x\")", u"#VALUE!"},
+      {u"=SUM()", u"0"},
+      {u"=SUM(Sheet2!A1:A2)", u"0"},
+      {u"=CONCATENATE(A1:A2,\"z\",1.5)", u"|1|z|1.5|"},  // last argument first
+      {u"=ABS(1)", u"#VALUE!"},  // a body that pushes nothing
+  };
+  for (const auto& [formula, shown] : cases) {
+    PcxSSFuncRec rec = Put(5, 5, formula);
+    EXPECT_EQ(Utf16ToUtf8(Show(rec)), Utf16ToUtf8(shown)) << Utf16ToUtf8(formula);
+  }
+}
+
+} // namespace
+} // namespace tabulora::testing

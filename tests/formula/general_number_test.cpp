@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "formula/general_number.h"
+#include "platform/unicode_text.h"
+
+namespace tabulora {
+namespace {
+
+struct TGeneralCase {
+  double Value;
+  const char* Text;
+};
+
+TEST(GeneralDecimalForm, FormatsFifteenSignificantDigits) {
+  const TGeneralCase cases[] = {
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {1e15, "1E15"},
+      {1e14, "100000000000000"},
+      {999999999999999.0, "999999999999999"},
+      {9999999999999999.0, "1E16"},
+      {1e-5, "1E-5"},
+      {0.0005, "0.0005"},
+      {0.00012, "0.00012"},
+      {0.0001, "0.0001"},
+      {-1.5e-7, "-1.5E-7"},
+      {123456789012345678.0, "1.23456789012346E17"},
+      {9007199254740992.0, "9.00719925474099E15"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+      {123.45, "123.45"},
+      {0.5, "0.5"},
+      {-2.5, "-2.5"},
+      {100, "100"},
+      {0, "0"},
+      {-0.0, "0"},
+      {1.25e20, "1.25E20"},
+      {-123456.789, "-123456.789"},
+  };
+  for (const TGeneralCase& c : cases)
+    EXPECT_EQ(Utf16ToUtf8(FloatToGeneralText(c.Value, u'.')), c.Text) << c.Text;
+}
+
+TEST(GeneralDecimalForm, UsesTheLocaleDecimalSeparator) {
+  EXPECT_EQ(FloatToGeneralText(1.5, u','), u"1,5");
+  EXPECT_EQ(FloatToGeneralText(-2.5e-9, u','), u"-2,5E-9");
+  double value = 0;
+  ASSERT_TRUE(TryGeneralTextToFloat(u"1,5", u',', value));
+  EXPECT_EQ(value, 1.5);
+  EXPECT_FALSE(TryGeneralTextToFloat(u"1.5", u',', value));
+}
+
+struct TReadCase {
+  const char* Text;
+  bool Valid;
+  double Value;
+};
+
+TEST(GeneralDecimalForm, ReadsNumbersStrictly) {
+  const TReadCase cases[] = {
+      {"12", true, 12},          {" 12 ", true, 12},       {"-3.5", true, -3.5},
+      {"+4", true, 4},           {".5", true, 0.5},        {"5.", true, 5},
+      {"1E5", true, 1e5},        {"1e+5", true, 1e5},      {"2.5E-3", true, 2.5e-3},
+      {"1E400", false, 0},       {"1E-400", true, 0},      {"1E", false, 0},
+      {"E5", false, 0},          {"1.2.3", false, 0},      {"", false, 0},
+      {"-", false, 0},           {"inf", false, 0},        {"nan", false, 0},
+      {"0x10", false, 0},        {"1,000", false, 0},      {"12a", false, 0},
+      {"1E5.5", false, 0},
+  };
+  for (const TReadCase& c : cases) {
+    double value = -1;
+    bool ok = TryGeneralTextToFloat(Utf8ToUtf16(c.Text), u'.', value);
+    EXPECT_EQ(ok, c.Valid) << c.Text;
+    if (ok && c.Valid) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+  }
+}
+
+// Reading the text back gives the value rounded to 15 significant digits.
+TEST(GeneralDecimalForm, ReadsItsOwnTextBack) {
+  std::mt19937_64 random(20261213);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  int checked = 0;
+  while (checked < 20000) {
+    std::uint64_t raw = bits(random);
+    double value;
+    std::memcpy(&value, &raw, sizeof value);
+    if (!std::isfinite(value)) continue;
+    char rounded[40];
+    std::snprintf(rounded, sizeof rounded, "%.14e", value);
+    double expected = std::strtod(rounded, nullptr);
+    double read = 0;
+    std::u16string text = FloatToGeneralText(value, u'.');
+    ASSERT_TRUE(TryGeneralTextToFloat(text, u'.', read)) << Utf16ToUtf8(text);
+    ASSERT_EQ(read, expected) << Utf16ToUtf8(text);
+    ++checked;
+  }
+}
+
+} // namespace
+} // namespace tabulora
