@@ -360,3 +360,58 @@ TEST_F(DataStorage, CellRectFollowsTheHeaders) {
 
 } // namespace
 } // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+TEST(DataStorageRows, ATallerFontLetsTheRowGrowWhenAutoHeightIsOn) {
+  struct TCase {
+    const char* Name;
+    bool AutoHeight;
+    std::int8_t FontSize;
+    bool Grows;
+  } cases[] = {
+      {"taller font", true, 24, true},
+      {"auto height off", false, 24, false},
+      {"smaller font", true, 8, false},
+  };
+  for (const TCase& c : cases) {
+    TcxSpreadSheetBook book;
+    book.SetRowsAutoHeight(c.AutoHeight);
+    TcxSSDataStorage& storage = book.Pages(0).DataStorage();
+    int lineHeight = 0;
+    {
+      auto style = book.StyleCache().GetCellStyle(&storage, 1, 4);
+      style->Font().SetSize(c.FontSize);
+      lineHeight = style->Font().Extents().Height;
+    }
+    const int height = book.Pages(0).Rows().GetElementSize(4);
+    if (c.Grows) {
+      EXPECT_EQ(height, lineHeight + 2) << c.Name;
+      EXPECT_GT(height, 20) << c.Name;
+    } else {
+      EXPECT_EQ(height, 20) << c.Name;
+    }
+  }
+}
+
+TEST(DataStorageRows, CellsChangedRecalculatesAndRefreshesUnlessLocked) {
+  TcxSpreadSheetBook book;
+  auto cache = std::make_unique<testing::TCountingFormulasCache>();
+  testing::TCountingFormulasCache& formulas = *cache;
+  book.SetFormulasCache(std::move(cache));
+  testing::TRecordingView view;
+  book.SetView(&view);
+  book.Listener().CellsChanged(book.Pages(0), {0, 0, 3, 3});
+  EXPECT_EQ(formulas.Recalcs, 1);
+  EXPECT_EQ(view.Invalidated.size(), 1u);
+  book.BeginUpdate();
+  book.Listener().CellsChanged(book.Pages(0), {0, 0, 3, 3});
+  EXPECT_EQ(view.Invalidated.size(), 1u);
+  book.EndUpdate();
+  EXPECT_EQ(formulas.Recalcs, 2);  // the last EndUpdate recalculates
+  book.SetView(nullptr);
+}
+
+} // namespace
+} // namespace tabulora
