@@ -299,6 +299,13 @@ TEST_F(DataStorage, CopyCellsMovesOrDuplicatesRecords) {
   EXPECT_FALSE(Storage().HasCell(3, 10));
   Storage().CopyCells(9, 50, 0, 0, 1, true);  // missing source column: nothing
   EXPECT_EQ(Storage().MaxColumn(), 6);
+  // Shortening a column drops the records beyond the new end.
+  Storage().SetColCellsCount(3, 12);
+  EXPECT_EQ(Storage().GetColCellsCount(3), 12);
+  EXPECT_EQ(Read(3, 11), u"changed");
+  EXPECT_FALSE(Storage().HasCell(3, 12));
+  Storage().SetColCellsCount(3, 20);
+  EXPECT_EQ(Read(3, 13), u"");
 }
 
 TEST_F(DataStorage, ClearReleasesStylesAndResetsEverything) {
