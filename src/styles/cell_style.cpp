@@ -6,6 +6,8 @@
 #include "styles/excel_palette.h"
 #include "styles/style_cache.h"
 
+#include <limits>
+
 namespace tabulora {
 
 namespace {
@@ -195,8 +197,12 @@ TcxSSCellStyle::TcxSSCellStyle(TcxSSStyleCache& AParent, IcxSSStyleStorage* AOwn
     if (cell.StylePtr != nullptr) FStylePtr = cell.StylePtr;
   }
   StyleInfo = *FStylePtr;
-  // This reference is never given back; entry 0 is never freed.
-  if (FStylePtr == defaultRec && AOwner != nullptr) ++defaultRec->RefCount;
+  // This reference is never given back; entry 0 is never freed. Its count
+  // only grows over a session, so it stops at the largest value.
+  if (FStylePtr == defaultRec && AOwner != nullptr &&
+      defaultRec->RefCount < std::numeric_limits<std::int32_t>::max()) {
+    ++defaultRec->RefCount;
+  }
 }
 
 TcxSSCellStyle::~TcxSSCellStyle() {

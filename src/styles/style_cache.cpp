@@ -45,24 +45,28 @@ TcxSSEdgeBorder OppositeEdge(TcxSSEdgeBorder kind) {
 
 std::size_t TcxSSStyleCache::TStyleContentHash::operator()(const TcxSSCellStyleRec* ARec) const {
   std::size_t seed = std::hash<const void*>()(ARec->FontPtr);
-  HashCombine(seed, ARec->FormatIndex);
-  HashCombine(seed, (static_cast<std::size_t>(ARec->HorzAlign) << 24) |
-                        (static_cast<std::size_t>(ARec->VertAlign) << 16) |
-                        (static_cast<std::size_t>(ARec->WordBreak) << 9) |
-                        (static_cast<std::size_t>(ARec->ShrinkToFit) << 8) | ARec->CellState);
-  HashCombine(seed, (static_cast<std::size_t>(ARec->BrushStyle) << 32) |
-                        (static_cast<std::size_t>(ARec->BrushFgColor) << 16) | ARec->BrushBkColor);
+  HashCombine(seed, std::hash<std::uint64_t>()(
+                        (std::uint64_t{ARec->FormatIndex} << 32) |
+                        (std::uint64_t{ARec->HorzAlign} << 24) | (std::uint64_t{ARec->VertAlign} << 16) |
+                        (std::uint64_t{ARec->WordBreak} << 9) | (std::uint64_t{ARec->ShrinkToFit} << 8) |
+                        ARec->CellState));
+  HashCombine(seed, std::hash<std::uint64_t>()((std::uint64_t{ARec->BrushStyle} << 32) |
+                                               (std::uint64_t{ARec->BrushFgColor} << 16) |
+                                               ARec->BrushBkColor));
+  std::uint64_t edges = 0;
   for (const TcxSSEdgeStyleRec& edge : ARec->Borders) {
-    HashCombine(seed, (static_cast<std::size_t>(edge.Style) << 16) | edge.Color);
+    edges = (edges << 16) | (std::uint64_t{edge.Style} << 11) | (edge.Color & 0x7FFu);
   }
+  HashCombine(seed, std::hash<std::uint64_t>()(edges));
   return seed;
 }
 
 std::size_t TcxSSStyleCache::TFontContentHash::operator()(const TcxSSFontRec* AFont) const {
   std::size_t seed = std::hash<std::u16string>()(AFont->Name);
-  HashCombine(seed, (static_cast<std::size_t>(static_cast<std::uint8_t>(AFont->Size)) << 40) |
-                        (static_cast<std::size_t>(AFont->Charset) << 32) |
-                        (static_cast<std::size_t>(AFont->Style) << 16) | AFont->FontColor);
+  HashCombine(seed, std::hash<std::uint64_t>()(
+                        (std::uint64_t{static_cast<std::uint8_t>(AFont->Size)} << 40) |
+                        (std::uint64_t{AFont->Charset} << 32) | (std::uint64_t{AFont->Style} << 16) |
+                        AFont->FontColor));
   return seed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace tabulora {
@@ -525,6 +526,11 @@ TEST(CellStyleTest, StyleOfACellWithoutRecordReferencesEntryZero) {
   EXPECT_TRUE(f.Storage.Cells.empty());  // an unchanged style writes nothing back
   auto loose = f.Cache.GetCellStyle(nullptr, 9, 9);
   EXPECT_EQ(defaultRec->RefCount, before + 1);
+
+  // The count never given back stops at its largest value instead of overflowing.
+  defaultRec->RefCount = std::numeric_limits<std::int32_t>::max();
+  auto more = f.Style(8, 8);
+  EXPECT_EQ(defaultRec->RefCount, std::numeric_limits<std::int32_t>::max());
 }
 
 } // namespace
