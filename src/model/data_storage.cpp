@@ -261,6 +261,16 @@ void TcxSSDataStorage::DeleteCellRec(std::int32_t ACol, std::int32_t ARow) {
   FreeRecord(cell);
 }
 
+void TcxSSDataStorage::SetColCellsCount(std::int32_t ACol, std::int32_t ACount) {
+  if (ACol < 0 || ACol >= FColsCount || ACount < 0) return;
+  TcxSSColumn& column = FCols[static_cast<std::size_t>(ACol)];
+  for (std::int32_t r = ACount; r < std::min(column.CellsCount, column.Allocated); ++r)
+    DeleteCellRec(ACol, r);
+  column.CellsCount = std::min(ACount, std::max(FCapacity.cy, 0));
+  FMaxRow = std::max(FMaxRow, column.CellsCount);
+  FContentValid = false;
+}
+
 void TcxSSDataStorage::CopyCells(std::int32_t ADestCol, std::int32_t ASourceCol,
                                  std::int32_t AFromRow, std::int32_t AToRow, std::int32_t ACount,
                                  bool IsClearSource) {

@@ -68,6 +68,9 @@ public:
   // modified flag); the source slots are emptied when IsClearSource.
   void CopyCells(std::int32_t ADestCol, std::int32_t ASourceCol, std::int32_t AFromRow,
                  std::int32_t AToRow, std::int32_t ACount, bool IsClearSource);
+  // Sets the used row slots of an existing column (structural edits); records
+  // at or beyond the new count are deleted as by DeleteCellRec.
+  void SetColCellsCount(std::int32_t ACol, std::int32_t ACount);
   // Removes the record of one position: its style reference is released, its
   // formula destroyed and its control freed. No event, history or modified flag.
   void DeleteCellRec(std::int32_t ACol, std::int32_t ARow);
