@@ -402,7 +402,7 @@ bool TcxSSDataStorage::CheckInMergeRange(const TPoint& APoint, TRect& AMergeRang
 }
 
 bool TcxSSDataStorage::CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
-                                         TcxSSCellArea& AMergeRange) const {
+                                         TRect& AMergeRange) const {
   TRect range;
   const bool found = CheckInMergeRange({ACol, ARow}, range);
   AMergeRange = {range.Left, range.Top, range.Right, range.Bottom};

@@ -92,7 +92,7 @@ public:
   // The merged area holding a cell, inclusive, and true; else the cell itself and false.
   bool CheckInMergeRange(const TPoint& APoint, TRect& AMergeRange) const;
   bool CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
-                         TcxSSCellArea& AMergeRange) const override;
+                         TRect& AMergeRange) const override;
   // Whether a merged area meets the band of whole columns (IsHorz) or rows of ARect.
   bool CheckIntersection(const TRect& ARect, bool IsHorz) const;
   // ARect widened to whole merged areas.

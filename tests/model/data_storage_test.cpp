@@ -253,9 +253,9 @@ TEST_F(DataStorage, MergingThroughTheSheetFlagsCellsAndRecordsOneStep) {
   for (int c = 0; c <= 2; ++c)
     for (int r = 0; r <= 1; ++r) EXPECT_TRUE(Storage().IsMerge(c, r)) << c << "," << r;
   EXPECT_EQ(Read(0, 0), u"title");
-  TcxSSCellArea area;
+  TRect area;
   EXPECT_TRUE(Storage().CheckInMergeRange(2, 1, area));
-  EXPECT_EQ(area, (TcxSSCellArea{0, 0, 2, 1}));
+  EXPECT_EQ(area, (TRect{0, 0, 2, 1}));
   // A handler may turn the merge into a split.
   Book.OnMergeCells = [](TcxSSBookSheet&, const TRect&, bool, bool& canMerge) { canMerge = false; };
   Storage().MergeUnMerge({1, 1, 1, 1}, true);
