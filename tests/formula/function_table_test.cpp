@@ -146,3 +146,24 @@ TEST(FunctionTable, AgreesWithCorpusOracles) {
 
 } // namespace
 } // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+TEST(FunctionTable, TranslatedNamesAreFoundIgnoringCase) {
+  SetFuncDefinitionName(4, u"Summe");
+  TcxFuncDefinition def;
+  EXPECT_TRUE(FuncDefByName(u"SUMME", def));
+  EXPECT_EQ(def.Token, 4);
+  EXPECT_EQ(def.Name, u"SUMME");
+  EXPECT_FALSE(FuncDefByName(u"SUM", def));
+  SetFuncDefinitionName(113, u"GROß");
+  EXPECT_TRUE(FuncDefByName(u"groß", def));
+  EXPECT_EQ(def.Token, 113);
+  ResetFuncDefinitionNames();
+  EXPECT_TRUE(FuncDefByName(u"sum", def));
+  EXPECT_FALSE(FuncDefByName(u"summe", def));
+}
+
+} // namespace
+} // namespace tabulora
