@@ -33,6 +33,10 @@ bool TcxSSFormulasCache::AddFunction(int page, int col, int row) {
   const TcxSSCellRec* stored = FOwner.GetCellRecPtr(page, col, row);
   if (!stored) return false;
   TcxSSCellRec cell = *stored;
+  // A formula the cell held before is replaced, not left behind in the list
+  // where recalculation would still evaluate it.
+  if (cell.DataType == dtFunction && Contains(cell.FuncRecPtr)) DestroyFunction(cell.FuncRecPtr);
+  if (cell.DataType == dtFunction) cell.FuncRecPtr = nullptr;
 
   auto function = std::make_unique<TcxSSFuncRec>();
   function->Page = page;
