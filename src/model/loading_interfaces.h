@@ -8,6 +8,8 @@
 // stay valid while the book lives); cell and cell style objects are
 // short-lived and owned by the caller.
 
+#include "model/model_types.h"
+#include "styles/cell_style.h"
 #include "styles/style_types.h"
 
 #include <array>
@@ -17,29 +19,11 @@
 
 namespace tabulora {
 
-// A rectangle of cells, zero-based and inclusive on all sides.
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
-
 // Which header an operation on column or row sizes addresses.
 enum TcxSSHeaderKind : std::uint8_t { hkColumns = 0, hkRows = 1 };
 
 // The 56 colours of a palette as 0x00BBGGRR values.
 using TcxPaletteColors = std::array<std::uint32_t, kPaletteColorCount>;
-
-class IcxSpreadSheetCellStyle {
-public:
-  virtual ~IcxSpreadSheetCellStyle() = default;
-  // Copies brush, font, borders (only edges whose line style is not
-  // lsDefault, unless assignAllBorders), format index, alignments, word break
-  // and the cell states without cMerge.
-  virtual void AssignStyleRec(const TcxSSCellStyleRec& rec, bool assignAllBorders) = 0;
-};
 
 class IcxSpreadSheetCell {
 public:

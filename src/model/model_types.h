@@ -2,29 +2,16 @@
 // Small value types of the workbook model: cell rectangles and points, sizes,
 // the shift modes of structural edits, the selection state and header kinds.
 
+#include "platform/geometry.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace tabulora {
 
-// A rectangle of cells: zero-based column (Left, Right) and row (Top, Bottom)
-// indexes, inclusive on all sides unless a caller states otherwise (the
-// merged-cell list stores Right and Bottom one past the last cell).
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
-
-// A cell position: X is the column, Y the row.
-struct TPoint {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
+// TRect and TPoint: cells, inclusive on all sides unless a caller states
+// otherwise (the merged-cell list stores Right and Bottom one past the last cell).
 
 // cx counts columns, cy rows.
 struct TSize {

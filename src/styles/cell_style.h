@@ -159,9 +159,8 @@ public:
   // AAllBorders), format index, alignments, word break and the cell state
   // without the merge flag, as one change.
   virtual void AssignStyleRec(const TcxSSCellStyleRec& ARec, bool AAllBorders) = 0;
-
-protected:
-  ~IcxSpreadSheetCellStyle() = default;
+  // Loaders hold the style objects they get through this interface.
+  virtual ~IcxSpreadSheetCellStyle() = default;
 };
 
 class TcxSSCellStyle : public IcxSpreadSheetCellStyle {
