@@ -1,0 +1,147 @@
+// Script commands on the whole book: history, defined names, selection,
+// calculation, AutoSum, protection, locale and display switches, files,
+// messages and echo.
+
+#include "cli/script_command.h"
+
+#include "cli/cell_address.h"
+#include "cli/cli_text.h"
+#include "cli/engine_setup.h"
+#include "formula/function_table.h"
+#include "model/book.h"
+#include "model/cell_object.h"
+
+
+namespace tabulora::cli {
+
+namespace {
+
+void DefineName(TScriptContext& context, TScriptArguments& words) {
+  const std::string_view name = words.Word("name");
+  const TRect range = words.Range();
+  words.End();
+  TcxSpreadSheetBook& book = context.Book;
+  if (book.DefineName(ToUtf16(name), book.ActivePage(), range) < 0)
+    throw EScriptError("the name '" + std::string(name) + "' is invalid or already defined");
+}
+
+void UndefineName(TScriptContext& context, TScriptArguments& words) {
+  const std::string_view name = words.Word("name");
+  words.End();
+  if (!context.Book.DeleteName(ToUtf16(name)))
+    throw EScriptError("no defined name '" + std::string(name) + "'");
+}
+
+void Select(TScriptContext& context, TScriptArguments& words) {
+  const TRect range = words.Range();
+  words.End();
+  context.Book.SetSelectionRect(range);
+}
+
+void PrintSelection(TScriptContext& context, TScriptArguments& words) {
+  words.End();
+  const TPoint active = context.Book.ActiveCell();
+  WriteAnswer(CellRangeText(context.Book.SelectionRect()) + " " + CellRefText(active));
+}
+
+// The window's AutoSum: =FUNCTION(selection) in the cell below the
+// selection's right-most column.
+void AutoSum(TScriptContext& context, TScriptArguments& words) {
+  static constexpr std::u16string_view kFunctions[] = {u"SUM", u"AVERAGE", u"COUNT", u"MAX", u"MIN"};
+  const std::size_t choice = words.Choice("function", {"sum", "average", "count", "max", "min"});
+  words.End();
+  TcxFuncDefinition definition;
+  if (!FuncDefByName(kFunctions[choice], definition))
+    throw EScriptError("the function table has no " + ToUtf8(kFunctions[choice]));
+  TcxSpreadSheetBook& book = context.Book;
+  const TRect selection = book.SelectionRect();
+  if (selection.Bottom + 1 >= kSheetRowCount)
+    throw EScriptError("no row below the selection " + CellRangeText(selection));
+  const std::u16string rangeText = book.CellsNameByRef(book.ActivePage(), selection, false);
+  try {
+    book.GetCellObject(selection.Right, selection.Bottom + 1)
+        ->SetText(u"=" + definition.Name + u"(" + rangeText + u")");
+  } catch (...) {
+    book.UpdateControl();
+    throw;
+  }
+  book.UpdateControl();
+}
+
+void Protect(TScriptContext& context, TScriptArguments& words) {
+  const bool isBook = words.Choice("target", {"sheet", "book"}) == 1;
+  const bool on = words.OnOff();
+  words.End();
+  if (isBook)
+    context.Book.SetProtected(on);
+  else
+    context.Book.ActiveSheet().SetProtected(on);
+}
+
+void SetLocale(TScriptContext& context, TScriptArguments& words) {
+  const std::string_view name = words.Word("locale name");
+  words.End();
+  const auto settings = TFormatSettings::ForLocale(name);
+  if (!settings)
+    throw EScriptError("unknown locale '" + std::string(name) + "' (known: " +
+                       std::string(TFormatSettings::KnownLocaleNames()) + ")");
+  ApplyLocale(context.Book, *settings);
+}
+
+void PrintMessages(TScriptContext& context, TScriptArguments& words) {
+  words.End();
+  std::u16string line;
+  for (const std::u16string& message : context.Reporter.Take()) {
+    if (!line.empty()) line += u" / ";
+    line += message;
+  }
+  WriteAnswer(AnswerText(line));
+}
+
+} // namespace
+
+void RegisterBookCommands(TScriptCommandTable& table) {
+  const std::string history = "the undo history";
+  table.AddUnavailable("undo", "[N]", "undo N steps (default 1)", history);
+  table.AddUnavailable("redo", "[N]", "redo N steps (default 1)", history);
+  table.Add({"define", "NAME RANGE", "define a name for a range of the active sheet", DefineName, {}});
+  table.Add({"undefine", "NAME", "delete a defined name", UndefineName, {}});
+  table.Add({"select", "RANGE", "select a range (its top-left cell becomes the active cell)", Select, {}});
+  table.Add({"selection", "", "print the selection (A1:C3 or B2), a blank and the active cell",
+             PrintSelection, {}});
+  table.Add({"recalc", "", "recalculate every formula",
+             [](TScriptContext& c, TScriptArguments& w) {
+               w.End();
+               c.Book.Recalc();
+             },
+             {}});
+  table.Add({"autosum", "sum|average|count|max|min",
+             "put =FUNCTION(selection) below the selection's right-most column", AutoSum, {}});
+  table.Add({"protect", "sheet|book on|off", "protect or unprotect the active sheet or the book",
+             Protect, {}});
+  table.Add({"locale", "NAME", "switch the locale (" + std::string(TFormatSettings::KnownLocaleNames()) + ")",
+             SetLocale, {}});
+  table.Add({"r1c1", "on|off", "R1C1 references in formula texts and names",
+             [](TScriptContext& c, TScriptArguments& w) {
+               const bool on = w.OnOff();
+               w.End();
+               c.Book.SetR1C1ReferenceStyle(on);
+             },
+             {}});
+  table.Add({"showformulas", "on|off", "formula cells show their formulas",
+             [](TScriptContext& c, TScriptArguments& w) {
+               const bool on = w.OnOff();
+               w.End();
+               c.Book.SetShowFormulas(on);
+             },
+             {}});
+  const std::string files = "the book's load and save entry points";
+  table.AddUnavailable("load", "FILE", "load a workbook into the book", files);
+  table.AddUnavailable("save", "FILE", "save the book", files);
+  table.Add({"messages", "", "print the engine's messages joined by ' / ' and forget them",
+             PrintMessages, {}});
+  table.Add({"echo", "TEXT", "print TEXT",
+             [](TScriptContext&, TScriptArguments& w) { WriteAnswer(ToUtf8(w.Text())); }, {}});
+}
+
+} // namespace tabulora::cli

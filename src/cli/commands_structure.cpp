@@ -1,0 +1,84 @@
+// Script commands on the structure of the active sheet: inserting, deleting
+// and clearing cells, merging, visibility, sizes of columns and rows, sorting.
+
+#include "cli/script_command.h"
+
+#include "cli/cell_address.h"
+#include "cli/cli_text.h"
+#include "model/book.h"
+
+namespace tabulora::cli {
+
+namespace {
+
+// Header sizes are kept as 16-bit signed pixel counts.
+constexpr std::int64_t kMaxPixels = 32767;
+
+template <class TParse>
+auto HeaderIndex(TScriptArguments& words, std::string_view what, TParse parse) {
+  const std::string_view word = words.Word(what);
+  try {
+    return parse(word);
+  } catch (const EAddressError& e) {
+    throw EScriptError(e.what());
+  }
+}
+
+// The window's Column Width and Row Height commands: one element's size in pixels.
+void SetSize(TScriptContext& context, TScriptArguments& words, TcxSSHeaderType kind) {
+  const std::int32_t index = kind == htCol ? HeaderIndex(words, "column", ParseColumnName)
+                                           : HeaderIndex(words, "row", ParseRowNumber);
+  const std::int32_t pixels = words.Integer("size in pixels", 0, kMaxPixels);
+  words.End();
+  context.Book.ActiveSheet().DataStorage().GetHeader(kind).SetElementSize(index, pixels);
+}
+
+void PrintSize(TScriptContext& context, TScriptArguments& words) {
+  const bool isColumn = words.Choice("header", {"row", "col"}) == 1;
+  const std::int32_t index = isColumn ? HeaderIndex(words, "column", ParseColumnName)
+                                      : HeaderIndex(words, "row", ParseRowNumber);
+  words.End();
+  const TcxSSHeader& header = context.Book.ActiveSheet().DataStorage().GetHeader(isColumn ? htCol : htRow);
+  WriteAnswer(std::to_string(header.GetElementSize(index)));
+}
+
+} // namespace
+
+void RegisterStructureCommands(TScriptCommandTable& table) {
+  const std::string rangeOps = "the sheet's range operations";
+  table.AddUnavailable("insert", "cellsright|cellsdown|rows|cols RANGE",
+                       "insert cells (shifting right or down), entire rows or columns", rangeOps);
+  table.AddUnavailable("delete", "cellsleft|cellsup|rows|cols RANGE",
+                       "delete cells (shifting left or up), entire rows or columns", rangeOps);
+  table.AddUnavailable("clear", "RANGE [all]", "clear contents (with all: contents and formats)",
+                       rangeOps);
+  table.AddUnavailable("clearsheet", "", "clear the whole active sheet", rangeOps);
+  const std::string mergeOps = "the sheet's merge and split operation";
+  table.AddUnavailable("merge", "RANGE", "merge the range", mergeOps);
+  table.AddUnavailable("split", "RANGE", "split the merged areas the range meets", mergeOps);
+  const std::string visibilityOps = "the sheet's row and column visibility operation";
+  table.AddUnavailable("hide", "rows|cols RANGE", "hide the range's rows or columns", visibilityOps);
+  table.AddUnavailable("unhide", "rows|cols RANGE", "show the range's rows or columns",
+                       visibilityOps);
+  table.Add({"width", "COLUMN PIXELS", "set a column's width (COLUMN as letters)",
+             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htCol); }, {}});
+  table.Add({"height", "ROW PIXELS", "set a row's height (ROW as a 1-based number)",
+             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htRow); }, {}});
+  table.Add({"size", "col COLUMN|row ROW", "print a column's width or a row's height in pixels",
+             PrintSize, {}});
+  table.AddUnavailable("sort", "RANGE asc|desc [asc|desc...]",
+                       "sort the range's rows by its columns, one direction per key column",
+                       "the sheet's sort operation");
+}
+
+void RegisterClipboardCommands(TScriptCommandTable& table) {
+  const std::string clipboard = "the clipboard operations";
+  table.AddUnavailable("copy", "RANGE", "copy the range to the clipboard", clipboard);
+  table.AddUnavailable("cut", "RANGE", "cut the range to the clipboard", clipboard);
+  table.AddUnavailable("paste", "REF", "paste the clipboard at REF", clipboard);
+  table.AddUnavailable("pastetext", "REF TEXT",
+                       "paste tab-separated text at REF (escapes \\t \\r \\n \\\\)", clipboard);
+  table.AddUnavailable("clipboard", "", "print the clipboard's text with its escapes", clipboard);
+}
+
+} // namespace tabulora::cli
