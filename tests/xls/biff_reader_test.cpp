@@ -177,7 +177,8 @@ TEST(BiffReader, SheetsChartsAndVisibility) {
       .Record(0x00E5, Bytes({0}))
       .Record(0x000A, {})
       .Record(0x0203, CellData(1, 0, 15, Double(2)))
-      .Record(0x00E5, Bytes({1, 2, 3, 0, 1}));
+      .Record(0x00E5, Bytes({1, 2, 3, 0, 1}))
+      .Record(0x023E, Bytes({0x0001, 0, 0, 0, 0}));
   TSheetSpec chart{"Chart", 0, 2};
   chart.Body.Record(0x0203, CellData(5, 5, 15, Double(5)));
   TSheetSpec hidden{"Hidden", 1};
@@ -200,6 +201,8 @@ TEST(BiffReader, SheetsChartsAndVisibility) {
   ASSERT_EQ(r.Book.Sheet(0).Merged.size(), 1u);
   EXPECT_EQ(r.Book.Sheet(0).Merged[0], (TRect{0, 2, 1, 3}));
   EXPECT_EQ(r.Book.Sheet(0).Cell(5, 5), nullptr);
+  EXPECT_EQ(r.Book.Sheet(0).ShowFormulas, std::optional<bool>(true));
+  EXPECT_EQ(r.Book.Sheet(0).ShowGrid, std::optional<bool>(false));
   EXPECT_EQ(CellAt(r, 1, 0, 0).Text, u"3");
   EXPECT_TRUE(r.Book.Sheet(2).Protected);
   EXPECT_FALSE(r.Book.Protected);
@@ -288,7 +291,8 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
       .Record(0x0006, FormulaData(0, 1, 16, exp))
       .Record(0x04BC, shrfmla)
       .Record(0x0203, CellData(1, 1, 15, Double(7)))   // inside the range, not shared
-      .Record(0x0006, FormulaData(2, 1, 15, exp));
+      .Record(0x0006, FormulaData(2, 1, 15, exp))
+      .Record(0x0006, FormulaData(6, 0, 15, {0x2A, 0, 0, 0, 0}));
   TBiffBuilder globals = StandardGlobals();
   globals.Record(0x00E0, XfData(0, 4));  // XF 16
   TReadResult r;
@@ -303,6 +307,9 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
   EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Typed);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
+  // A formula that lost a reference keeps only the error, as a value.
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, ResString(TResString::sErrRef));
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Typed);
   // The shared body is converted once per referring cell, at that cell.
   std::vector<std::pair<int, int>> sharedCalls;
   for (const auto& call : r.Converter.Calls) {
@@ -339,7 +346,7 @@ TEST(BiffReader, GlobalsRecords) {
   font.insert(font.end(), {1, 0, 0, 0, 5});
   PutCompressed(font, "Arial");
   for (int i = 0; i < 6; ++i) globals.Record(0x0031, font);
-  font[0] = 240;  // the sixth font record, file index 6
+  font[0] = 240;  // the seventh font record: file index 7, as index 4 is never used
   font[14] = 7;
   font.resize(15);
   PutCompressed(font, "Courier");
@@ -391,11 +398,12 @@ TEST(BiffReader, GlobalsRecords) {
   ASSERT_TRUE(r.Book.DefaultStyle.has_value());
   const TcxSSCellStyleRec& style = *r.Book.DefaultStyle;
   EXPECT_EQ(style.FormatIndex, 164);
-  ASSERT_NE(style.FontPtr, nullptr);
-  EXPECT_EQ(style.FontPtr->Name, u"Courier");  // file font index 7 is the sixth record
-  EXPECT_EQ(style.FontPtr->Size, 12);
-  EXPECT_EQ(style.FontPtr->FontColor, 2);
-  EXPECT_EQ(style.FontPtr->Style, FontStyleBit(fsBold) | FontStyleBit(fsItalic) |
+  ASSERT_TRUE(r.Book.DefaultFont.has_value());
+  const TcxSSFontRec& font6 = *r.Book.DefaultFont;
+  EXPECT_EQ(font6.Name, u"Courier");  // file font index 7 is the seventh record
+  EXPECT_EQ(font6.Size, 12);
+  EXPECT_EQ(font6.FontColor, 2);
+  EXPECT_EQ(font6.Style, FontStyleBit(fsBold) | FontStyleBit(fsItalic) |
                                       FontStyleBit(fsUnderline) | FontStyleBit(fsStrikeOut));
   EXPECT_EQ(style.HorzAlign, haRIGHT);
   EXPECT_TRUE(style.WordBreak);
