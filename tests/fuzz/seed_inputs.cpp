@@ -1,0 +1,62 @@
+// Writes the starting inputs of a fuzz target into a folder:
+//   tabulora_fuzz_seeds <target> <folder>
+// compound_document: containers of the project's writer around streams of the
+// sizes where its layouts change (mini stream, regular sectors), and other
+// programs' layouts (4096-byte sectors, several streams, a storage, chains
+// that run backwards).
+
+#include "compound_file_builder.h"
+#include "xls/compound_document_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void WriteFile(const std::filesystem::path& APath, const std::vector<uint8_t>& ABytes) {
+  std::ofstream out(APath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
+}
+
+// A BIFF-like record pattern rather than random bytes, so that later targets
+// reading records find some structure.
+std::vector<uint8_t> StreamBytes(size_t ASize) {
+  std::vector<uint8_t> bytes(ASize);
+  for (size_t i = 0; i < ASize; ++i) bytes[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x09 : i % 7);
+  return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <target> <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string target = argv[1];
+  const std::filesystem::path folder = argv[2];
+  std::filesystem::create_directories(folder);
+  if (target == "compound_document") {
+    for (size_t size : {1, 64, 100, 1000, 4095, 4096, 5000, 20000})
+      WriteFile(folder / ("container_" + std::to_string(size)), tabulora::BuildWorkbookContainer(StreamBytes(size)));
+    using tabulora::testing::TCompoundEntry;
+    int index = 0;
+    for (uint16_t shift : {9, 12})
+      for (bool reverse : {false, true})
+        for (size_t size : {700, 5000}) {
+          const std::vector<TCompoundEntry> entries = {{u"\x05SummaryInformation", StreamBytes(300)},
+                                                       {u"MBD0001", {}, true},
+                                                       {u"Ole", StreamBytes(100), false, 1},
+                                                       {u"Book", StreamBytes(200)},
+                                                       {u"Workbook", StreamBytes(size)}};
+          WriteFile(folder / ("layout_" + std::to_string(index++)),
+                    tabulora::testing::BuildCompoundFile(entries, {shift, reverse}).Bytes);
+        }
+    return 0;
+  }
+  std::fprintf(stderr, "no seeds for target %s\n", target.c_str());
+  return 1;
+}
