@@ -176,7 +176,7 @@ void BM_ReadWorkbookStream(benchmark::State& state) {
   for (auto _ : state) {
     TCountingBook book;
     TcxExcelFileReader reader(&book, converter, nullptr, TFormatSettings());
-    reader.AssignStream(stream);
+    reader.AssignWorkbookStream(stream);
     reader.OpenStream();
     cells = book.Sheets.front().Texts;
     benchmark::DoNotOptimize(cells);

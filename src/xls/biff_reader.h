@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <istream>
 #include <map>
 #include <span>
 #include <string>
@@ -42,9 +43,12 @@ public:
   TcxExcelFileReader(const TcxExcelFileReader&) = delete;
   TcxExcelFileReader& operator=(const TcxExcelFileReader&) = delete;
 
-  // Takes a copy of the Workbook stream; false when it is empty.
-  bool AssignStream(std::span<const std::uint8_t> workbookStream);
-  // Reads the assigned stream into the book. A damaged or encrypted stream
+  // Loads the Workbook stream of the compound document that AStream holds;
+  // false when the container cannot be used or the stream is empty.
+  bool AssignStream(std::istream& AStream);
+  // Takes a copy of a bare Workbook stream; false when it is empty.
+  bool AssignWorkbookStream(std::span<const std::uint8_t> workbookStream);
+  // Reads the assigned stream into the book, then lets the stream go. A damaged or encrypted stream
   // raises ESpreadSheetError "Invalid stream format" (SST damage its own
   // messages); what was read before stays in the book.
   void OpenStream();

@@ -7,6 +7,7 @@
 #include "platform/format_settings.h"
 #include "xls/biff_reader.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,7 @@ struct TReadResult {
 // format classification; exceptions pass.
 void ReadStream(const std::vector<std::uint8_t>& stream, TReadResult& result,
                 const TFormatSettings& settings = TFormatSettings());
+// The same for an .xls file, through the compound document reader.
+void ReadXlsFile(const std::filesystem::path& file, TReadResult& result);
 
 } // namespace tabulora::testing

@@ -66,13 +66,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::optional<TOracle> LoadOracle(const std::filesystem::path& source,
-                                  const std::optional<std::filesystem::path>& streamOut) {
+std::optional<TOracle> LoadOracle(const std::filesystem::path& source) {
   TTempDirectory temp;
   const auto output = temp.Path() / "cells.tsv";
-  std::vector<std::string> args = {source.string(), output.string()};
-  if (streamOut) args.push_back(streamOut->string());
-  if (RunPython(std::string(TABULORA_SOURCE_DIR) + "/tests/xls/peer/dump_cells.py", args) != 0)
+  if (RunPython(std::string(TABULORA_SOURCE_DIR) + "/tests/xls/peer/dump_cells.py",
+                {source.string(), output.string()}) != 0)
     return std::nullopt;
   TOracle oracle;
   std::ifstream in(output);

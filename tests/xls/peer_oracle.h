@@ -31,11 +31,9 @@ bool PythonPeerAvailable(bool needXlwt = false);
 // Runs /usr/bin/python3 on a script text with arguments; the exit code.
 int RunPython(const std::string& script, const std::vector<std::string>& args);
 
-// The oracle of an .xls file (read by xlrd; its Workbook stream copied to
-// streamOut when given) or of a corpus oracle file; nothing when the peer
-// could not read it.
-std::optional<TOracle> LoadOracle(const std::filesystem::path& source,
-                                  const std::optional<std::filesystem::path>& streamOut = {});
+// The oracle of an .xls file (read by xlrd) or of a corpus oracle file;
+// nothing when the peer could not read it.
+std::optional<TOracle> LoadOracle(const std::filesystem::path& source);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 

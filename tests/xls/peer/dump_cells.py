@@ -1,10 +1,9 @@
 """Writes what an independent reader sees in a workbook as tab-separated lines
 for the reader tests: the sheets and every value cell.
 
-  dump_cells.py <file.xls | oracle.json | oracle.json.gz> <output.tsv> [workbook-stream-output]
+  dump_cells.py <file.xls | oracle.json | oracle.json.gz> <output.tsv>
 
-An .xls file is read with xlrd (and its Workbook stream copied out when a third
-argument is given); an oracle file is taken as it stands. Lines:
+An .xls file is read with xlrd; an oracle file is taken as it stands. Lines:
   D <datemode>
   S <index> <name as UTF-8 hex> <visibility>
   C <sheet index> <row> <col> <type> <value> <formula 0/1>
@@ -35,15 +34,9 @@ def from_oracle(path):
     return x.get("datemode", 0), sheets
 
 
-def from_xls(path, stream_out):
+def from_xls(path):
     import xlrd
-    import xlrd.compdoc
     data = open(path, "rb").read()
-    if stream_out:
-        doc = xlrd.compdoc.CompDoc(data, logfile=open("/dev/null", "w"))
-        stream = doc.get_named_stream("Workbook")
-        if stream:
-            open(stream_out, "wb").write(stream)
     book = xlrd.open_workbook(file_contents=data, formatting_info=True,
                               logfile=open("/dev/null", "w"))
     names = {1: "text", 2: "number", 3: "date", 4: "bool", 5: "error", 6: "blank"}
@@ -61,8 +54,7 @@ def from_xls(path, stream_out):
 
 def main():
     source, output = sys.argv[1], sys.argv[2]
-    stream_out = sys.argv[3] if len(sys.argv) > 3 else None
-    result = from_xls(source, stream_out) if source.endswith(".xls") else from_oracle(source)
+    result = from_xls(source) if source.endswith(".xls") else from_oracle(source)
     if result is None:
         return 2
     datemode, sheets = result
