@@ -173,6 +173,7 @@ void TcxExcelFileReader::StartSheet(std::int32_t page) {
 void TcxExcelFileReader::FinishSheet() {
   FCurrentSheet = nullptr;
   FCurrentPage = -1;
+  FSheetExtent.reset();
   ++FSheetsClosed;
   FSharedFormulas.clear();
   FPendingSharedCells.clear();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -145,8 +146,8 @@ private:
                       std::uint16_t tokenLength, TcxBiffFormulaSource source);
   std::int32_t ColumnPixels(std::uint16_t width);
   // The used extent of the current sheet's cell records, from the current
-  // record to the sheet's EOF: (columns, rows).
-  std::pair<std::int32_t, std::int32_t> ScanSheetExtent() const;
+  // record to the sheet's EOF: (columns, rows). Scanned once per sheet.
+  std::pair<std::int32_t, std::int32_t> ScanSheetExtent();
 
   using TCellKey = std::uint64_t;  // row << 32 | column
   static TCellKey CellKey(std::int32_t col, std::int32_t row) {
@@ -168,6 +169,7 @@ private:
   std::vector<std::int32_t> FBoundSheetPages;  // per BOUNDSHEET: its page, -1 for none
   std::int32_t FWorksheetCount = 0;
   std::vector<bool> FPageRead;
+  std::size_t FFirstUnreadPage = 0;  // no page before it is unread
   std::vector<std::u16string> FSharedStringTable;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
@@ -180,6 +182,7 @@ private:
   bool FInGlobals = false;
   int FSkipDepth = 0;  // nesting of substreams being skipped (charts and the like)
   std::int32_t FSheetsClosed = 0;
+  std::optional<std::pair<std::int32_t, std::int32_t>> FSheetExtent;
   std::unordered_map<TCellKey, TSharedFormula> FSharedFormulas;
   // Cells met before the body of the shared or array formula they refer to.
   bool FHasLastAnchor = false;

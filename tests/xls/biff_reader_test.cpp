@@ -597,3 +597,28 @@ TEST(BiffReader, MutatedStreamsNeverCrash) {
 
 }  // namespace
 }  // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+using namespace testing;
+
+TEST(BiffReader, WorksheetWithAWrongOffsetTakesTheNextUnreadPage) {
+  TSheetSpec first{"First"}, second{"Second"};
+  first.Body.Record(0x0203, CellData(0, 0, 15, Double(1)));
+  second.Body.Record(0x0203, CellData(0, 0, 15, Double(2)));
+  std::vector<std::uint8_t> stream = BuildWorkbook(StandardGlobals(), {first, second});
+  // Point the first BOUNDSHEET somewhere else.
+  TBiffRecordStream records(stream);
+  TBiffRecord record;
+  while (records.Next(record) && record.Id != 0x0085) {}
+  ASSERT_EQ(record.Id, 0x0085);
+  stream[record.Offset + 4] ^= 0x01;
+  TReadResult r;
+  Read(stream, r);
+  EXPECT_EQ(CellAt(r, 0, 0, 0).Text, u"1");
+  EXPECT_EQ(CellAt(r, 1, 0, 0).Text, u"2");
+}
+
+}  // namespace
+}  // namespace tabulora
