@@ -15,7 +15,7 @@ std::vector<std::uint8_t> BofData(std::uint16_t type) {
 }
 
 std::vector<std::uint8_t> BuildWorkbook(const TBiffBuilder& globals,
-                                        const std::vector<TSheetSpec>& sheets) {
+                                        const std::vector<TSheetLayout>& sheets) {
   TBiffBuilder head;
   head.Record(0x0809, BofData(kBofGlobals));
   std::size_t globalsSize = head.Size() + globals.Size() + 4;  // with the EOF
