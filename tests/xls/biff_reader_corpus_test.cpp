@@ -1,5 +1,5 @@
-// Every third-party sample workbook loads and its value cells match what
-// xlrd saw in it.
+// Every third-party sample workbook loads and its value cells, sheet
+// visibility, merged areas and hidden rows and columns match what xlrd saw.
 
 #include "biff_workbook_builder.h"
 #include "peer_oracle.h"
@@ -79,9 +79,9 @@ TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
   for (const auto& [category, t] : byCategory)
     std::cout << "[corpus] " << category << ": files " << t.Files << ", loaded " << t.Loaded
               << ", refused " << t.Refused
-              << ", all cells matching " << t.Matching << "/" << t.Compared << "\n";
+              << ", files matching the oracle " << t.Matching << "/" << t.Compared << "\n";
   for (const auto& [type, counts] : byType)
-    std::cout << "[corpus] " << type << " cells matching " << counts.first << "/" << counts.second
+    std::cout << "[corpus] " << type << " matching " << counts.first << "/" << counts.second
               << "\n";
   EXPECT_GT(byCategory["biff8"].Loaded, 0);
 }

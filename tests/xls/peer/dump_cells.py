@@ -7,6 +7,8 @@ An .xls file is read with xlrd; an oracle file is taken as it stands. Lines:
   D <datemode>
   S <index> <name as UTF-8 hex> <visibility>
   C <sheet index> <row> <col> <type> <value> <formula 0/1>
+  M <sheet index> <first row> <last row + 1> <first col> <last col + 1>
+  H <sheet index> col|row <index>          (a hidden column or row)
 with type text (value: UTF-8 hex), number or date (repr of the float),
 bool (0/1), error (the code).
 """
@@ -30,7 +32,10 @@ def from_oracle(path):
     for s in x["sheets"]:
         cells = [(c["row"], c["col"], c["type"], c["value"], bool(c.get("formula")))
                  for c in s["cells"]]
-        sheets.append((s["name"], s.get("visibility", 0), cells))
+        hidden = [("col", i) for info in s.get("colinfo", []) if info.get("hidden")
+                  for i in range(info["first"], info["last"] + 1)]
+        hidden += [("row", info["row"]) for info in s.get("rowinfo", []) if info.get("hidden")]
+        sheets.append((s["name"], s.get("visibility", 0), cells, s.get("merged", []), hidden))
     return x.get("datemode", 0), sheets
 
 
@@ -48,7 +53,9 @@ def from_xls(path):
                 cell = s.cell(r, c)
                 if cell.ctype in names:
                     cells.append((r, c, names[cell.ctype], cell.value, False))
-        sheets.append((s.name, s.visibility, cells))
+        hidden = [("col", i) for i, info in s.colinfo_map.items() if info.hidden]
+        hidden += [("row", i) for i, info in s.rowinfo_map.items() if info.hidden]
+        sheets.append((s.name, s.visibility, cells, s.merged_cells, hidden))
     return book.datemode, sheets
 
 
@@ -60,7 +67,7 @@ def main():
     datemode, sheets = result
     with open(output, "w", encoding="ascii") as out:
         out.write("D\t%d\n" % datemode)
-        for i, (name, visibility, cells) in enumerate(sheets):
+        for i, (name, visibility, cells, merged, hidden) in enumerate(sheets):
             out.write("S\t%d\t%s\t%d\n" % (i, hexed(name), visibility))
             for row, col, kind, value, formula in cells:
                 if kind == "text":
@@ -74,6 +81,10 @@ def main():
                 else:
                     value = ""
                 out.write("C\t%d\t%d\t%d\t%s\t%s\t%d\n" % (i, row, col, kind, value, formula))
+            for r1, r2, c1, c2 in merged:
+                out.write("M\t%d\t%d\t%d\t%d\t%d\n" % (i, r1, r2, c1, c2))
+            for kind, index in hidden:
+                out.write("H\t%d\t%s\t%d\n" % (i, kind, index))
     return 0
 
 
