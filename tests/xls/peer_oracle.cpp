@@ -103,7 +103,24 @@ TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book)
   std::map<std::u16string, const TRecordingSheet*> pages;
   for (const auto& sheet : book.Sheets) pages.emplace(sheet->Name, sheet.get());
   for (const auto& expected : oracle.Cells) {
-    if (expected.Formula || expected.Type == "blank") {
+    if (expected.Formula) {
+      // The formula text, not the cached result, reaches the cell; a shared
+      // or array formula reaches every cell that refers to it.
+      auto& [matched, compared] = result.ByType["formula"];
+      ++compared;
+      const auto page = pages.find(oracle.SheetNames.at(static_cast<std::size_t>(expected.Sheet)));
+      const TRecordedCell* cell =
+          page == pages.end() ? nullptr : page->second->Cell(expected.Col, expected.Row);
+      if (cell && (cell->Kind == TValueKind::Formula || cell->Kind == TValueKind::SetText ||
+                   cell->Text == ResString(TResString::sErrRef)))
+        ++matched;
+      else
+        result.Mismatches.push_back("formula at sheet " + std::to_string(expected.Sheet) + " row " +
+                                    std::to_string(expected.Row) + " col " +
+                                    std::to_string(expected.Col) + " has no formula text");
+      continue;
+    }
+    if (expected.Type == "blank") {
       ++result.Skipped;
       continue;
     }

@@ -42,14 +42,15 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 struct TComparison {
   // type -> (matched, compared); cell types and "sheet", "merged", "hidden"
   std::map<std::string, std::pair<int, int>> ByType;
-  int Skipped = 0;                                    // formula results and blanks
+  int Skipped = 0;                                    // blanks
   std::vector<std::string> Mismatches;
   bool AllMatched() const { return Mismatches.empty(); }
 };
 
 // Compares value cells (numbers within 1e-12 relative, texts exactly,
 // booleans, errors; dates of a 1904 file are expected shifted onto 1900),
-// sheet visibility, merged areas and hidden columns (up to 255) and rows.
+// sheet visibility, merged areas and hidden columns (up to 255) and rows;
+// cells the oracle marks as formulas must have received formula text.
 TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book);
 
 } // namespace tabulora::testing
