@@ -193,7 +193,6 @@ TEST_F(DataStorage, ContentExtentsMatchAFullScan) {
   std::mt19937 random(11);
   TcxSSCellStyleRec filledRec = *Book.StyleCache().DefaultStyleRec();
   filledRec.BrushBkColor = 3;
-  TcxSSCellStyleRec* filled = Book.StyleCache().Clone(filledRec);
   auto scan = [&](bool cols) {
     int extent = 0;
     for (int c = 0; c < Storage().Capacity().cx; ++c)
@@ -206,7 +205,8 @@ TEST_F(DataStorage, ContentExtentsMatchAFullScan) {
     TcxSSCellRec rec = TextRec(Book, u"");
     switch (random() % 6) {
       case 0: rec.Text = u"v"; break;
-      case 1: rec.StylePtr = filled; break;
+      // One reference per stored record: deleting a cell gives its reference back.
+      case 1: rec.StylePtr = Book.StyleCache().Clone(filledRec); break;
       case 2: case 3: break;  // empty
       case 4:
         if (random() % 4 == 0) Storage().MergedCells().AddMerge({col, row, col + 3, row + 2});
