@@ -37,7 +37,7 @@ public:
     FCells[{col, row}] = rec;
   }
   bool IsSheetReadOnly() const override { return false; }
-  bool CheckInMergeRange(std::int32_t, std::int32_t, TcxSSCellArea&) const override { return false; }
+  bool CheckInMergeRange(std::int32_t, std::int32_t, TRect&) const override { return false; }
   void RowFontHeightChanged(std::int32_t, int, int) override {}
 
 private:

@@ -348,7 +348,7 @@ void TcxSSFunctionHandler::ApplyOperator(std::uint8_t code) {
         case tcDiv:
           if (right == 0) {
             SetError(ecDivZero);
-            SetStringResult(ErrorCodeToText(ecDivZero));
+            SetStringResult(ErrorCodeToStr(ecDivZero));
             return;
           }
           result = left / right;
@@ -413,7 +413,7 @@ void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
     // call is a #VALUE! error.
     SetError(ecValue);
     for (int i = 0; i < FParamsCount && !FStack.empty(); ++i) FStack.pop_back();
-    SetStringResult(ErrorCodeToText(ecValue));
+    SetStringResult(ErrorCodeToStr(ecValue));
     FResultType = rtValue;
     return;
   }

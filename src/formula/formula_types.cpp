@@ -33,7 +33,7 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
   return size <= available ? size : 0;
 }
 
-std::u16string ErrorCodeToText(TcxSSErrorCode code) {
+std::u16string ErrorCodeToStr(TcxSSErrorCode code) {
   switch (code) {
     case ecNull: return ResString(TResString::sErrNull);
     case ecDivZero: return ResString(TResString::sErrDivZero);

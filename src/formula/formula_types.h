@@ -87,7 +87,7 @@ enum TcxSSErrorCode : std::uint8_t {
 };
 
 // The text of an error value ("#DIV/0!" ...); empty for ecNone.
-std::u16string ErrorCodeToText(TcxSSErrorCode code);
+std::u16string ErrorCodeToStr(TcxSSErrorCode code);
 
 enum TcxSSFuncStates : std::uint8_t { fsError = 0, fsBool = 1, fsSource = 2 };
 

@@ -35,6 +35,10 @@ bool TcxSSFormulasCache::AddFunction(std::int32_t page, std::int32_t col, std::i
   const TcxSSCellRec* stored = FOwner.GetCellRecPtr(page, col, row);
   if (!stored) return false;
   TcxSSCellRec cell = *stored;
+  // A formula the cell held before is replaced, not left behind in the list
+  // where recalculation would still evaluate it.
+  if (cell.DataType == dtFunction && Contains(cell.FuncRecPtr)) DestroyFunction(cell.FuncRecPtr);
+  if (cell.DataType == dtFunction) cell.FuncRecPtr = nullptr;
 
   auto function = std::make_unique<TcxSSFuncRec>();
   function->Page = page;
@@ -182,7 +186,7 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
   if (function->CalcResult.Empty()) Evaluate(function);
   const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
   if (FCalculationError || result.empty() || function->States != fsSource) {
-    if (function->States == fsError) text = ErrorCodeToText(ecValue);
+    if (function->States == fsError) text = ErrorCodeToStr(ecValue);
     return !text.empty();
   }
   if (TokenSize(result.data(), result.size()) != 0) {
@@ -446,7 +450,7 @@ std::u16string TcxSSFormulasCache::ResultToDisplayText(const TcxSSFuncRec& funct
   const std::vector<std::uint8_t>& result = function.CalcResult.Tokens;
   const TFormatSettings& settings = FOwner.FormatSettings();
   if (result.empty()) return FloatToGeneralText(0, settings.DecimalSeparator);
-  if (function.States == fsError) return ErrorCodeToText(static_cast<TcxSSErrorCode>(result[0]));
+  if (function.States == fsError) return ErrorCodeToStr(static_cast<TcxSSErrorCode>(result[0]));
   std::size_t size = TokenSize(result.data(), result.size());
   if (size != 0) {
     switch (result[0]) {
@@ -465,7 +469,7 @@ std::u16string TcxSSFormulasCache::ResultToDisplayText(const TcxSSFuncRec& funct
         break;
     }
   }
-  return ErrorCodeToText(ecValue);
+  return ErrorCodeToStr(ecValue);
 }
 
 TcxFuncValue TcxSSFormulasCache::GetFuncValue(PcxSSFuncRec function) const {

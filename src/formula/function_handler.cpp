@@ -479,7 +479,7 @@ std::u16string TcxSSFunctionHandler::CellText(std::int64_t col, std::int64_t row
     if (!rowAbs) row += FRow;
   }
   if (col < 0 || row < 0 || col > kMaxIndex || row > kMaxIndex)
-    return ErrorCodeToText(ecRefErr);
+    return ErrorCodeToStr(ecRefErr);
   std::u16string text;
   if (colAbs) text += u'$';
   text += ColumnLetters(col);
@@ -500,7 +500,7 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
   auto sheetName = [this](std::uint16_t index) {
     for (const TcxSSSheetDef& sheet : FSheets)
       if (sheet.SheetIndex == index) return sheet.SheetName;
-    return ErrorCodeToText(ecRefErr);
+    return ErrorCodeToStr(ecRefErr);
   };
 
   std::size_t pos = 0;
@@ -556,7 +556,7 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
         const TcxSSNamesDef& names = FCache.DefinedNames();
-        stack.push_back(index < names.size() ? names[index].Name : ErrorCodeToText(ecRefErr));
+        stack.push_back(index < names.size() ? names[index].Name : ErrorCodeToStr(ecRefErr));
         break;
       }
       case tcCellRef:

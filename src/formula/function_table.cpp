@@ -417,6 +417,13 @@ constexpr TEvaluatedFunction kEvaluatedFunctions[] = {
 };
 static_assert(std::size(kEvaluatedFunctions) == 81);
 
+// Function names are nearly always ASCII; full case mapping only when not.
+std::u16string NameKey(std::u16string_view name) {
+  for (char16_t c : name)
+    if (c >= 0x80) return UpperCase(name);
+  return AsciiUpperCase(name);
+}
+
 constexpr std::uint16_t kTrueToken = 34;
 constexpr std::uint16_t kFalseToken = 35;
 
@@ -458,7 +465,7 @@ public:
     if (it == FByToken.end()) return;
     TcxFuncDefinition& def = FEntries[it->second];
     FByName.erase(def.Name);
-    def.Name = AsciiUpperCase(name);
+    def.Name = NameKey(name);
     FByName[def.Name] = it->second;
   }
 
@@ -469,9 +476,10 @@ public:
 
   const TcxFuncDefinition* ByName(std::u16string_view name) const {
     // TRUE and FALSE take their names from the (translatable) boolean texts.
-    if (SameTextIgnoreCase(name, ResString(TResString::sTrue))) return ByToken(kTrueToken);
-    if (SameTextIgnoreCase(name, ResString(TResString::sFalse))) return ByToken(kFalseToken);
-    auto it = FByName.find(AsciiUpperCase(name));
+    std::u16string key = NameKey(name);
+    if (key == NameKey(ResString(TResString::sTrue))) return ByToken(kTrueToken);
+    if (key == NameKey(ResString(TResString::sFalse))) return ByToken(kFalseToken);
+    auto it = FByName.find(key);
     if (it == FByName.end()) return nullptr;
     const TcxFuncDefinition& def = FEntries[it->second];
     if (def.Token == kTrueToken || def.Token == kFalseToken) return nullptr;

@@ -11,7 +11,7 @@
 namespace tabulora {
 
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
-  if (!std::isfinite(value)) return ErrorCodeToText(ecNUM);
+  if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
   // "%.14e" rounds to 15 significant digits: d.dddddddddddddde[+-]x.
   char buffer[40];

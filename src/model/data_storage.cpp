@@ -77,6 +77,14 @@ bool TcxSSDataStorage::HasCell(std::int32_t ACol, std::int32_t ARow) const {
   return StoredAt(ACol, ARow) != nullptr;
 }
 
+bool TcxSSDataStorage::GetOwnCellRec(std::int32_t ACol, std::int32_t ARow,
+                                     TcxSSCellRec& ARec) const {
+  const TcxSSStoredCell* cell = StoredAt(ACol, ARow);
+  if (!cell) return false;
+  cell->Read(ARec);
+  return true;
+}
+
 std::int32_t TcxSSDataStorage::GetColCellsCount(std::int32_t ACol) const {
   if (ACol < 0 || ACol >= FColsCount) return 0;
   return FCols[static_cast<std::size_t>(ACol)].CellsCount;
@@ -262,6 +270,16 @@ void TcxSSDataStorage::DeleteCellRec(std::int32_t ACol, std::int32_t ARow) {
   FreeRecord(cell);
 }
 
+void TcxSSDataStorage::SetColCellsCount(std::int32_t ACol, std::int32_t ACount) {
+  if (ACol < 0 || ACol >= FColsCount || ACount < 0) return;
+  TcxSSColumn& column = FCols[static_cast<std::size_t>(ACol)];
+  for (std::int32_t r = ACount; r < std::min(column.CellsCount, column.Allocated); ++r)
+    DeleteCellRec(ACol, r);
+  column.CellsCount = std::min(ACount, std::max(FCapacity.cy, 0));
+  FMaxRow = std::max(FMaxRow, column.CellsCount);
+  FContentValid = false;
+}
+
 void TcxSSDataStorage::CopyCells(std::int32_t ADestCol, std::int32_t ASourceCol,
                                  std::int32_t AFromRow, std::int32_t AToRow, std::int32_t ACount,
                                  bool IsClearSource) {
@@ -393,7 +411,7 @@ bool TcxSSDataStorage::CheckInMergeRange(const TPoint& APoint, TRect& AMergeRang
 }
 
 bool TcxSSDataStorage::CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
-                                         TcxSSCellArea& AMergeRange) const {
+                                         TRect& AMergeRange) const {
   TRect range;
   const bool found = CheckInMergeRange({ACol, ARow}, range);
   AMergeRange = {range.Left, range.Top, range.Right, range.Bottom};

@@ -52,6 +52,9 @@ public:
   // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
   void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
   bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // The record stored at the position itself, not read through a merged area;
+  // false (ARec untouched) when the position holds none.
+  bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;
   // Empty: no text, no date, and the fill and borders of the default style.
   bool IsEmptyCell(std::int32_t ACol, std::int32_t ARow) const;
   std::int32_t GetColCellsCount(std::int32_t ACol) const;
@@ -69,6 +72,9 @@ public:
   // modified flag); the source slots are emptied when IsClearSource.
   void CopyCells(std::int32_t ADestCol, std::int32_t ASourceCol, std::int32_t AFromRow,
                  std::int32_t AToRow, std::int32_t ACount, bool IsClearSource);
+  // Sets the used row slots of an existing column (structural edits); records
+  // at or beyond the new count are deleted as by DeleteCellRec.
+  void SetColCellsCount(std::int32_t ACol, std::int32_t ACount);
   // Removes the record of one position: its style reference is released, its
   // formula destroyed and its control freed. No event, history or modified flag.
   void DeleteCellRec(std::int32_t ACol, std::int32_t ARow);
@@ -115,7 +121,7 @@ public:
   // The merged area holding a cell, inclusive, and true; else the cell itself and false.
   bool CheckInMergeRange(const TPoint& APoint, TRect& AMergeRange) const;
   bool CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
-                         TcxSSCellArea& AMergeRange) const override;
+                         TRect& AMergeRange) const override;
   // Whether a merged area meets the band of whole columns (IsHorz) or rows of ARect.
   bool CheckIntersection(const TRect& ARect, bool IsHorz) const;
   // ARect widened to whole merged areas.

@@ -6,10 +6,12 @@
 //
 // Ownership: sheets belong to the book (the reader gets plain pointers that
 // stay valid while the book lives); cell and cell style objects are
-// short-lived and owned by the caller.
+// short-lived and owned by the caller. A style record handed over points to a
+// font record of the reader that is valid only during the call: the
+// implementation copies what it keeps.
 
-#include "model/model_types.h"
-#include "styles/cell_style.h"
+#include "platform/geometry.h"
+#include "styles/style_model_links.h"
 #include "styles/style_types.h"
 
 #include <array>
@@ -19,11 +21,13 @@
 
 namespace tabulora {
 
+
 // Which header an operation on column or row sizes addresses.
 enum TcxSSHeaderKind : std::uint8_t { hkColumns = 0, hkRows = 1 };
 
 // The 56 colours of a palette as 0x00BBGGRR values.
 using TcxPaletteColors = std::array<std::uint32_t, kPaletteColorCount>;
+
 
 class IcxSpreadSheetCell {
 public:

@@ -10,9 +10,6 @@
 
 namespace tabulora {
 
-// TRect and TPoint: cells, inclusive on all sides unless a caller states
-// otherwise (the merged-cell list stores Right and Bottom one past the last cell).
-
 // cx counts columns, cy rows.
 struct TSize {
   std::int32_t cx = 0;

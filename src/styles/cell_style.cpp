@@ -122,7 +122,7 @@ TcxSSEdgeLineStyle TcxSSEdgeStyle::Style() const {
   const TcxSSCellStyle& owner = Owner();
   TcxSSEdgeLineStyle result = StoredRec().Style;
   // Inside a merged area only the outline of the area is drawn.
-  TcxSSCellArea area;
+  TRect area;
   if (owner.IsMerge() && owner.Owner() != nullptr &&
       owner.Owner()->CheckInMergeRange(owner.Col(), owner.Row(), area)) {
     bool interior = false;
@@ -309,7 +309,7 @@ bool TcxSSCellStyle::ReadOnly() const {
 
 bool TcxSSCellStyle::IsMain() const {
   if (!IsMerge()) return true;
-  TcxSSCellArea area{FCol, FRow, FCol, FRow};
+  TRect area{FCol, FRow, FCol, FRow};
   if (FOwner == nullptr || !FOwner->CheckInMergeRange(FCol, FRow, area)) return true;
   return area.Left == FCol && area.Top == FRow;
 }

@@ -152,17 +152,6 @@ public:
   void Assign(const TcxSSDefaultBorders& ASource);
 };
 
-// The style operation of the loading interfaces (the file reader's cell formats).
-class IcxSpreadSheetCellStyle {
-public:
-  // Copies brush, font, the edges that have a line (every edge when
-  // AAllBorders), format index, alignments, word break and the cell state
-  // without the merge flag, as one change.
-  virtual void AssignStyleRec(const TcxSSCellStyleRec& ARec, bool AAllBorders) = 0;
-  // Loaders hold the style objects they get through this interface.
-  virtual ~IcxSpreadSheetCellStyle() = default;
-};
-
 class TcxSSCellStyle : public IcxSpreadSheetCellStyle {
 public:
   using TChangeStyleEvent = std::function<void(TcxSSCellStyle& ASender, TcxSSStyleInfoType AStyleType)>;

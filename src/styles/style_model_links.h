@@ -4,6 +4,7 @@
 // IcxSSStyleCacheOwner and each sheet's cell storage implements
 // IcxSSStyleStorage, so the styles never see the model's classes.
 
+#include "platform/geometry.h"
 #include "platform/text_measurer.h"
 #include "styles/excel_palette.h"
 #include "styles/style_types.h"
@@ -47,15 +48,6 @@ public:
                                    const TcxSSCellStyleRec& newStyle) = 0;
 };
 
-// An inclusive rectangle of cells: the columns Left..Right and rows Top..Bottom.
-struct TcxSSCellArea {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  bool operator==(const TcxSSCellArea&) const = default;
-};
-
 // What a cell style object needs of the cell storage of its sheet.
 class IcxSSStyleStorage {
 public:
@@ -75,12 +67,23 @@ public:
   // The merged area holding the cell, inclusive, and true; false when the
   // cell is not merged.
   virtual bool CheckInMergeRange(std::int32_t ACol, std::int32_t ARow,
-                                 TcxSSCellArea& AMergeRange) const = 0;
+                                 TRect& AMergeRange) const = 0;
 
   // The text height of the font of a cell in ARow changed from AOldHeight to
   // ANewHeight pixels (both positive); the row header lets an automatic row
   // height follow.
   virtual void RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) = 0;
+};
+
+// The style operation of the loading interfaces: a file reader hands each
+// cell its cell format through this. Cell style objects implement it.
+class IcxSpreadSheetCellStyle {
+public:
+  virtual ~IcxSpreadSheetCellStyle() = default;
+  // Copies brush, font, the edges that have a line (every edge when
+  // AAllBorders), format index, alignments, word break and the cell state
+  // without the merge flag, as one change.
+  virtual void AssignStyleRec(const TcxSSCellStyleRec& ARec, bool AAllBorders) = 0;
 };
 
 } // namespace tabulora

@@ -1,5 +1,7 @@
 #include "xls/biff_writer.h"
 
+#include "styles/excel_palette.h"
+
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
@@ -106,10 +108,6 @@ int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // BIFF colour index of a palette index: entry i is colour i + 8.
 std::uint16_t FileColor(TcxSSColor color) { return static_cast<std::uint16_t>(color + 8); }
-
-// BIFF8 fill pattern number of each fill style, in enumeration order.
-constexpr std::array<std::uint8_t, 18> kFillMap{1,  3,  2,  4,  17, 18, 5,  6,  7,
-                                                8,  9,  10, 11, 12, 13, 14, 15, 16};
 
 constexpr std::array<TxlsBytes::value_type, 24> kStyleRecords{
     0x10, 0x80, 0x03, 0xFF, 0x11, 0x80, 0x06, 0xFF, 0x10, 0x80, 0x04, 0xFF,
@@ -324,9 +322,9 @@ TxlsBytes TcxExcelFileWriter::XFData(const TcxSSCellStyleRec& AStyle) {
   const std::uint16_t f = pattern == kAutomaticColor ? 64 : FileColor(pattern);
   const std::uint16_t b = FileColor(background);
   const bool noFill = fill == fsSolid && (f == 64 || ((b == 64 || b == 65) && f == 9));
-  if (!noFill && fill < kFillMap.size()) {
-    const std::uint16_t patternWord =
-        static_cast<std::uint16_t>((GetU16At(data, 16) & 0x00FF) | (kFillMap[fill] << 10));
+  if (!noFill) {
+    const std::uint16_t patternWord = static_cast<std::uint16_t>(
+        (GetU16At(data, 16) & 0x00FF) | (FillStyleToPattern(fill) << 10));
     SetU16At(data, 16, patternWord);
     SetU16At(data, 18, static_cast<std::uint16_t>((f & 0x7F) | ((b & 0x7F) << 7)));
   }

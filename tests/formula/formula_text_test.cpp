@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "formula/function_table.h"
 #include "formula_fixture.h"
@@ -330,6 +331,43 @@ TEST_F(FormulaText, RefusesRunawayNesting) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Error syntax in string expression"});
   std::u16string fine = u"=" + Repeat(u'(', 100) + u"1" + Repeat(u')', 100);
   EXPECT_EQ(Text(Parse(fine)), fine);
+}
+
+} // namespace
+} // namespace tabulora::testing
+
+namespace tabulora::testing {
+namespace {
+
+class FormulaTextFuzz : public TFormulaFixture {};
+
+// Whatever text the parser accepts, its canonical text parses again to a
+// formula with the same canonical text.
+TEST_F(FormulaTextFuzz, AcceptedTextRoundTrips) {
+  Cache.DefineName(u"TAX", 0, TRange{1, 1, 1, 1}, TNameValidation::Validate);
+  const std::u16string pieces[] = {
+      u"A1", u"$B$2", u"c3", u"AA10", u"1", u"2.5", u"1E+3", u"0", u"\"s\"", u"\"\"\"\"", u"TRUE",
+      u"TAX", u"Sheet2!A1", u"'My Sheet'!B2:C3", u"A1:B2", u"+", u"-", u"*", u"/", u"^", u"&",
+      u"=", u"<", u">", u"<=", u">=", u"<>", u"%", u"(", u")", u",", u" ", u"SUM(", u"IF(",
+      u"PI()", u"NOW()", u"ABS("};
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pieces)) - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  int accepted = 0;
+  for (int round = 0; round < 30000; ++round) {
+    std::u16string text = u"=";
+    for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+    TcxSSFuncRec rec = Parse(text);
+    Reporter.Clear();
+    if (rec.FuncTree.Empty()) continue;
+    ++accepted;
+    std::u16string canonical = Text(rec);
+    ASSERT_FALSE(canonical.empty()) << Utf16ToUtf8(text);
+    TcxSSFuncRec again = Parse(canonical);
+    ASSERT_FALSE(again.FuncTree.Empty()) << Utf16ToUtf8(text) << " -> " << Utf16ToUtf8(canonical);
+    ASSERT_EQ(Utf16ToUtf8(Text(again)), Utf16ToUtf8(canonical)) << Utf16ToUtf8(text);
+  }
+  EXPECT_GT(accepted, 1000);
 }
 
 } // namespace

@@ -55,6 +55,20 @@ TEST_F(FormulasCache, AddFunctionKeepsUnparsableTextAsText) {
   EXPECT_EQ(Cache.FuncCount(), 0);
 }
 
+TEST_F(FormulasCache, RetypingAFormulaReplacesItsRecord) {
+  AddFormula(1, 1, u"=1+1");
+  Book.Cells[{0, 1, 1}].Text = u"=2+2";
+  EXPECT_TRUE(Cache.AddFunction(0, 1, 1));
+  ASSERT_EQ(Cache.FuncCount(), 1);
+  EXPECT_EQ(Cache.FuncList().front().get(), Book.Cell(0, 1, 1).FuncRecPtr);
+  EXPECT_EQ(Cache.FormulaText(*Cache.FuncList().front()), u"=2+2");
+  Book.Cells[{0, 1, 1}].Text = u"=2+";
+  EXPECT_FALSE(Cache.AddFunction(0, 1, 1));
+  EXPECT_EQ(Cache.FuncCount(), 0);
+  EXPECT_EQ(Book.Cell(0, 1, 1).DataType, dtText);
+  EXPECT_EQ(Book.Cell(0, 1, 1).FuncRecPtr, nullptr);
+}
+
 TEST_F(FormulasCache, KeepsCreationOrderThroughRemovals) {
   std::vector<PcxSSFuncRec> added;
   for (int i = 0; i < 6; ++i) added.push_back(AddFormula(i, 0, u"=1+" + std::u16string(1, u'1' + i)));

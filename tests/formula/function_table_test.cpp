@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "formula/function_table.h"
 #include "platform/resource_strings.h"
@@ -114,34 +116,79 @@ TEST(FunctionTable, BodiesOnlyForEvaluatedFunctions) {
   EXPECT_EQ(def.Definition, nullptr);
 }
 
+// The index -> name pairs of every "function_names" object of an oracle
+// (null names, for indexes the reader has no name for, are left out).
+std::vector<std::pair<int, std::string>> OracleFunctionNames(const std::string& json) {
+  std::vector<std::pair<int, std::string>> pairs;
+  const std::string key = "\"function_names\"";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    std::size_t open = json.find('{', at);
+    std::size_t close = json.find('}', open);
+    if (open == std::string::npos || close == std::string::npos) break;
+    std::string body = json.substr(open + 1, close - open - 1);
+    std::size_t pos = 0;
+    while ((pos = body.find('"', pos)) != std::string::npos) {
+      std::size_t keyEnd = body.find('"', pos + 1);
+      std::size_t colon = body.find(':', keyEnd);
+      if (keyEnd == std::string::npos || colon == std::string::npos) break;
+      int index = std::stoi(body.substr(pos + 1, keyEnd - pos - 1));
+      std::size_t value = body.find_first_not_of(" \t\r\n", colon + 1);
+      if (value == std::string::npos) break;
+      if (body[value] == '"') {
+        std::size_t valueEnd = body.find('"', value + 1);
+        pairs.emplace_back(index, body.substr(value + 1, valueEnd - value - 1));
+        pos = valueEnd + 1;
+      } else {
+        pos = value;  // null
+        pos = body.find(',', pos);
+        if (pos == std::string::npos) break;
+      }
+    }
+  }
+  return pairs;
+}
+
 // Every function index used by the corpus files must carry the name an
 // independent reader gives it.
 TEST(FunctionTable, AgreesWithCorpusOracles) {
   auto corpus = testing::CorpusDirectory();
   if (!corpus) GTEST_SKIP() << "corpus folder not present";
-  const std::regex pair("\"(\\d+)\"\\s*:\\s*(null|\"([^\"]*)\")");
-  const std::regex section("\"function_names\"\\s*:\\s*\\{([^}]*)\\}");
   int checked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(*corpus)) {
     if (entry.path().extension() != ".json") continue;
     std::ifstream in(entry.path());
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    for (std::sregex_iterator s(text.begin(), text.end(), section), end; s != end; ++s) {
-      std::string body = (*s)[1];
-      for (std::sregex_iterator p(body.begin(), body.end(), pair); p != end; ++p) {
-        if ((*p)[2] == "null") continue;
-        int index = std::stoi((*p)[1]);
-        TcxFuncDefinition def;
-        ASSERT_TRUE(FuncDefByToken(static_cast<std::uint16_t>(index), def))
-            << index << " in " << entry.path();
-        EXPECT_EQ(Utf16ToUtf8(def.Name), (*p)[3].str()) << index << " in " << entry.path();
-        ++checked;
-      }
+    for (const auto& [index, name] : OracleFunctionNames(buffer.str())) {
+      TcxFuncDefinition def;
+      ASSERT_TRUE(FuncDefByToken(static_cast<std::uint16_t>(index), def))
+          << index << " in " << entry.path();
+      EXPECT_EQ(Utf16ToUtf8(def.Name), name) << index << " in " << entry.path();
+      ++checked;
     }
   }
-  EXPECT_GT(checked, 0);
+  EXPECT_GT(checked, 100);
+}
+
+} // namespace
+} // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+TEST(FunctionTable, TranslatedNamesAreFoundIgnoringCase) {
+  SetFuncDefinitionName(4, u"Summe");
+  TcxFuncDefinition def;
+  EXPECT_TRUE(FuncDefByName(u"SUMME", def));
+  EXPECT_EQ(def.Token, 4);
+  EXPECT_EQ(def.Name, u"SUMME");
+  EXPECT_FALSE(FuncDefByName(u"SUM", def));
+  SetFuncDefinitionName(113, u"GROß");
+  EXPECT_TRUE(FuncDefByName(u"groß", def));
+  EXPECT_EQ(def.Token, 113);
+  ResetFuncDefinitionNames();
+  EXPECT_TRUE(FuncDefByName(u"sum", def));
+  EXPECT_FALSE(FuncDefByName(u"summe", def));
 }
 
 } // namespace

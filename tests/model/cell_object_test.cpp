@@ -168,6 +168,8 @@ TEST_F(CellObjectTest, FormulaCellWithDateFormatEditsAsFormula) {
 }
 
 TEST_F(CellObjectTest, RetypingTextReplacesFormulaAndDate) {
+  // Undo steps keep formula copies of their own: count only the cells' formulas.
+  book.SetHistory(std::make_unique<TcxSSNoHistory>());
   Cell(0, 0)->SetText(u"=1+2");
   ASSERT_EQ(link->Cache().FuncCount(), 1);
   Cell(0, 0)->SetText(u"abc");

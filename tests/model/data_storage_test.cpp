@@ -193,7 +193,6 @@ TEST_F(DataStorage, ContentExtentsMatchAFullScan) {
   std::mt19937 random(11);
   TcxSSCellStyleRec filledRec = *Book.StyleCache().DefaultStyleRec();
   filledRec.BrushBkColor = 3;
-  TcxSSCellStyleRec* filled = Book.StyleCache().Clone(filledRec);
   auto scan = [&](bool cols) {
     int extent = 0;
     for (int c = 0; c < Storage().Capacity().cx; ++c)
@@ -206,7 +205,8 @@ TEST_F(DataStorage, ContentExtentsMatchAFullScan) {
     TcxSSCellRec rec = TextRec(Book, u"");
     switch (random() % 6) {
       case 0: rec.Text = u"v"; break;
-      case 1: rec.StylePtr = filled; break;
+      // One reference per stored record: deleting a cell gives its reference back.
+      case 1: rec.StylePtr = Book.StyleCache().Clone(filledRec); break;
       case 2: case 3: break;  // empty
       case 4:
         if (random() % 4 == 0) Storage().MergedCells().AddMerge({col, row, col + 3, row + 2});
@@ -254,9 +254,9 @@ TEST_F(DataStorage, MergingThroughTheSheetFlagsCellsAndRecordsOneStep) {
   for (int c = 0; c <= 2; ++c)
     for (int r = 0; r <= 1; ++r) EXPECT_TRUE(Storage().IsMerge(c, r)) << c << "," << r;
   EXPECT_EQ(Read(0, 0), u"title");
-  TcxSSCellArea area;
+  TRect area;
   EXPECT_TRUE(Storage().CheckInMergeRange(2, 1, area));
-  EXPECT_EQ(area, (TcxSSCellArea{0, 0, 2, 1}));
+  EXPECT_EQ(area, (TRect{0, 0, 2, 1}));
   // A handler may turn the merge into a split.
   Book.OnMergeCells = [](TcxSSBookSheet&, const TRect&, bool, bool& canMerge) { canMerge = false; };
   Storage().MergeUnMerge({1, 1, 1, 1}, true);
@@ -300,6 +300,13 @@ TEST_F(DataStorage, CopyCellsMovesOrDuplicatesRecords) {
   EXPECT_FALSE(Storage().HasCell(3, 10));
   Storage().CopyCells(9, 50, 0, 0, 1, true);  // missing source column: nothing
   EXPECT_EQ(Storage().MaxColumn(), 6);
+  // Shortening a column drops the records beyond the new end.
+  Storage().SetColCellsCount(3, 12);
+  EXPECT_EQ(Storage().GetColCellsCount(3), 12);
+  EXPECT_EQ(Read(3, 11), u"changed");
+  EXPECT_FALSE(Storage().HasCell(3, 12));
+  Storage().SetColCellsCount(3, 20);
+  EXPECT_EQ(Read(3, 13), u"");
 }
 
 TEST_F(DataStorage, ClearReleasesStylesAndResetsEverything) {
@@ -357,6 +364,61 @@ TEST_F(DataStorage, CellRectFollowsTheHeaders) {
   rows.SetElementSize(2, 30);
   EXPECT_EQ(Storage().CellRect(2, 3), (TRect{40, 70, 125, 90}));
   EXPECT_EQ(Storage().CellRect(0, 0), (TRect{0, 0, 0, 20}));
+}
+
+} // namespace
+} // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+TEST(DataStorageRows, ATallerFontLetsTheRowGrowWhenAutoHeightIsOn) {
+  struct TCase {
+    const char* Name;
+    bool AutoHeight;
+    std::int8_t FontSize;
+    bool Grows;
+  } cases[] = {
+      {"taller font", true, 24, true},
+      {"auto height off", false, 24, false},
+      {"smaller font", true, 8, false},
+  };
+  for (const TCase& c : cases) {
+    TcxSpreadSheetBook book;
+    book.SetRowsAutoHeight(c.AutoHeight);
+    TcxSSDataStorage& storage = book.Pages(0).DataStorage();
+    int lineHeight = 0;
+    {
+      auto style = book.StyleCache().GetCellStyle(&storage, 1, 4);
+      style->Font().SetSize(c.FontSize);
+      lineHeight = style->Font().Extents().Height;
+    }
+    const int height = book.Pages(0).Rows().GetElementSize(4);
+    if (c.Grows) {
+      EXPECT_EQ(height, lineHeight + 2) << c.Name;
+      EXPECT_GT(height, 20) << c.Name;
+    } else {
+      EXPECT_EQ(height, 20) << c.Name;
+    }
+  }
+}
+
+TEST(DataStorageRows, CellsChangedRecalculatesAndRefreshesUnlessLocked) {
+  TcxSpreadSheetBook book;
+  auto cache = std::make_unique<testing::TCountingFormulasCache>();
+  testing::TCountingFormulasCache& formulas = *cache;
+  book.SetFormulasCache(std::move(cache));
+  testing::TRecordingView view;
+  book.SetView(&view);
+  book.Listener().CellsChanged(book.Pages(0), {0, 0, 3, 3});
+  EXPECT_EQ(formulas.Recalcs, 1);
+  EXPECT_EQ(view.Invalidated.size(), 1u);
+  book.BeginUpdate();
+  book.Listener().CellsChanged(book.Pages(0), {0, 0, 3, 3});
+  EXPECT_EQ(view.Invalidated.size(), 1u);
+  book.EndUpdate();
+  EXPECT_EQ(formulas.Recalcs, 2);  // the last EndUpdate recalculates
+  book.SetView(nullptr);
 }
 
 } // namespace

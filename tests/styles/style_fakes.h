@@ -51,7 +51,7 @@ public:
   explicit TFakeStyleStorage(TcxSSStyleCache& cache) : FCache(cache) {}
 
   std::map<std::pair<std::int32_t, std::int32_t>, TcxSSCellRec> Cells;
-  std::vector<TcxSSCellArea> MergedAreas;
+  std::vector<TRect> MergedAreas;
   bool SheetReadOnly = false;
   int SetCellRecCount = 0;
   std::vector<TRowHeightChange> RowHeightChanges;
@@ -64,7 +64,7 @@ public:
     }
     rec = TcxSSCellRec{};
     rec.StylePtr = FCache.DefaultStyleRec();
-    TcxSSCellArea area;
+    TRect area;
     if (CheckInMergeRange(col, row, area) && (area.Left != col || area.Top != row)) {
       GetCellRec(area.Left, area.Top, rec);
     }
@@ -79,8 +79,8 @@ public:
   bool IsSheetReadOnly() const override { return SheetReadOnly; }
 
   bool CheckInMergeRange(std::int32_t col, std::int32_t row,
-                         TcxSSCellArea& area) const override {
-    for (const TcxSSCellArea& merged : MergedAreas) {
+                         TRect& area) const override {
+    for (const TRect& merged : MergedAreas) {
       if (col >= merged.Left && col <= merged.Right && row >= merged.Top && row <= merged.Bottom) {
         area = merged;
         return true;
