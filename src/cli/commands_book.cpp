@@ -11,10 +11,23 @@
 #include "model/book.h"
 #include "model/cell_object.h"
 
+#include <limits>
+
 
 namespace tabulora::cli {
 
 namespace {
+
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+void Undo(TScriptContext& context, TScriptArguments& words, bool isRedo) {
+  const std::int32_t count = words.AtEnd() ? 1 : words.Integer("count", 1, kMaxCount);
+  words.End();
+  if (isRedo)
+    context.Book.History().Redo(count);
+  else
+    context.Book.History().Undo(count);
+}
 
 void DefineName(TScriptContext& context, TScriptArguments& words) {
   const std::string_view name = words.Word("name");
@@ -101,9 +114,10 @@ void PrintMessages(TScriptContext& context, TScriptArguments& words) {
 } // namespace
 
 void RegisterBookCommands(TScriptCommandTable& table) {
-  const std::string history = "the undo history";
-  table.AddUnavailable("undo", "[N]", "undo N steps (default 1)", history);
-  table.AddUnavailable("redo", "[N]", "redo N steps (default 1)", history);
+  table.Add({"undo", "[N]", "undo N steps (default 1)",
+             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, false); }, {}});
+  table.Add({"redo", "[N]", "redo N steps (default 1)",
+             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, true); }, {}});
   table.Add({"define", "NAME RANGE", "define a name for a range of the active sheet", DefineName, {}});
   table.Add({"undefine", "NAME", "delete a defined name", UndefineName, {}});
   table.Add({"select", "RANGE", "select a range (its top-left cell becomes the active cell)", Select, {}});

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, ScriptCommands, ::testing::ValuesIn(kStyleCases
                          [](const auto& info) { return std::string(info.param.Name); });
 
 const TScriptCase kBookCases[] = {
+    {"UndoRedo", "type A1 x\ntype A1 y\nundo\nedit A1\nredo\nedit A1\nundo 2\nedit A1\n",
+     "x\ny\n\n"},
     {"Names", "define Total A1:B2\nundefine Total\ndefine Total C3\n", ""},
     {"SelectionNormalisedWithActiveCell", "select C5:A1\nselection\nselect B2\nselection\n",
      "A1:C5 A1\nB2 B2\n"},
