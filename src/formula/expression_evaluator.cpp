@@ -1,6 +1,7 @@
 // Evaluation side of the formula handler: the value stack, the fetch helpers
 // with their coercions, the operators and the function call.
 
+#include <algorithm>
 #include <cmath>
 
 #include "formula/formulas_cache.h"
@@ -260,6 +261,13 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
       SetError(ecValue);
       return false;
   }
+}
+
+void TcxSSFunctionHandler::DuplicateParams() {
+  std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(FParamsCount, 0)),
+                                            FStack.size());
+  std::size_t first = FStack.size() - count;
+  for (std::size_t i = 0; i < count; ++i) FStack.push_back(FStack[first + i]);
 }
 
 void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType) {

@@ -95,6 +95,12 @@ public:
   bool Error() const { return FErrorCode != ecNone; }
 
   int ParamsCount() const { return FParamsCount; }
+  // Lets a function that took some of its arguments itself hand the rest to
+  // EnumParamValues.
+  void SetParamsCount(int count) { FParamsCount = count; }
+  // Pushes copies of the ParamsCount() topmost items in the same order, so a
+  // function can enumerate its arguments twice.
+  void DuplicateParams();
   int CallBackIndex() const { return FCallBackIndex; }
   double FloatValue() const { return FFloatValue; }
   void SetFloatValue(double value) { FFloatValue = value; FIsValueAssigned = true; }
