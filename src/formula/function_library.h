@@ -24,5 +24,9 @@ void AddLogicalFunctions(std::vector<TFunctionBody>& bodies);
 void AddMathFunctions(std::vector<TFunctionBody>& bodies);
 void AddDateFunctions(std::vector<TFunctionBody>& bodies);
 void AddTextFunctions(std::vector<TFunctionBody>& bodies);
+void AddLookupFunctions(std::vector<TFunctionBody>& bodies);
+void AddStatisticalFunctions(std::vector<TFunctionBody>& bodies);
+void AddFinancialFunctions(std::vector<TFunctionBody>& bodies);
+void AddMoreTextFunctions(std::vector<TFunctionBody>& bodies);
 
 } // namespace tabulora

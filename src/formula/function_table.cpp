@@ -455,8 +455,10 @@ public:
     for (const TFunctionBody& body : FunctionLibrary()) {
       auto it = FByToken.find(body.Token);
       if (it == FByToken.end()) continue;
-      FEntries[it->second].Evaluated = true;
-      FEntries[it->second].Definition = body.Body;
+      TcxFuncDefinition& def = FEntries[it->second];
+      if (!def.Evaluated) def.ParamsCount = def.MinArgs;
+      def.Evaluated = true;
+      def.Definition = body.Body;
     }
     ResetNames();
   }

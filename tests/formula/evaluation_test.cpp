@@ -58,7 +58,7 @@ TEST_F(Evaluation, OperatorsAndCoercions) {
       {u"4", u"=Sheet1!A1*2", u"8"},
       {u"4", u"=Sheet2!A1*2", u"0"},
       {u"", u"=SUM(1,2)+1", u"4"},
-      {u"", u"=VLOOKUP(1,A1:B2,2)", u"#VALUE!"},
+      {u"", u"=IRR(A1:A3)", u"#NAME!"},  // a function the engine does not evaluate
   };
   for (const TEvalCase& c : cases) {
     Book.Cells.clear();

@@ -399,7 +399,12 @@ TEST_F(FunctionLibrary, ErrorsStayInTheirCell) {
   PcxSSFuncRec root = Put(7, 1, u"=SQRT(-4)");
   PcxSSFuncRec good = Put(7, 2, u"=SUM(A1:A3)*2");
   PcxSSFuncRec reader = Put(7, 3, u"=ISERROR(H2)");
+  PcxSSFuncRec unknown = Put(7, 4, u"=IRR(A1:A3)");  // not evaluated by this engine
+  PcxSSFuncRec after = Put(7, 5, u"=H3+1");
   EXPECT_NO_THROW(Cache.ReCalc());
+  EXPECT_EQ(unknown->States, fsError);
+  EXPECT_EQ(unknown->CalcResult.Tokens, std::vector<std::uint8_t>{ecName});
+  EXPECT_EQ(Cache.GetFuncValue(after), TcxFuncValue(13.0));
   EXPECT_EQ(bad->States, fsError);
   EXPECT_EQ(root->States, fsError);
   EXPECT_EQ(Cache.GetFuncValue(good), TcxFuncValue(12.0));
