@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "formula/formula_book.h"
 #include "formula/formulas_cache.h"
@@ -16,16 +16,25 @@ namespace {
 
 using namespace tabulora;
 
+// One sheet of 8 columns by 65,536 rows held densely, as a grid view's book
+// would answer cell reads in constant time.
 class TBenchBook : public IcxFormulaBook {
 public:
+  static constexpr int kCols = 8;
+  static constexpr int kRows = 65536;
+
+  TBenchBook() : FCells(static_cast<std::size_t>(kCols) * kRows), FUsed(FCells.size(), false) {}
+
   int PageCount() const override { return 1; }
   std::u16string PageCaption(int) const override { return u"Sheet1"; }
   const TcxSSCellRec* GetCellRecPtr(int page, int col, int row) const override {
-    auto it = FCells.find(Key(page, col, row));
-    return it == FCells.end() ? nullptr : &it->second;
+    if (page != 0 || col < 0 || col >= kCols || row < 0 || row >= kRows) return nullptr;
+    std::size_t at = Index(col, row);
+    return FUsed[at] ? &FCells[at] : nullptr;
   }
-  void SetCellRec(int page, int col, int row, const TcxSSCellRec& rec) override {
-    FCells[Key(page, col, row)] = rec;
+  void SetCellRec(int, int col, int row, const TcxSSCellRec& rec) override {
+    FCells[Index(col, row)] = rec;
+    FUsed[Index(col, row)] = true;
   }
   const TFormatSettings& FormatSettings() const override { return FSettings; }
   bool ShowFormulas() const override { return false; }
@@ -36,15 +45,15 @@ public:
   void SetText(int col, int row, const std::string& text) {
     TcxSSCellRec rec;
     rec.Text.assign(text.begin(), text.end());
-    FCells[Key(0, col, row)] = rec;
+    SetCellRec(0, col, row, rec);
   }
 
 private:
-  static std::uint64_t Key(int page, int col, int row) {
-    return (static_cast<std::uint64_t>(page) << 48) | (static_cast<std::uint64_t>(col) << 32) |
-           static_cast<std::uint32_t>(row);
+  static std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>(col) * kRows + static_cast<std::size_t>(row);
   }
-  std::unordered_map<std::uint64_t, TcxSSCellRec> FCells;
+  std::vector<TcxSSCellRec> FCells;
+  std::vector<bool> FUsed;
   TFormatSettings FSettings;
 };
 
@@ -84,6 +93,13 @@ void BM_FullRecalcMixedSheet(benchmark::State& state) {
     AddFormula(book, cache, 6, row,
                "=MAX(A" + r + ":B" + r + ")-MIN(A" + r + ":B" + r + ")+AVERAGE(A" + r + ":D" + r + ")");
   }
+  // Time only a sheet whose formulas really compute values.
+  cache.FullReCalc();
+  for (const auto& rec : cache.FuncList())
+    if (rec->States != fsSource || rec->CalcResult.Empty() || rec->CalcResult.Tokens[0] != tcNumber) {
+      state.SkipWithError("a formula of the sheet gives no number");
+      return;
+    }
   for (auto _ : state) cache.FullReCalc();
   const double formulas = 5.0 * kRows;
   state.counters["formulas"] = formulas;
