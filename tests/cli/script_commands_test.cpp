@@ -100,6 +100,10 @@ const TScriptCase kBookCases[] = {
      "A1:C5 A1\nB2 B2\n"},
     {"AutoSumBelowTheSelection", "select A1:C3\nautosum sum\nedit C4\nselect B2\nautosum max\nedit B3\n",
      "=SUM(A1:C3)\n=MAX(B2)\n"},
+    {"AutoSumComputes",
+     "type A1 1\ntype A2 2\ntype A3 6\nselect A1:A3\nautosum sum\nshow A4\nselect A1:A4\n"
+     "autosum average\nshow A5\nselect A1:A3\nautosum count\nshow A4\n",
+     "9\n4.5\n3\n"},
     {"SizesInPixels", "width C 120\nsize col C\nheight 3 40\nsize row 3\n", "120\n40\n"},
     {"ProtectedSheetIgnoresTyping", "type A1 before\nprotect sheet on\ntype A1 after\nedit A1\n"
      "protect sheet off\ntype A1 after\nedit A1\n", "before\nafter\n"},
