@@ -7,6 +7,8 @@
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
+#include <type_traits>
+
 namespace tabulora {
 
 namespace {
@@ -29,7 +31,7 @@ PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   return result;
 }
 
-bool TcxSSFormulasCache::AddFunction(int page, int col, int row) {
+bool TcxSSFormulasCache::AddFunction(std::int32_t page, std::int32_t col, std::int32_t row) {
   const TcxSSCellRec* stored = FOwner.GetCellRecPtr(page, col, row);
   if (!stored) return false;
   TcxSSCellRec cell = *stored;
@@ -162,6 +164,11 @@ PcxSSFuncRec TcxSSFormulasCache::FormulaAt(int page, int col, int row) const {
   return cell->FuncRecPtr;
 }
 
+bool TcxSSFormulasCache::IsLiteralTextCell(int page, int col, int row) const {
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  return cell && cell->DataType == dtText && cell->LiteralText;
+}
+
 bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                                       std::u16string& text) {
   text.clear();
@@ -202,6 +209,7 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
   value = 0;
   std::u16string text;
   if (!ReadCellText(handler, page, row, col, text) || text.empty()) return true;
+  if (IsLiteralTextCell(page, col, row)) return false;
   if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
     value = text == ResString(TResString::sTrue) ? 1 : 0;
     return true;
@@ -223,6 +231,7 @@ bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page
   if (!cell) return false;
   PcxSSFuncRec function = FormulaAt(page, col, row);
   if (!function) {
+    if (cell->LiteralText) return false;
     if (cell->Text == ResString(TResString::sTrue)) return true;
     if (cell->Text == ResString(TResString::sFalse)) return false;
     double value = 0;
@@ -478,6 +487,17 @@ TcxFuncValue TcxSSFormulasCache::GetFuncValue(PcxSSFuncRec function) const {
     }
   }
   return 0.0;
+}
+
+TcxSSCellValue TcxSSFormulasCache::FuncValue(PcxSSFuncRec function) const {
+  return std::visit(
+      [](auto&& value) -> TcxSSCellValue {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TcxSSErrorCode>)
+          return TcxSSCellError{value};
+        else
+          return value;
+      },
+      GetFuncValue(function));
 }
 
 

@@ -39,7 +39,7 @@ public:
   virtual PcxSSFuncRec Add(std::unique_ptr<TcxSSFuncRec> function);
   // Turns the text of the cell at (col, row) of the page into a formula and
   // stores its canonical text. True when the cell now holds a formula.
-  virtual bool AddFunction(int page, int col, int row);
+  bool AddFunction(std::int32_t page, std::int32_t col, std::int32_t row) override;
   // An independent copy of the record (both token streams), owned by the
   // cache; null for null.
   PcxSSFuncRec Clone(const TcxSSFuncRec* function) override;
@@ -67,12 +67,13 @@ public:
 
   // The text a formula cell shows.
   std::u16string FuncRecToDisplayText(PcxSSFuncRec function, std::uint16_t& color,
-                                      bool hasFormat);
+                                      bool hasFormat) override;
   std::u16string ResultToDisplayText(const TcxSSFuncRec& function, std::uint16_t& color,
                                      bool hasFormat) const;
   // The formula text of a record ("=" first), empty when it cannot be built.
-  std::u16string FormulaText(const TcxSSFuncRec& function);
+  std::u16string FormulaText(const TcxSSFuncRec& function) override;
   TcxFuncValue GetFuncValue(PcxSSFuncRec function) const;
+  TcxSSCellValue FuncValue(PcxSSFuncRec function) const override;
 
   // Computes the record's result (nothing while locked, for a bad record, or
   // once a cycle was met in this calculation). Formula cells it refers to that
@@ -124,6 +125,8 @@ private:
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;
+  // A text cell holding a string from a file: never a number or boolean.
+  bool IsLiteralTextCell(int page, int col, int row) const;
 
   int FEvaluationDepth = 0;
   bool FCalculationError = false;

@@ -1,5 +1,6 @@
 #include "model/book.h"
 
+#include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
 #include "styles/cell_style.h"
@@ -380,5 +381,10 @@ void TcxCustomSpreadSheetBook::InvalidateContentExtents() {
 }
 
 TcxSpreadSheetBook::TcxSpreadSheetBook() { AddSheetPage(); }
+
+std::unique_ptr<TcxSSCellObject> TcxCustomSpreadSheetBook::GetCellObject(std::int32_t ACol,
+                                                                        std::int32_t ARow) const {
+  return ActiveSheet().GetCellObject(ACol, ARow);
+}
 
 } // namespace tabulora

@@ -23,6 +23,7 @@
 
 namespace tabulora {
 
+class TcxSSCellObject;
 class TcxSSStyleCache;
 class TcxSSDefaultStyle;
 class TcxCustomSpreadSheetBook;
@@ -123,6 +124,8 @@ public:
   std::vector<TcxSSDefinedNameInfo> DefinedNames() const;
 
   // --- forwarded to the active sheet / applied to every sheet ---
+  // The access object of a cell of the active sheet; the caller frees it.
+  std::unique_ptr<TcxSSCellObject> GetCellObject(std::int32_t ACol, std::int32_t ARow) const;
   TPoint ActiveCell() const { return ActiveSheet().ActiveCell(); }
   void SetActiveCell(const TPoint& value) { ActiveSheet().SetActiveCell(value); }
   TRect SelectionRect() const { return ActiveSheet().SelectionRect(); }

@@ -1,6 +1,7 @@
 #include "model/book_sheet.h"
 
 #include "model/book.h"
+#include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
@@ -14,6 +15,10 @@ TcxSSBookSheet::TcxSSBookSheet(TcxCustomSpreadSheetBook& owner)
       FShowFormulas(owner.ShowFormulas()) {}
 
 TcxSSBookSheet::~TcxSSBookSheet() = default;
+
+std::unique_ptr<TcxSSCellObject> TcxSSBookSheet::GetCellObject(std::int32_t ACol, std::int32_t ARow) {
+  return FDataStorage->CreateAccessCellObject(ACol, ARow);
+}
 
 std::int32_t TcxSSBookSheet::PageIndex() const { return FOwner.IndexOfSheet(*this); }
 

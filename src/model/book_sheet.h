@@ -10,11 +10,12 @@
 namespace tabulora {
 
 class TcxCustomSpreadSheetBook;
+class TcxSSCellObject;
 
 class TcxSSBookSheet {
 public:
   explicit TcxSSBookSheet(TcxCustomSpreadSheetBook& owner);
-  ~TcxSSBookSheet();
+  virtual ~TcxSSBookSheet();
   TcxSSBookSheet(const TcxSSBookSheet&) = delete;
   TcxSSBookSheet& operator=(const TcxSSBookSheet&) = delete;
 
@@ -49,6 +50,15 @@ public:
   const TRect& SelectionRect() const { return FDataStorage->Selection(); }
   // Moves the rectangle off hidden columns and rows, then selects it.
   void SetSelectionRect(const TRect& Value) { FDataStorage->SetSelectionRect(Value); }
+
+  // The access object of a cell; the caller frees it.
+  std::unique_ptr<TcxSSCellObject> GetCellObject(std::int32_t ACol, std::int32_t ARow);
+
+  // Automatic row height: the row takes the height its texts need (only
+  // wrapped texts while editing, every text while a file's rows are set up).
+  virtual void ApplyAutoHeight(std::int32_t ARow);
+  // The pixel height a cell's text needs, 0 when it does not count.
+  std::int32_t GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const;
 
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);

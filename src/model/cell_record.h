@@ -31,6 +31,11 @@ struct TcxSSCellRec {
     TcxSSCellControl* Control;
   };
   double DateTime = 0.0;  // serial date for dtDateTime, otherwise 0
+  // A dtText cell whose text is a string whatever it looks like (a string
+  // cell of a file such as "00123", "TRUE" or "1/2/2013"): it is not taken as
+  // a number, boolean or date when displayed, evaluated or saved. Typing into
+  // the cell clears it.
+  bool LiteralText = false;
 };
 
 } // namespace tabulora

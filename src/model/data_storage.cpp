@@ -219,9 +219,10 @@ void TcxSSDataStorage::SetCellRec(std::int32_t ACol, std::int32_t ARow, const Tc
   const TcxSSStoredCell* current = ResolveAt(ACol, ARow);
   const bool same =
       current ? current->TextEquals(ARec.Text) && current->StylePtr == ARec.StylePtr &&
-                    current->DataType() == ARec.DataType && current->DateTime == ARec.DateTime
+                    current->DataType() == ARec.DataType && current->DateTime == ARec.DateTime &&
+                    current->LiteralText() == ARec.LiteralText
               : ARec.Text.empty() && ARec.StylePtr == defaultStyle && ARec.DataType == dtText &&
-                    ARec.DateTime == 0.0;
+                    ARec.DateTime == 0.0 && !ARec.LiteralText;
   const bool mergeFlag = ARec.StylePtr && HasCellState(ARec.StylePtr->CellState, cMerge);
   if (same && !mergeFlag) return;
 

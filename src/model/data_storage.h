@@ -22,6 +22,7 @@
 namespace tabulora {
 
 class TcxSSBookSheet;
+class TcxSSCellObject;
 class TcxCustomSpreadSheetBook;
 class TcxSSStyleCache;
 
@@ -83,6 +84,31 @@ public:
   const TcxSSCellRec& DefaultCellRec() const { return FDefaultCellRec; }
   // False only for rows beyond the dimension while the book loads a file.
   bool IsRowAllowed(std::int32_t ARow) const override;
+
+  // --- cell texts (the typing rules' storage side) ---
+  // Stores a text: as a formula when AIsFormula, or when ACheckFormula and the
+  // text looks like one (not in the text format 49); otherwise as plain text,
+  // a percent cell (formats 9, 10) dividing "15%" into 0.15.
+  void StoreCellText(std::int32_t ACol, std::int32_t ARow, const std::u16string& AText,
+                     bool AIsFormula, bool ACheckFormula);
+  // Stores a text as it stands, kind dtText; ALiteral marks it as a string
+  // that is never read as a number, boolean or date.
+  void StoreCellPlainText(std::int32_t ACol, std::int32_t ARow, const std::u16string& AText,
+                          bool ALiteral);
+  // Stores a date/time serial (kind dtDateTime, its text the general number).
+  void StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, double AValue);
+  // The text the user edits: a date as text that reads back as the same
+  // value, a formula's text, a percentage with "%", otherwise the text.
+  std::u16string GetCellEditText(std::int32_t ACol, std::int32_t ARow) const;
+  // What the grid shows; a format or formula may set the text colour.
+  std::u16string GetCellDisplayText(std::int32_t ACol, std::int32_t ARow,
+                                    std::uint16_t& AColor) const;
+  // The cell's value text (a formula's result, a date's serial), a number or
+  // boolean formatted with the cell's format and the book's precision, except
+  // in the text format 49.
+  std::u16string GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const;
+  // A new access object for a cell; the caller frees it.
+  std::unique_ptr<TcxSSCellObject> CreateAccessCellObject(std::int32_t ACol, std::int32_t ARow);
 
   // --- merged areas ---
   TcxSSMergedCellsStorage& MergedCells() { return FMergedCells; }

@@ -9,11 +9,22 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tabulora {
 
 struct TcxSSFuncRec;
+
+// An error value of a formula result: the engine's error code (TcxSSErrorCode).
+struct TcxSSCellError {
+  std::uint8_t Code = 0;
+  bool operator==(const TcxSSCellError&) const = default;
+};
+
+// A cell's value: integer (a formula not yet evaluated, a control reference),
+// number, boolean, string or error.
+using TcxSSCellValue = std::variant<std::int32_t, double, bool, std::u16string, TcxSSCellError>;
 
 // One defined name as the book sees it: the sheet index and the inclusive area.
 struct TcxSSDefinedNameInfo {
@@ -37,6 +48,19 @@ public:
   virtual void SetFunctionPage(TcxSSFuncRec* funcRec, std::int32_t page) = 0;
   // Number of live formula records.
   virtual std::int32_t FuncCount() const = 0;
+  // Turns the stored text of the cell (col, row) of a page into a formula
+  // record; the cell keeps its text as dtText when that fails. True when the
+  // cell now holds a formula.
+  virtual bool AddFunction(std::int32_t page, std::int32_t col, std::int32_t row) = 0;
+  // The formula text regenerated from the record's tokens ("=" first), empty
+  // when it cannot be built.
+  virtual std::u16string FormulaText(const TcxSSFuncRec& funcRec) = 0;
+  // What a formula cell shows: its result, formatted with the cell's number
+  // format when hasFormat (which may set the text colour).
+  virtual std::u16string FuncRecToDisplayText(TcxSSFuncRec* funcRec, std::uint16_t& color,
+                                              bool hasFormat) = 0;
+  // The current result of a formula.
+  virtual TcxSSCellValue FuncValue(TcxSSFuncRec* funcRec) const = 0;
   // Destroys every record, clears the defined names and sets the lock count to 0.
   virtual void Clear() = 0;
 
@@ -86,6 +110,10 @@ public:
   TcxSSFuncRec* Clone(const TcxSSFuncRec*) override { return nullptr; }
   void SetFunctionPage(TcxSSFuncRec*, std::int32_t) override {}
   std::int32_t FuncCount() const override { return 0; }
+  bool AddFunction(std::int32_t, std::int32_t, std::int32_t) override { return false; }
+  std::u16string FormulaText(const TcxSSFuncRec&) override { return {}; }
+  std::u16string FuncRecToDisplayText(TcxSSFuncRec*, std::uint16_t&, bool) override { return {}; }
+  TcxSSCellValue FuncValue(TcxSSFuncRec*) const override { return std::int32_t{0}; }
   void Clear() override;
 
   bool Lock() const override { return !FUpdating && FLockRef >= 1; }

@@ -82,6 +82,7 @@ void TcxSSStoredCell::Assign(const TcxSSCellRec& rec) {
   SetDataType(rec.DataType);
   Ptr = rec.FuncRecPtr;
   DateTime = rec.DateTime;
+  SetLiteralText(rec.LiteralText);
 }
 
 void TcxSSStoredCell::Read(TcxSSCellRec& rec) const {
@@ -90,6 +91,7 @@ void TcxSSStoredCell::Read(TcxSSCellRec& rec) const {
   rec.DataType = DataType();
   rec.FuncRecPtr = static_cast<TcxSSFuncRec*>(Ptr);
   rec.DateTime = DateTime;
+  rec.LiteralText = LiteralText();
 }
 
 void TcxSSStoredCell::AssignStored(const TcxSSStoredCell& source) {
@@ -104,6 +106,7 @@ void TcxSSStoredCell::AssignStored(const TcxSSStoredCell& source) {
   }
   StylePtr = source.StylePtr;
   SetDataType(source.DataType());
+  SetLiteralText(source.LiteralText());
   Ptr = source.Ptr;
   DateTime = source.DateTime;
 }

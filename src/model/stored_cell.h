@@ -28,9 +28,13 @@ public:
   TcxSSStoredCell(const TcxSSStoredCell&) = delete;
   TcxSSStoredCell& operator=(const TcxSSStoredCell&) = delete;
 
-  TcxSSDataType DataType() const { return static_cast<TcxSSDataType>(FKind >> 4); }
+  TcxSSDataType DataType() const { return static_cast<TcxSSDataType>((FKind >> 4) & 0x07); }
   void SetDataType(TcxSSDataType value) {
-    FKind = static_cast<std::uint8_t>((FKind & 0x0F) | (value << 4));
+    FKind = static_cast<std::uint8_t>((FKind & 0x8F) | (value << 4));
+  }
+  bool LiteralText() const { return (FKind & kLiteralBit) != 0; }
+  void SetLiteralText(bool value) {
+    FKind = static_cast<std::uint8_t>(value ? (FKind | kLiteralBit) : (FKind & ~kLiteralBit));
   }
 
   void SetText(std::u16string_view text);
@@ -48,6 +52,7 @@ public:
 
 private:
   enum : std::uint8_t { kNarrow = 0, kWide = 1, kHeap = 2 };
+  static constexpr std::uint8_t kLiteralBit = 0x80;
   static constexpr std::size_t kNarrowCapacity = 14;
   static constexpr std::size_t kWideCapacity = 7;
 
@@ -60,7 +65,7 @@ private:
   // Inline characters, or the heap pointer (8 bytes) and length (4 bytes).
   alignas(8) unsigned char FText[14] = {};
   std::uint8_t FLength = 0;  // inline length
-  std::uint8_t FKind = 0;    // low nibble text mode, high nibble data type
+  std::uint8_t FKind = 0;    // low nibble text mode, bits 4-6 data type, bit 7 literal text
 };
 
 // Allocates stored cells in blocks and recycles freed ones.

@@ -1,0 +1,235 @@
+#include "model/cell_object.h"
+
+#include "formula/general_number.h"
+#include "model/book.h"
+#include "model/book_sheet.h"
+#include "model/data_storage.h"
+#include "platform/resource_strings.h"
+#include "platform/unicode_text.h"
+#include "styles/cell_style.h"
+#include "styles/number_format.h"
+#include "styles/ss_utils.h"
+#include "styles/style_cache.h"
+#include "styles/text_conversion.h"
+
+#include <cmath>
+
+namespace tabulora {
+
+namespace {
+
+constexpr TxlsDataFormat kCurrencyFormat = 8;
+constexpr TxlsDataFormat kDateFormat = 14;
+constexpr TxlsDataFormat kTimeFormat = 21;
+constexpr TxlsDataFormat kDateTimeFormat = 22;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string_view Trimmed(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+TxlsDataFormat FormatOf(const TcxSSCellRec& rec) {
+  return rec.StylePtr ? rec.StylePtr->FormatIndex : kGeneralFormat;
+}
+
+} // namespace
+
+bool IsFormulaText(std::u16string_view text) {
+  const std::u16string_view t = Trimmed(text);
+  if (t.size() < 2 || t.front() != u'=') return false;
+  const std::size_t hash = t.find(u'#');
+  return hash == std::u16string_view::npos || t.substr(0, hash).find(u'"') != std::u16string_view::npos;
+}
+
+bool IsBooleanText(std::u16string_view text) {
+  bool flag = false;
+  return TryTextToBool(text, flag);
+}
+
+bool IsCellLocked(const TcxCustomSpreadSheetBook& book, const TcxSSBookSheet& sheet,
+                  std::int32_t ACol, std::int32_t ARow) {
+  if (book.IsDataLoading()) return false;
+  const TcxSSDataStorage& storage = sheet.DataStorage();
+  if (book.ExcelProtectionStyle()) {
+    if (!book.Protected() && !sheet.Protected()) return false;
+    if (!storage.HasCell(ACol, ARow)) return sheet.Cols().IsElementLockProtect(ACol);
+    TcxSSCellRec rec;
+    storage.GetCellRec(ACol, ARow, rec);
+    return rec.StylePtr && HasCellState(rec.StylePtr->CellState, cLocked);
+  }
+  if (book.ReadOnly() || sheet.ReadOnly()) return true;
+  TcxSSCellRec rec;
+  storage.GetCellRec(ACol, ARow, rec);
+  return rec.StylePtr && HasCellState(rec.StylePtr->CellState, cReadOnly);
+}
+
+bool CanModifyRange(const TcxCustomSpreadSheetBook& book, const TcxSSBookSheet& sheet,
+                    const TRect& ARect) {
+  if (ARect.Right < ARect.Left || ARect.Bottom < ARect.Top) return true;
+  // Without protection no cell can be locked: no need to visit them.
+  if (book.IsDataLoading() ||
+      (book.ExcelProtectionStyle() && !book.Protected() && !sheet.Protected()))
+    return true;
+  for (std::int32_t col = ARect.Left; col <= ARect.Right; ++col)
+    for (std::int32_t row = ARect.Top; row <= ARect.Bottom; ++row)
+      if (IsCellLocked(book, sheet, col, row)) return false;
+  return true;
+}
+
+TcxSSCellObject::TcxSSCellObject(TcxSSDataStorage& AOwner, std::int32_t ACol, std::int32_t ARow)
+    : FCol(ACol), FOwner(AOwner), FRow(ARow) {
+  IcxSSHistory& history = Book().History();
+  if (history.AcceptsActions())
+    FComplexAction = history.StartComplexAction(ResString(TResString::sHistChangeCells));
+}
+
+TcxSSCellObject::~TcxSSCellObject() {
+  // The style accessor may still store the cell's style: inside the group.
+  FCreatedStyle.reset();
+  if (FComplexAction) Book().History().StopComplexAction();
+}
+
+TcxCustomSpreadSheetBook& TcxSSCellObject::Book() const { return FOwner.ParentBook(); }
+
+TcxSSCellRec TcxSSCellObject::Record() const {
+  TcxSSCellRec rec;
+  FOwner.GetCellRec(FCol, FRow, rec);
+  return rec;
+}
+
+bool TcxSSCellObject::Locked() const { return IsCellLocked(Book(), FOwner.Owner(), FCol, FRow); }
+
+void TcxSSCellObject::TextStored() {
+  FOwner.Owner().ApplyAutoHeight(FRow);
+  Book().UpdateControl();
+}
+
+std::u16string TcxSSCellObject::Text() const { return FOwner.GetCellEditText(FCol, FRow); }
+
+void TcxSSCellObject::AssignText(const std::u16string& AText, bool AIsFormula,
+                                 bool ACheckFormula) {
+  if (Locked()) return;
+  const TFormatSettings& settings = Book().FormatSettings();
+  const TxlsDataFormat format = FormatOf(Record());
+  double number = 0;
+  const bool isNumber = TryTextToFloat(AText, number, settings);
+
+  TDateTime date = 0;
+  if ((format == kGeneralFormat || IsDateTimeFormat(format)) && !isNumber &&
+      TryTextToDateTime(AText, date, settings)) {
+    SetDateTime(date);
+    TextStored();
+    return;
+  }
+  std::int64_t amount = 0;
+  if ((format == kGeneralFormat || IsCurrencyFormat(format)) && !isNumber &&
+      TryTextToCurrency(AText, amount, settings)) {
+    FOwner.StoreCellText(
+        FCol, FRow,
+        FloatToGeneralText(static_cast<double>(amount) / 10000.0, settings.DecimalSeparator),
+        false, true);
+    if (format == kGeneralFormat) Style().SetFormat(kCurrencyFormat);
+    TextStored();
+    return;
+  }
+  FOwner.StoreCellText(FCol, FRow, AText, AIsFormula, ACheckFormula);
+  TextStored();
+}
+
+void TcxSSCellObject::SetCellText(const std::u16string& AText, bool ANeedParse) {
+  if (ANeedParse) {
+    SetText(AText);
+    return;
+  }
+  if (Locked()) return;
+  FOwner.StoreCellPlainText(FCol, FRow, AText, false);
+  TextStored();
+}
+
+void TcxSSCellObject::SetPlainText(const std::u16string& AText) {
+  if (Locked()) return;
+  FOwner.StoreCellPlainText(FCol, FRow, AText, true);
+  TextStored();
+}
+
+double TcxSSCellObject::DateTime() const { return Record().DateTime; }
+
+void TcxSSCellObject::SetDateTime(double AValue) {
+  FOwner.StoreCellDateTime(FCol, FRow, AValue);
+  if (FormatOf(Record()) != kGeneralFormat) return;
+  const double day = std::floor(AValue);
+  if (day == 0)
+    Style().SetFormat(kTimeFormat);
+  else if (AValue == day)
+    Style().SetFormat(kDateFormat);
+  else
+    Style().SetFormat(kDateTimeFormat);
+}
+
+TcxSSDataType TcxSSCellObject::DataType() const { return Record().DataType; }
+
+TcxSSCellValue TcxSSCellObject::CellValue() const {
+  const TcxSSCellRec rec = Record();
+  switch (rec.DataType) {
+    case dtFunction:
+      return rec.FuncRecPtr ? Book().FormulasCache().FuncValue(rec.FuncRecPtr)
+                            : TcxSSCellValue(std::int32_t{0});
+    case dtDateTime: return rec.DateTime;
+    case dtControl:
+      return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(rec.Control));
+    case dtText: break;
+  }
+  if (rec.LiteralText) return rec.Text;
+  double number = 0;
+  if (TryTextToFloat(rec.Text, number, Book().FormatSettings())) return number;
+  bool flag = false;
+  if (TryTextToBool(rec.Text, flag)) return flag;
+  return rec.Text;
+}
+
+std::u16string TcxSSCellObject::DisplayText() const {
+  return FOwner.GetCellValueDisplayText(FCol, FRow);
+}
+
+TcxDisplayTextAlignment TcxSSCellObject::DisplayTextAlignment() const {
+  const TcxSSCellRec rec = Record();
+  const TcxHorzTextAlign align = rec.StylePtr ? rec.StylePtr->HorzAlign : haGENERAL;
+  if (align != haGENERAL) return static_cast<TcxDisplayTextAlignment>(align - 1);
+  if (FormatOf(rec) == kTextFormat || (rec.DataType == dtText && rec.LiteralText)) return dtaLEFT;
+  std::u16string text = rec.Text;
+  if (rec.DataType == dtFunction && rec.FuncRecPtr) {
+    TcxSSColor color = 0;
+    text = Book().FormulasCache().FuncRecToDisplayText(rec.FuncRecPtr, color, false);
+  }
+  double number = 0;
+  if (TryTextToFloat(text, number, Book().FormatSettings())) return dtaRIGHT;
+  if (IsBooleanText(text)) return dtaCENTER;
+  return dtaLEFT;
+}
+
+TcxSSCellStyle& TcxSSCellObject::Style() {
+  if (!FCreatedStyle)
+    FCreatedStyle = std::make_unique<TcxSSCellStyle>(Book().StyleCache(), &FOwner, FCol, FRow);
+  return *FCreatedStyle;
+}
+
+void TcxSSCellObject::SetStyle(TcxSSCellStyle& AValue) { Style().Assign(AValue); }
+
+bool TcxSSCellObject::StyleExist() const {
+  return FCreatedStyle != nullptr || Record().StylePtr != Book().StyleCache().DefaultStyleRec();
+}
+
+std::unique_ptr<IcxSpreadSheetCellStyle> TcxSSCellObject::GetStyle() {
+  return std::make_unique<TcxSSCellStyle>(Book().StyleCache(), &FOwner, FCol, FRow);
+}
+
+void TcxSSCellObject::Assign(TcxSSCellObject& ASource) {
+  Style().SetReadOnly(false);
+  SetText(ASource.Text());
+  Style().Assign(ASource.Style());
+}
+
+} // namespace tabulora

@@ -1,0 +1,195 @@
+// The storage side of the typing rules: storing texts, formulas and dates,
+// and reading a cell back as edit text and display text.
+
+#include "model/book.h"
+#include "model/cell_object.h"
+#include "model/data_storage.h"
+#include "formula/general_number.h"
+#include "styles/number_format.h"
+#include "styles/ss_utils.h"
+#include "styles/style_cache.h"
+#include "styles/text_conversion.h"
+
+#include <cmath>
+
+namespace tabulora {
+
+namespace {
+
+
+bool IsPercentFormat(TxlsDataFormat format) { return format == 9 || format == 10; }
+
+TxlsDataFormat FormatOf(const TcxSSCellRec& rec) {
+  return rec.StylePtr ? rec.StylePtr->FormatIndex : TxlsDataFormat{0};
+}
+
+// Half a second: the finest step a date typed back as text keeps.
+constexpr double kDateRoundTrip = 0.5 / 86400.0;
+
+bool ReadsBackAs(const std::u16string& text, double value, const TFormatSettings& settings) {
+  TDateTime back = 0;
+  double number = 0;
+  if (TryTextToFloat(text, number, settings)) return false;  // typed back it is a number
+  return TryTextToDateTime(text, back, settings) && std::fabs(back - value) < kDateRoundTrip;
+}
+
+// The edit text of a date/time cell. The cell's own format is used when its
+// text reads back as the same value; formats that drop parts ("d-mmm",
+// "mm:ss") or put the day first in a month-first locale would change the
+// value when the edit is confirmed unchanged, so those cells are edited as
+// the locale's short date and long time instead.
+std::u16string DateEditText(double value, TxlsDataFormat format, const TFormatSettings& settings,
+                            const std::u16string& storedText) {
+  TcxSSColor color = 0;
+  std::u16string text = TcxSSUtils::FormatText(value, format, 0, color, settings);
+  if (ReadsBackAs(text, value, settings)) return text;
+  const double day = std::floor(value);
+  const double time = value - day;
+  std::u16string dateText, timeText;
+  if (day != 0 || time == 0) dateText = TcxSSUtils::FormatText(day, 14, 0, color, settings);
+  if (time != 0) timeText = TcxSSUtils::FormatText(time, 21, 0, color, settings);
+  text = dateText.empty() ? timeText : timeText.empty() ? dateText : dateText + u" " + timeText;
+  if (ReadsBackAs(text, value, settings)) return text;
+  return storedText;  // the serial itself: typed back it keeps the value
+}
+
+} // namespace
+
+void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
+                                     const std::u16string& AText, bool AIsFormula,
+                                     bool ACheckFormula) {
+  if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
+  TcxCustomSpreadSheetBook& book = ParentBook();
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  const TxlsDataFormat format = FormatOf(rec);
+  const bool isFormula =
+      AIsFormula || (ACheckFormula && IsFormulaText(AText) && format != kTextFormat);
+
+  rec.Text = AText;
+  rec.LiteralText = false;
+  rec.DataType = dtText;
+  rec.FuncRecPtr = nullptr;
+  rec.DateTime = 0;
+  if (!isFormula && IsPercentFormat(format)) {
+    const std::size_t percent = AText.find(u'%');
+    if (percent != std::u16string::npos) {
+      std::u16string rest = AText;
+      rest.erase(percent, 1);
+      double number = 0;
+      if (TryTextToFloat(rest, number, book.FormatSettings()))
+        rec.Text = FloatToGeneralText(number / 100, book.FormatSettings().DecimalSeparator);
+    }
+  }
+  // The old formula goes only after the store, so that the history's
+  // snapshot of the cell still finds it.
+  SetCellRec(ACol, ARow, rec);
+  if (oldFormula) book.FormulasCache().DestroyFunction(oldFormula);
+  if (isFormula) book.FormulasCache().AddFunction(CurrentPage(), ACol, ARow);
+}
+
+void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
+                                          const std::u16string& AText, bool ALiteral) {
+  if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  rec.Text = AText;
+  rec.LiteralText = ALiteral;
+  rec.DataType = dtText;
+  rec.FuncRecPtr = nullptr;
+  rec.DateTime = 0;
+  SetCellRec(ACol, ARow, rec);
+  if (oldFormula) ParentBook().FormulasCache().DestroyFunction(oldFormula);
+}
+
+void TcxSSDataStorage::StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, double AValue) {
+  if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  rec.Text = FloatToGeneralText(AValue, ParentBook().FormatSettings().DecimalSeparator);
+  rec.LiteralText = false;
+  rec.DateTime = AValue;
+  rec.DataType = dtDateTime;
+  rec.FuncRecPtr = nullptr;
+  SetCellRec(ACol, ARow, rec);
+  if (oldFormula) ParentBook().FormulasCache().DestroyFunction(oldFormula);
+}
+
+std::u16string TcxSSDataStorage::GetCellEditText(std::int32_t ACol, std::int32_t ARow) const {
+  const TcxCustomSpreadSheetBook& book = ParentBook();
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  if (rec.DataType == dtFunction) {
+    if (!rec.FuncRecPtr) return rec.Text;
+    std::u16string text = book.FormulasCache().FormulaText(*rec.FuncRecPtr);
+    return text.empty() ? rec.Text : text;
+  }
+  if (rec.LiteralText) return rec.Text;
+  const TxlsDataFormat format = FormatOf(rec);
+  double number = 0;
+  if (IsDateTimeFormat(format) && TryTextToFloat(rec.Text, number, book.FormatSettings()))
+    return DateEditText(number, format, book.FormatSettings(), rec.Text);
+  if (IsPercentFormat(format) && TryTextToFloat(rec.Text, number, book.FormatSettings()))
+    return FloatToGeneralText(number * 100, book.FormatSettings().DecimalSeparator) + u"%";
+  return rec.Text;
+}
+
+std::u16string TcxSSDataStorage::GetCellDisplayText(std::int32_t ACol, std::int32_t ARow,
+                                                    std::uint16_t& AColor) const {
+  const TcxCustomSpreadSheetBook& book = ParentBook();
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  const TxlsDataFormat format = FormatOf(rec);
+  switch (rec.DataType) {
+    case dtFunction:
+      return rec.FuncRecPtr ? book.FormulasCache().FuncRecToDisplayText(rec.FuncRecPtr, AColor, true)
+                            : rec.Text;
+    case dtDateTime:
+      return TcxSSUtils::FormatText(rec.DateTime, format, book.Precision(), AColor,
+                                    book.FormatSettings());
+    default: break;
+  }
+  double number = 0;
+  if (!rec.LiteralText && format != kTextFormat &&
+      TryTextToFloat(rec.Text, number, book.FormatSettings()))
+    return TcxSSUtils::FormatText(number, format, book.Precision(), AColor, book.FormatSettings());
+  return rec.Text;
+}
+
+std::u16string TcxSSDataStorage::GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const {
+  const TcxCustomSpreadSheetBook& book = ParentBook();
+  TcxSSCellRec rec;
+  GetCellRec(ACol, ARow, rec);
+  TcxSSColor color = 0;
+  std::u16string text;
+  switch (rec.DataType) {
+    case dtFunction:
+      text = rec.FuncRecPtr ? book.FormulasCache().FuncRecToDisplayText(rec.FuncRecPtr, color, false)
+                            : rec.Text;
+      break;
+    case dtDateTime:
+      text = FloatToGeneralText(rec.DateTime, book.FormatSettings().DecimalSeparator);
+      break;
+    default: text = rec.Text; break;
+  }
+  const TxlsDataFormat format = FormatOf(rec);
+  if (format == kTextFormat || (rec.DataType == dtText && rec.LiteralText)) return text;
+  double number = 0;
+  bool flag = false;
+  if (TryTextToFloat(text, number, book.FormatSettings()))
+    return TcxSSUtils::FormatText(number, format, book.Precision(), color, book.FormatSettings());
+  if (TryTextToBool(text, flag))
+    return TcxSSUtils::FormatText(flag ? 1 : 0, format, book.Precision(), color,
+                                  book.FormatSettings());
+  return text;
+}
+
+std::unique_ptr<TcxSSCellObject> TcxSSDataStorage::CreateAccessCellObject(std::int32_t ACol,
+                                                                          std::int32_t ARow) {
+  return std::make_unique<TcxSSCellObject>(*this, ACol, ARow);
+}
+
+} // namespace tabulora

@@ -1,0 +1,59 @@
+// Automatic row height: a row takes the height its texts need.
+
+#include "model/book.h"
+#include "model/book_sheet.h"
+#include "platform/platform_services.h"
+#include "platform/text_measurer.h"
+#include "styles/style_cache.h"
+
+#include <algorithm>
+
+namespace tabulora {
+
+namespace {
+
+constexpr std::int32_t kTextMargin = 2;  // pixels on each side of a cell's text
+constexpr std::int32_t kLineMargin = 2;  // pixels added to a font's line height
+
+} // namespace
+
+void TcxSSBookSheet::ApplyAutoHeight(std::int32_t ARow) {
+  const TcxCustomSpreadSheetBook& book = Book();
+  if (book.IsDataLoading() || !book.RowsAutoHeight() || ARow < 0) return;
+  std::int32_t height = 0;
+  const std::int32_t lastCol = ContentColCount();
+  for (std::int32_t col = 0; col <= lastCol; ++col)
+    height = std::max(height, GetCellAutoHeight(col, ARow));
+  if (height == 0) return;
+  // While editing the row starts again from the default height, so that it
+  // shrinks when a wrapped text gets shorter; a loaded row only grows.
+  if (!book.FormulasCache().IsLoading()) Rows().ResetDefault(ARow);
+  Rows().ApplyAutoSize(ARow, height);
+}
+
+std::int32_t TcxSSBookSheet::GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const {
+  const TcxSSDataStorage& storage = DataStorage();
+  if (!storage.HasCell(ACol, ARow)) return 0;
+  TcxSSCellRec rec;
+  storage.GetCellRec(ACol, ARow, rec);
+  if (rec.DataType != dtText || rec.Text.empty() || !rec.StylePtr || !rec.StylePtr->FontPtr)
+    return 0;
+  TRect area;
+  if (storage.CheckInMergeRange(TPoint{ACol, ARow}, area)) return 0;
+  const std::int32_t width = Cols().GetElementSize(ACol);
+  if (width <= 2 * kTextMargin) return 0;
+  const TcxSSCellStyleRec& style = *rec.StylePtr;
+  const bool loading = Book().FormulasCache().IsLoading();
+  if (!loading && !style.WordBreak) return 0;
+
+  const std::int32_t lineHeight = style.FontPtr->Extents.Height + kLineMargin;
+  if (!style.WordBreak) return lineHeight;
+  // The text as shown, broken into lines for the cell's text area.
+  const std::u16string text = storage.GetCellValueDisplayText(ACol, ARow);
+  const auto lines = static_cast<std::int32_t>(
+      TextMeasurer().WrapText(style.FontPtr->FontHandle, text, width - 2 * kTextMargin).size());
+  if (lines <= 1 && lineHeight < Rows().DefaultSize()) return Rows().DefaultSize();
+  return lineHeight * std::max(lines, 1);
+}
+
+} // namespace tabulora
