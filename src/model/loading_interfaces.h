@@ -8,6 +8,7 @@
 // stay valid while the book lives); cell and cell style objects are
 // short-lived and owned by the caller.
 
+#include "model/model_types.h"
 #include "styles/style_types.h"
 
 #include <array>
@@ -16,15 +17,6 @@
 #include <string>
 
 namespace tabulora {
-
-// A rectangle of cells, zero-based and inclusive on all sides.
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
 
 // Which header an operation on column or row sizes addresses.
 enum TcxSSHeaderKind : std::uint8_t { hkColumns = 0, hkRows = 1 };
