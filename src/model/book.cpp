@@ -1,5 +1,6 @@
 #include "model/book.h"
 
+#include "editing/history.h"
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
@@ -56,7 +57,7 @@ TcxCustomSpreadSheetBook::TcxCustomSpreadSheetBook()
     : FPalette(DefaultExcelPalette()), FListener(*this) {
   const TcxBookEngineFactories& factories = EngineFactories();
   FHistory = factories.History ? factories.History(*this) : nullptr;
-  if (!FHistory) FHistory = std::make_unique<TcxSSNoHistory>();
+  if (!FHistory) FHistory = std::make_unique<TcxSpreadSheetHistory>(*this);
   FHistory->SetOnChange([this] { FListener.HistoryChanged(); });
   FStyleCache = std::make_unique<TcxSSStyleCache>(*this);
   FFormulasCache = factories.FormulasCache ? factories.FormulasCache(*this) : nullptr;
@@ -75,6 +76,8 @@ TcxSSDefaultStyle& TcxCustomSpreadSheetBook::DefaultStyle() const {
 }
 
 void TcxCustomSpreadSheetBook::SetFormulasCache(std::unique_ptr<IcxSSFormulasCache> cache) {
+  // Recorded snapshots hold copies of formulas in the cache being replaced.
+  FHistory->Clear();
   FFormulasCache = cache ? std::move(cache) : std::make_unique<TcxSSBasicFormulasCache>();
 }
 
@@ -115,6 +118,8 @@ void TcxCustomSpreadSheetBook::DeleteSheet(std::int32_t ASheet) {
   if (target < 0) throw ESpreadSheetError(ResString(TResString::sCannotDeleteLastSheet));
 
   FView->DeactivateEditor();
+  // Recorded steps point at their sheets; none may outlive its sheet.
+  FHistory->Clear();
   FActivePage = target;
   if (ASheet < FActivePage) --FActivePage;
   FPages.erase(FPages.begin() + ASheet);
@@ -146,6 +151,7 @@ void TcxCustomSpreadSheetBook::SetPageCount(std::int32_t Value) {
   if (Value == PageCount()) return;
   TUpdateScope update(*this);
   if (Value < PageCount()) {
+    FHistory->Clear();
     FPages.resize(static_cast<std::size_t>(Value));
     FPageVisible.resize(static_cast<std::size_t>(Value));
     FActivePage = 0;

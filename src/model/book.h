@@ -29,7 +29,8 @@ class TcxSSDefaultStyle;
 class TcxCustomSpreadSheetBook;
 
 // Makers of the formula engine and of the history for every new book; set
-// once at start-up by the program. Without them a book uses the stand-ins.
+// once at start-up by the program. Without them a book uses the stand-in
+// formulas cache and its own TcxSpreadSheetHistory.
 struct TcxBookEngineFactories {
   std::function<std::unique_ptr<IcxSSFormulasCache>(TcxCustomSpreadSheetBook&)> FormulasCache;
   std::function<std::unique_ptr<IcxSSHistory>(TcxCustomSpreadSheetBook&)> History;

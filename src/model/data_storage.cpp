@@ -77,6 +77,14 @@ bool TcxSSDataStorage::HasCell(std::int32_t ACol, std::int32_t ARow) const {
   return StoredAt(ACol, ARow) != nullptr;
 }
 
+bool TcxSSDataStorage::GetOwnCellRec(std::int32_t ACol, std::int32_t ARow,
+                                     TcxSSCellRec& ARec) const {
+  const TcxSSStoredCell* cell = StoredAt(ACol, ARow);
+  if (!cell) return false;
+  cell->Read(ARec);
+  return true;
+}
+
 std::int32_t TcxSSDataStorage::GetColCellsCount(std::int32_t ACol) const {
   if (ACol < 0 || ACol >= FColsCount) return 0;
   return FCols[static_cast<std::size_t>(ACol)].CellsCount;

@@ -52,6 +52,9 @@ public:
   // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
   void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
   bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // The record stored at the position itself, not read through a merged area;
+  // false (ARec untouched) when the position holds none.
+  bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;
   // Empty: no text, no date, and the fill and borders of the default style.
   bool IsEmptyCell(std::int32_t ACol, std::int32_t ARow) const;
   std::int32_t GetColCellsCount(std::int32_t ACol) const;

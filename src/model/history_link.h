@@ -1,7 +1,7 @@
 #pragma once
 // What the book, the sheets and the cell storage ask of the undo/redo
-// history. The editing subsystem implements this interface; the book owns one
-// implementation and starts with TcxSSNoHistory, which records nothing.
+// history. The editing subsystem implements this interface (TcxSpreadSheetHistory),
+// and every book owns one; TcxSSNoHistory records nothing.
 
 #include "model/model_types.h"
 

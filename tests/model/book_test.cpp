@@ -394,7 +394,8 @@ TEST(Book, EngineFactoriesEquipEveryNewBook) {
   SetBookEngineFactories({});
   EXPECT_EQ(made, 1);
   EXPECT_NE(dynamic_cast<TCountingFormulasCache*>(&book.FormulasCache()), nullptr);
-  EXPECT_FALSE(book.History().AcceptsActions());
+  // Without a history factory the book keeps its own history, which records.
+  EXPECT_TRUE(book.History().AcceptsActions());
   TcxSpreadSheetBook plain;
   EXPECT_EQ(dynamic_cast<TCountingFormulasCache*>(&plain.FormulasCache()), nullptr);
 }

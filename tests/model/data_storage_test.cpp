@@ -205,7 +205,8 @@ TEST_F(DataStorage, ContentExtentsMatchAFullScan) {
     TcxSSCellRec rec = TextRec(Book, u"");
     switch (random() % 6) {
       case 0: rec.Text = u"v"; break;
-      case 1: rec.StylePtr = Book.StyleCache().Clone(filledRec); break;  // one reference per cell
+      // One reference per stored record: deleting a cell gives its reference back.
+      case 1: rec.StylePtr = Book.StyleCache().Clone(filledRec); break;
       case 2: case 3: break;  // empty
       case 4:
         if (random() % 4 == 0) Storage().MergedCells().AddMerge({col, row, col + 3, row + 2});

@@ -1,0 +1,239 @@
+#include "editing/history.h"
+
+#include "model/book.h"
+#include "model/formulas_cache_link.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace tabulora {
+
+namespace {
+
+// Runs a closing step, keeping the first failure to pass on at the end.
+template <class TStep>
+void RunClosingStep(std::exception_ptr& failure, TStep&& step) {
+  try {
+    step();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+}
+
+} // namespace
+
+TcxCustomHistory::TcxCustomHistory()
+    : FUndoList(std::make_unique<TcxActionList>(this)),
+      FRedoList(std::make_unique<TcxActionList>(this)),
+      FCurrentAction(FUndoList.get()) {}
+
+TcxCustomHistory::~TcxCustomHistory() = default;
+
+void TcxCustomHistory::Changed() {
+  if (FOnChange) FOnChange();
+}
+
+void TcxCustomHistory::LockOwner(bool) {}
+
+void TcxCustomHistory::AfterUndoRedo() {}
+
+void TcxCustomHistory::EndUpdate() {
+  if (FUpdateRef > 0) --FUpdateRef;
+}
+
+void TcxCustomHistory::Clear() {
+  FCurrentAction = FUndoList.get();
+  FUndoList->FreeChildren();
+  FRedoList->FreeChildren();
+  Changed();
+}
+
+void TcxCustomHistory::EmergencyClear() {
+  if (FIsSafeException) return;
+  FIsSafeException = true;
+  try {
+    Clear();
+  } catch (...) {
+    // Whatever the freeing left behind, both lists start again empty.
+    FUndoList = std::make_unique<TcxActionList>(this);
+    FRedoList = std::make_unique<TcxActionList>(this);
+    FCurrentAction = FUndoList.get();
+  }
+  FIsSafeException = false;
+}
+
+void TcxCustomHistory::SetMaxActions(std::int32_t AValue) {
+  if (AValue == FMaxActionCount) return;
+  FMaxActionCount = AValue;
+  Clear();
+}
+
+void TcxCustomHistory::TrimUndoList() {
+  const std::int32_t limit = std::max(FMaxActionCount, 1);
+  while (FUndoList->ChildCount() > limit) {
+    TcxCustomAction* oldest = FUndoList->LastChild();
+    oldest->Unlink();
+    delete oldest;
+  }
+}
+
+TcxCustomAction* TcxCustomHistory::InsertAction(
+    const std::function<std::unique_ptr<TcxCustomAction>()>& ACreate, bool AIsGroup) {
+  try {
+    std::unique_ptr<TcxCustomAction> action = ACreate();
+    // A new change discards what could have been redone; a group alone does not.
+    if (!AIsGroup) FRedoList->FreeChildren();
+    TcxCustomAction* result = action.release();
+    FCurrentAction->Insert(result);
+    if (AIsGroup) {
+      FCurrentAction = result;
+    } else {
+      // A top-level group is held to the limit when it closes with content,
+      // so that a command that changed nothing costs no older step.
+      if (FCurrentAction == FUndoList.get()) TrimUndoList();
+      Changed();
+    }
+    return result;
+  } catch (...) {
+    EmergencyClear();
+    throw;
+  }
+}
+
+bool TcxCustomHistory::PruneGroup(TcxCustomAction* AGroup) {
+  TcxCustomAction* child = AGroup->Child();
+  while (child && child->IsGroup()) {
+    TcxCustomAction* next = child->Next();
+    PruneGroup(child);
+    child = next;
+  }
+  if (AGroup->Child()) return true;
+  AGroup->Unlink();
+  delete AGroup;
+  return false;
+}
+
+void TcxCustomHistory::StopComplexAction() {
+  if (!FCurrentAction->IsGroup()) return;
+  TcxCustomAction* group = FCurrentAction;
+  FCurrentAction = group->Parent();
+  if (!PruneGroup(group)) return;
+  if (FCurrentAction == FUndoList.get()) TrimUndoList();
+  Changed();
+}
+
+void TcxCustomHistory::Undo(std::int32_t ACount) {
+  LockOwner(false);
+  BeginUpdate();
+  std::exception_ptr failure;
+  try {
+    TcxCustomAction* step = FUndoList->Child();
+    for (std::int32_t i = 0; i < ACount && step; ++i) {
+      step->Undo();
+      TcxCustomAction* next = step->Next();
+      FRedoList->Insert(step);
+      step = next;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+    EmergencyClear();
+  }
+  RunClosingStep(failure, [&] { AfterUndoRedo(); });
+  RunClosingStep(failure, [&] { LockOwner(true); });
+  // A group still open was undone with the rest: new actions go to the top again.
+  FCurrentAction = FUndoList.get();
+  EndUpdate();
+  RunClosingStep(failure, [&] { Changed(); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TcxCustomHistory::Redo(std::int32_t ACount) {
+  LockOwner(false);
+  BeginUpdate();
+  std::exception_ptr failure;
+  try {
+    TcxCustomAction* step = FRedoList->Child();
+    for (std::int32_t i = 0; i < ACount && step; ++i) {
+      step->Redo();
+      TcxCustomAction* next = step->Next();
+      FUndoList->Insert(step);
+      step = next;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+    EmergencyClear();
+  }
+  RunClosingStep(failure, [&] { AfterUndoRedo(); });
+  RunClosingStep(failure, [&] { LockOwner(true); });
+  EndUpdate();
+  RunClosingStep(failure, [&] { Changed(); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---- the book's history -------------------------------------------------------
+
+void TcxSpreadSheetHistory::LockOwner(bool AUnlock) {
+  if (AUnlock)
+    FOwner.EndUpdate();
+  else
+    FOwner.BeginUpdate();
+}
+
+void TcxSpreadSheetHistory::AfterUndoRedo() {
+  IcxSSFormulasCache& formulas = FOwner.FormulasCache();
+  const std::int32_t lockCount = formulas.LockCount();
+  formulas.SetLockCount(0);
+  try {
+    // One pass per page and direction, as formulas on one page may read
+    // results of formulas on any other.
+    const std::int32_t passes = 2 * FOwner.PageCount();
+    for (std::int32_t i = 0; i < passes; ++i) formulas.FullReCalc();
+  } catch (...) {
+    formulas.SetLockCount(lockCount);
+    throw;
+  }
+  formulas.SetLockCount(lockCount);
+}
+
+template <class TAction, class TFill>
+bool TcxSpreadSheetHistory::Record(TAction* AAction, TFill&& AFill) {
+  if (!AAction) return false;
+  try {
+    AFill(*AAction);
+  } catch (...) {
+    EmergencyClear();
+    throw;
+  }
+  return true;
+}
+
+void TcxSpreadSheetHistory::RecordCellChange(TcxSSBookSheet& ASheet, std::int32_t ACol,
+                                             std::int32_t ARow) {
+  Record(AddAction<TcxChangeDataAction>(), [&](TcxChangeDataAction& action) {
+    action.BeforeAction(ASheet, {ACol, ARow, ACol, ARow});
+  });
+}
+
+void TcxSpreadSheetHistory::RecordMergeSplit(TcxSSBookSheet& ASheet, const TRect& ARect,
+                                             bool AIsMerge) {
+  TcxMergeSplitActions* action = AIsMerge
+                                     ? static_cast<TcxMergeSplitActions*>(AddAction<TcxMergeCellsAction>())
+                                     : AddAction<TcxSplitCellsAction>();
+  Record(action, [&](TcxMergeSplitActions& a) { a.BeforeAction(ASheet, ARect); });
+}
+
+bool TcxSpreadSheetHistory::RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,
+                                              TcxSSCellsModify AModifyType) {
+  if (!FCellsStructure || IsLocked()) return false;
+  return Record(AddAction<TcxInsertCellsAction>(*FCellsStructure),
+                [&](TcxInsertCellsAction& a) { a.BeforeAction(ASheet, ARect, AModifyType); });
+}
+
+bool TcxSpreadSheetHistory::RecordDeleteCells(TcxSSBookSheet& ASheet, const TRect& ARect,
+                                              TcxSSCellsModify AModifyType) {
+  if (!FCellsStructure || IsLocked()) return false;
+  return Record(AddAction<TcxDeleteCellsAction>(*FCellsStructure),
+                [&](TcxDeleteCellsAction& a) { a.BeforeAction(ASheet, ARect, AModifyType); });
+}
+
+} // namespace tabulora
