@@ -6,7 +6,9 @@
 //
 // Ownership: sheets belong to the book (the reader gets plain pointers that
 // stay valid while the book lives); cell and cell style objects are
-// short-lived and owned by the caller.
+// short-lived and owned by the caller. A style record handed over points to a
+// font record of the reader that is valid only during the call: the
+// implementation copies what it keeps.
 
 #include "platform/geometry.h"
 #include "styles/style_model_links.h"

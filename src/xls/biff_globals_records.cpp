@@ -56,9 +56,9 @@ void TcxExcelFileReader::ReadBof(TBiffRecordCursor& c) {
   FInGlobals = false;
   if (FCurrentPage < 0 && (type == kBofWorksheet || type == kBofMacroSheet)) {
     // A worksheet whose BOUNDSHEET offset is wrong: take the next page not read yet.
-    const auto unread = std::find(FPageRead.begin(), FPageRead.end(), false);
-    if (unread != FPageRead.end()) {
-      StartSheet(static_cast<std::int32_t>(unread - FPageRead.begin()));
+    while (FFirstUnreadPage < FPageRead.size() && FPageRead[FFirstUnreadPage]) ++FFirstUnreadPage;
+    if (FFirstUnreadPage < FPageRead.size()) {
+      StartSheet(static_cast<std::int32_t>(FFirstUnreadPage));
       return;
     }
   }

@@ -4,6 +4,7 @@
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
+#include "xls/compound_document_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,13 @@ TcxExcelFileReader::~TcxExcelFileReader() {
   if (FMeasureFont != 0) TextMeasurer().DeleteFontHandle(FMeasureFont);
 }
 
-bool TcxExcelFileReader::AssignStream(std::span<const std::uint8_t> workbookStream) {
+bool TcxExcelFileReader::AssignStream(std::istream& AStream) {
+  TcxWorkBookReader container(AStream);
+  if (container.Status() != TcxContainerStatus::csLoaded) return false;
+  return AssignWorkbookStream(container.Data());
+}
+
+bool TcxExcelFileReader::AssignWorkbookStream(std::span<const std::uint8_t> workbookStream) {
   FStreamData.assign(workbookStream.begin(), workbookStream.end());
   FStream = FStreamData;
   return !FStreamData.empty();
@@ -112,10 +119,14 @@ void TcxExcelFileReader::OpenStream() {
   FHasUnknownFunction = false;
   if (!FOwner || FStream.empty()) return;
   FProgress = -1;
-  struct TFinalProgress {
+  struct TFinish {
     TcxExcelFileReader& Reader;
-    ~TFinalProgress() { Reader.ReportProgress(Reader.FStream.size()); }
-  } finalProgress{*this};
+    ~TFinish() {
+      Reader.ReportProgress(Reader.FStream.size());
+      Reader.FStream = {};
+      std::vector<std::uint8_t>().swap(Reader.FStreamData);
+    }
+  } finish{*this};
   ReadLoop();
 }
 
@@ -180,6 +191,7 @@ void TcxExcelFileReader::StartSheet(std::int32_t page) {
 void TcxExcelFileReader::FinishSheet() {
   FCurrentSheet = nullptr;
   FCurrentPage = -1;
+  FSheetExtent.reset();
   ++FSheetsClosed;
   FSharedFormulas.clear();
   FPendingSharedCells.clear();

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <istream>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,9 +44,12 @@ public:
   TcxExcelFileReader(const TcxExcelFileReader&) = delete;
   TcxExcelFileReader& operator=(const TcxExcelFileReader&) = delete;
 
-  // Takes a copy of the Workbook stream; false when it is empty.
-  bool AssignStream(std::span<const std::uint8_t> workbookStream);
-  // Reads the assigned stream into the book. A damaged or encrypted stream
+  // Loads the Workbook stream of the compound document that AStream holds;
+  // false when the container cannot be used or the stream is empty.
+  bool AssignStream(std::istream& AStream);
+  // Takes a copy of a bare Workbook stream; false when it is empty.
+  bool AssignWorkbookStream(std::span<const std::uint8_t> workbookStream);
+  // Reads the assigned stream into the book, then lets the stream go. A damaged or encrypted stream
   // raises ESpreadSheetError "Invalid stream format" (SST damage its own
   // messages); what was read before stays in the book.
   void OpenStream();
@@ -143,8 +148,8 @@ private:
                       std::uint16_t tokenLength, TcxBiffFormulaSource source);
   std::int32_t ColumnPixels(std::uint16_t width);
   // The used extent of the current sheet's cell records, from the current
-  // record to the sheet's EOF: (columns, rows).
-  std::pair<std::int32_t, std::int32_t> ScanSheetExtent() const;
+  // record to the sheet's EOF: (columns, rows). Scanned once per sheet.
+  std::pair<std::int32_t, std::int32_t> ScanSheetExtent();
 
   using TCellKey = std::uint64_t;  // row << 32 | column
   static TCellKey CellKey(std::int32_t col, std::int32_t row) {
@@ -166,6 +171,7 @@ private:
   std::vector<std::int32_t> FBoundSheetPages;  // per BOUNDSHEET: its page, -1 for none
   std::int32_t FWorksheetCount = 0;
   std::vector<bool> FPageRead;
+  std::size_t FFirstUnreadPage = 0;  // no page before it is unread
   std::vector<std::u16string> FSharedStringTable;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
@@ -178,6 +184,7 @@ private:
   bool FInGlobals = false;
   int FSkipDepth = 0;  // nesting of substreams being skipped (charts and the like)
   std::int32_t FSheetsClosed = 0;
+  std::optional<std::pair<std::int32_t, std::int32_t>> FSheetExtent;
   std::unordered_map<TCellKey, TSharedFormula> FSharedFormulas;
   // Cells met before the body of the shared or array formula they refer to.
   bool FHasLastAnchor = false;

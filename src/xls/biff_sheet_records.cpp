@@ -315,7 +315,9 @@ void TcxExcelFileReader::ReadMergedCells(TBiffRecordCursor& c) {
   }
 }
 
-std::pair<std::int32_t, std::int32_t> TcxExcelFileReader::ScanSheetExtent() const {
+std::pair<std::int32_t, std::int32_t> TcxExcelFileReader::ScanSheetExtent() {
+  // Once per sheet, so that a stream of DIMENSIONS records costs no more.
+  if (FSheetExtent) return *FSheetExtent;
   std::int32_t cols = 0, rows = 0;
   TBiffRecordStream records(FStream, FRecord.End);
   TBiffRecord record;
@@ -348,7 +350,8 @@ std::pair<std::int32_t, std::int32_t> TcxExcelFileReader::ScanSheetExtent() cons
     cols = std::max(cols, col + 1);
     rows = std::max(rows, row + 1);
   }
-  return {cols, rows};
+  FSheetExtent = {cols, rows};
+  return *FSheetExtent;
 }
 
 void TcxExcelFileReader::ReadDimensions(TBiffRecordCursor& c) {

@@ -4,9 +4,13 @@
 // sizes where its layouts change (mini stream, regular sectors), and other
 // programs' layouts (4096-byte sectors, several streams, a storage, chains
 // that run backwards).
+// biff_reader: the Workbook streams of the sample workbooks (../shared/corpus)
+// that the compound document reader can load.
 
 #include "compound_file_builder.h"
+#include "xls/compound_document_reader.h"
 #include "xls/compound_document_writer.h"
+#include "platform/exceptions.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +59,20 @@ int main(int argc, char** argv) {
           WriteFile(folder / ("layout_" + std::to_string(index++)),
                     tabulora::testing::BuildCompoundFile(entries, {shift, reverse}).Bytes);
         }
+    return 0;
+  }
+  if (target == "biff_reader") {
+    const std::filesystem::path corpus = std::filesystem::path(TABULORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+    if (!std::filesystem::is_directory(corpus)) return 0;
+    int index = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {
+      if (!item.is_regular_file() || item.path().extension() != ".xls") continue;
+      std::ifstream in(item.path(), std::ios::binary);
+      try {
+        WriteFile(folder / ("workbook_" + std::to_string(index++)), tabulora::ReadWorkbookStream(in));
+      } catch (const tabulora::ESpreadSheetError&) {
+      }
+    }
     return 0;
   }
   std::fprintf(stderr, "no seeds for target %s\n", target.c_str());

@@ -1,5 +1,5 @@
-// Every third-party sample workbook loads and its value cells match what
-// xlrd saw in it.
+// Every third-party sample workbook loads and its value cells, sheet
+// visibility, merged areas and hidden rows and columns match what xlrd saw.
 
 #include "biff_workbook_builder.h"
 #include "peer_oracle.h"
@@ -45,34 +45,24 @@ TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
   if (!PythonPeerAvailable()) GTEST_SKIP() << "/usr/bin/python3 with xlrd not available";
 
   struct TTally {
-    int Files = 0, Loaded = 0, Refused = 0, NoStream = 0, Matching = 0, Compared = 0;
+    int Files = 0, Loaded = 0, Refused = 0, Matching = 0, Compared = 0;
   };
   std::map<std::string, TTally> byCategory;
   std::map<std::string, std::pair<int, int>> byType;
-  TTempDirectory temp;
   for (const auto& entry : Catalogue(*corpus)) {
     SCOPED_TRACE(entry.File.string());
     TTally& tally = byCategory[entry.Category];
     ++tally.Files;
-    // The container reader is separate; xlrd's compound document code
-    // hands over the Workbook stream.
-    const auto streamFile = temp.Path() / "Workbook";
-    std::filesystem::remove(streamFile);
-    const auto peerView = LoadOracle(entry.File, streamFile);
-    if (!std::filesystem::exists(streamFile)) {
-      ++tally.NoStream;
-      continue;
-    }
     TReadResult r;
     try {
-      ReadStream(ReadFileBytes(streamFile), r);
+      ReadXlsFile(entry.File, r);
       ++tally.Loaded;
     } catch (const ESpreadSheetError&) {
       ++tally.Refused;
       EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
       continue;
     }
-    if (entry.Category == "encrypted" || entry.Category == "biff5")
+    if (entry.Category == "encrypted" || entry.Category == "biff5" || entry.Category == "not_cfb")
       ADD_FAILURE() << "a workbook the reader cannot understand was read";
     const auto oracle = LoadOracle(entry.Oracle);
     if (!oracle) continue;  // xlrd could not read it either
@@ -88,10 +78,10 @@ TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
   }
   for (const auto& [category, t] : byCategory)
     std::cout << "[corpus] " << category << ": files " << t.Files << ", loaded " << t.Loaded
-              << ", refused " << t.Refused << ", no workbook stream " << t.NoStream
-              << ", all cells matching " << t.Matching << "/" << t.Compared << "\n";
+              << ", refused " << t.Refused
+              << ", files matching the oracle " << t.Matching << "/" << t.Compared << "\n";
   for (const auto& [type, counts] : byType)
-    std::cout << "[corpus] " << type << " cells matching " << counts.first << "/" << counts.second
+    std::cout << "[corpus] " << type << " matching " << counts.first << "/" << counts.second
               << "\n";
   EXPECT_GT(byCategory["biff8"].Loaded, 0);
 }

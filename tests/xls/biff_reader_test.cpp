@@ -67,7 +67,7 @@ TEST(BiffReader, ValueRecordsBecomeCellTexts) {
   TBiffBuilder globals = StandardGlobals();
   globals.Record(0x00E0, XfData(0, 2));  // XF 16: a number format
   globals.Record(0x00FC, SstOf({"TRUE", "1/2/2013"}));
-  TSheetSpec sheet{"Values"};
+  TSheetLayout sheet{"Values"};
   std::vector<std::uint8_t> mulrk = Bytes({3, 1});
   for (std::uint32_t rk : {0x3FF00000u, 10u, 11u}) {
     PutU16(mulrk, 16);
@@ -129,7 +129,7 @@ TEST(BiffReader, ValueRecordsBecomeCellTexts) {
 }
 
 TEST(BiffReader, NumbersUseTheLocaleDecimalSeparator) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   sheet.Body.Record(0x0203, CellData(0, 0, 15, Double(1234.5)))
       .Record(0x027E, CellData(0, 1, 15, Rk(11)));
   TReadResult r;
@@ -157,7 +157,7 @@ TEST(BiffReader, SharedStringsAcrossContinueRecords) {
   std::vector<std::uint8_t> third = {4, 0, 5, 0};
   globals.Record(0x00FC, sst).Record(kBiffContinue, continued).Record(kBiffContinue, second)
       .Record(kBiffContinue, third);
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   for (std::uint16_t i = 0; i < 3; ++i) sheet.Body.Record(0x00FD, CellData(i, 0, 15, Rk(i)));
   TReadResult r;
   Read(BuildWorkbook(globals, {sheet}), r);
@@ -167,7 +167,7 @@ TEST(BiffReader, SharedStringsAcrossContinueRecords) {
 }
 
 TEST(BiffReader, SheetsChartsAndVisibility) {
-  TSheetSpec first{"First"};
+  TSheetLayout first{"First"};
   first.Body.Record(0x0203, CellData(0, 0, 15, Double(1)));
   // An embedded chart: its records are skipped, the sheet's records behind it are not.
   first.Body.Record(0x0809, BofData(kBofChart))
@@ -177,12 +177,13 @@ TEST(BiffReader, SheetsChartsAndVisibility) {
       .Record(0x00E5, Bytes({0}))
       .Record(0x000A, {})
       .Record(0x0203, CellData(1, 0, 15, Double(2)))
-      .Record(0x00E5, Bytes({1, 2, 3, 0, 1}));
-  TSheetSpec chart{"Chart", 0, 2};
+      .Record(0x00E5, Bytes({1, 2, 3, 0, 1}))
+      .Record(0x023E, Bytes({0x0001, 0, 0, 0, 0}));
+  TSheetLayout chart{"Chart", 0, 2};
   chart.Body.Record(0x0203, CellData(5, 5, 15, Double(5)));
-  TSheetSpec hidden{"Hidden", 1};
+  TSheetLayout hidden{"Hidden", 1};
   hidden.Body.Record(0x0203, CellData(0, 0, 15, Double(3)));
-  TSheetSpec veryHidden{"VeryHidden", 2};
+  TSheetLayout veryHidden{"VeryHidden", 2};
   veryHidden.Body.Record(0x0012, Bytes({1}));
   TReadResult r;
   Read(BuildWorkbook(StandardGlobals(), {first, chart, hidden, veryHidden}), r);
@@ -200,13 +201,15 @@ TEST(BiffReader, SheetsChartsAndVisibility) {
   ASSERT_EQ(r.Book.Sheet(0).Merged.size(), 1u);
   EXPECT_EQ(r.Book.Sheet(0).Merged[0], (TRect{0, 2, 1, 3}));
   EXPECT_EQ(r.Book.Sheet(0).Cell(5, 5), nullptr);
+  EXPECT_EQ(r.Book.Sheet(0).ShowFormulas, std::optional<bool>(true));
+  EXPECT_EQ(r.Book.Sheet(0).ShowGrid, std::optional<bool>(false));
   EXPECT_EQ(CellAt(r, 1, 0, 0).Text, u"3");
   EXPECT_TRUE(r.Book.Sheet(2).Protected);
   EXPECT_FALSE(r.Book.Protected);
 }
 
 TEST(BiffReader, UnderstatedDimensionsCoverEveryCell) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   std::vector<std::uint8_t> dimensions;
   PutU32(dimensions, 0);
   PutU32(dimensions, 2);
@@ -228,7 +231,7 @@ TEST(BiffReader, UnderstatedDimensionsCoverEveryCell) {
 }
 
 TEST(BiffReader, DimensionsAreCappedToTheSheetSize) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   std::vector<std::uint8_t> dimensions;
   PutU32(dimensions, 0);
   PutU32(dimensions, 70000);
@@ -249,7 +252,7 @@ TEST(BiffReader, DatesOf1904FilesShowTheWritersCalendarDates) {
     globals.Record(0x0022, Bytes({static_cast<std::uint16_t>(is1904)}));
     globals.Record(0x00E0, XfData(0, 14));  // XF 16: a date
     globals.Record(0x00E0, XfData(0, 21));  // XF 17: a time
-    TSheetSpec sheet{"S"};
+    TSheetLayout sheet{"S"};
     sheet.Body.Record(0x0203, CellData(0, 0, 16, Double(41275)))
         .Record(0x027E, CellData(1, 0, 16, Rk(10)))
         .Record(0x0203, CellData(2, 0, 15, Double(41275)))
@@ -275,7 +278,7 @@ namespace {
 using namespace testing;
 
 TEST(BiffReader, FormulasGoThroughTheConverter) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   const std::vector<std::uint8_t> shared = {0x24, 1, 0, 0, 0xC0};  // a relative reference
   std::vector<std::uint8_t> shrfmla = Bytes({0, 2});  // rows 0..2
   shrfmla.insert(shrfmla.end(), {1, 1});               // column 1 only
@@ -288,7 +291,8 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
       .Record(0x0006, FormulaData(0, 1, 16, exp))
       .Record(0x04BC, shrfmla)
       .Record(0x0203, CellData(1, 1, 15, Double(7)))   // inside the range, not shared
-      .Record(0x0006, FormulaData(2, 1, 15, exp));
+      .Record(0x0006, FormulaData(2, 1, 15, exp))
+      .Record(0x0006, FormulaData(6, 0, 15, {0x2A, 0, 0, 0, 0}));
   TBiffBuilder globals = StandardGlobals();
   globals.Record(0x00E0, XfData(0, 4));  // XF 16
   TReadResult r;
@@ -303,6 +307,9 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
   EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Typed);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
+  // A formula that lost a reference keeps only the error, as a value.
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, ResString(TResString::sErrRef));
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Typed);
   // The shared body is converted once per referring cell, at that cell.
   std::vector<std::pair<int, int>> sharedCalls;
   for (const auto& call : r.Converter.Calls) {
@@ -313,7 +320,7 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
 }
 
 TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   const std::vector<std::uint8_t> body = {0x1E, 1, 0};
   std::vector<std::uint8_t> array = Bytes({3, 4});
   array.insert(array.end(), {2, 2});
@@ -339,7 +346,7 @@ TEST(BiffReader, GlobalsRecords) {
   font.insert(font.end(), {1, 0, 0, 0, 5});
   PutCompressed(font, "Arial");
   for (int i = 0; i < 6; ++i) globals.Record(0x0031, font);
-  font[0] = 240;  // the sixth font record, file index 6
+  font[0] = 240;  // the seventh font record: file index 7, as index 4 is never used
   font[14] = 7;
   font.resize(15);
   PutCompressed(font, "Courier");
@@ -382,7 +389,7 @@ TEST(BiffReader, GlobalsRecords) {
   name.push_back(0x24);
   for (std::uint16_t v : {7, 0xC002}) PutU16(name, v);
   globals.Record(0x0018, name);
-  TSheetSpec first{"A"}, second{"B"};
+  TSheetLayout first{"A"}, second{"B"};
   first.Body.Record(0x0201, CellData(0, 0, 15)).Record(0x0201, CellData(0, 1, 16))
       .Record(0x0201, CellData(0, 2, 17));
   TReadResult r;
@@ -391,11 +398,12 @@ TEST(BiffReader, GlobalsRecords) {
   ASSERT_TRUE(r.Book.DefaultStyle.has_value());
   const TcxSSCellStyleRec& style = *r.Book.DefaultStyle;
   EXPECT_EQ(style.FormatIndex, 164);
-  ASSERT_NE(style.FontPtr, nullptr);
-  EXPECT_EQ(style.FontPtr->Name, u"Courier");  // file font index 7 is the sixth record
-  EXPECT_EQ(style.FontPtr->Size, 12);
-  EXPECT_EQ(style.FontPtr->FontColor, 2);
-  EXPECT_EQ(style.FontPtr->Style, FontStyleBit(fsBold) | FontStyleBit(fsItalic) |
+  ASSERT_TRUE(r.Book.DefaultFont.has_value());
+  const TcxSSFontRec& font6 = *r.Book.DefaultFont;
+  EXPECT_EQ(font6.Name, u"Courier");  // file font index 7 is the seventh record
+  EXPECT_EQ(font6.Size, 12);
+  EXPECT_EQ(font6.FontColor, 2);
+  EXPECT_EQ(font6.Style, FontStyleBit(fsBold) | FontStyleBit(fsItalic) |
                                       FontStyleBit(fsUnderline) | FontStyleBit(fsStrikeOut));
   EXPECT_EQ(style.HorzAlign, haRIGHT);
   EXPECT_TRUE(style.WordBreak);
@@ -426,7 +434,7 @@ TEST(BiffReader, FewerThanSixteenXfsAndShortPalettes) {
   palette.resize(2 + 54 * 4, 1);
   globals.Record(0x0092, palette);
   TReadResult r;
-  Read(BuildWorkbook(globals, {TSheetSpec{"S"}}), r);
+  Read(BuildWorkbook(globals, {TSheetLayout{"S"}}), r);
   EXPECT_FALSE(r.Book.DefaultStyle.has_value());
   EXPECT_FALSE(r.Book.Palette.has_value());
 }
@@ -434,7 +442,7 @@ TEST(BiffReader, FewerThanSixteenXfsAndShortPalettes) {
 TEST(BiffReader, SizesInPixels) {
   TApproximateTextMeasurer measurer(96);
   TScopedTextMeasurer scoped(measurer);
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   std::vector<std::uint8_t> row = Bytes({2, 0, 4, 300, 0, 0, 0x0020, 15});
   std::vector<std::uint8_t> ignored = Bytes({3, 0, 4, 0x80FF, 0, 0, 0x0080, 15});
   sheet.Body.Record(0x0208, row).Record(0x0208, ignored)
@@ -467,7 +475,7 @@ TEST(BiffReader, SizesInPixels) {
 }
 
 TEST(BiffReader, ProgressInWholePercentsEndsAtHundred) {
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   for (std::uint16_t i = 0; i < 300; ++i) sheet.Body.Record(0x0203, CellData(i, 0, 15, Double(i)));
   TReadResult r;
   Read(BuildWorkbook(StandardGlobals(), {sheet}), r);
@@ -484,7 +492,7 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
     TResString Message;
   };
   auto withSheet = [](TBiffBuilder globals, TBiffBuilder body) {
-    TSheetSpec sheet{"S"};
+    TSheetLayout sheet{"S"};
     sheet.Body = std::move(body);
     return BuildWorkbook(globals, {sheet});
   };
@@ -561,7 +569,7 @@ TEST(BiffReader, MutatedStreamsNeverCrash) {
   // either succeeds or reports the damage.
   TBiffBuilder globals = StandardGlobals();
   globals.Record(0x00FC, SstOf({"alpha", "beta"}));
-  TSheetSpec sheet{"S"};
+  TSheetLayout sheet{"S"};
   std::vector<std::uint8_t> mulrk = Bytes({3, 1, 15});
   PutU32(mulrk, 10);
   PutU16(mulrk, 1);
@@ -585,6 +593,31 @@ TEST(BiffReader, MutatedStreamsNeverCrash) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+}  // namespace
+}  // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+using namespace testing;
+
+TEST(BiffReader, WorksheetWithAWrongOffsetTakesTheNextUnreadPage) {
+  TSheetLayout first{"First"}, second{"Second"};
+  first.Body.Record(0x0203, CellData(0, 0, 15, Double(1)));
+  second.Body.Record(0x0203, CellData(0, 0, 15, Double(2)));
+  std::vector<std::uint8_t> stream = BuildWorkbook(StandardGlobals(), {first, second});
+  // Point the first BOUNDSHEET somewhere else.
+  TBiffRecordStream records(stream);
+  TBiffRecord record;
+  while (records.Next(record) && record.Id != 0x0085) {}
+  ASSERT_EQ(record.Id, 0x0085);
+  stream[record.Offset + 4] ^= 0x01;
+  TReadResult r;
+  Read(stream, r);
+  EXPECT_EQ(CellAt(r, 0, 0, 0).Text, u"1");
+  EXPECT_EQ(CellAt(r, 1, 0, 0).Text, u"2");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/platform_services.h"
 #include "platform/unicode_text.h"
+#include "xls/compound_document_reader.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,9 @@ std::optional<TWritten> WriteWithXlwt(const TTempDirectory& temp, const std::str
   std::ofstream(script) << kWriterScript;
   const auto file = temp.Path() / ("book-" + mode + ".xls");
   if (RunPython(script.string(), {file.string(), mode}) != 0) return std::nullopt;
-  const auto streamFile = temp.Path() / ("Workbook-" + mode);
-  auto oracle = LoadOracle(file, streamFile);
+  auto oracle = LoadOracle(file);
   if (!oracle) return std::nullopt;
-  return TWritten{std::move(*oracle), ReadFileBytes(streamFile)};
+  return TWritten{std::move(*oracle), ReadWorkbookStream(ReadFileBytes(file))};
 }
 
 // The low two bits of every RK value in RK and MULRK records.

@@ -3,6 +3,8 @@
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
 
+#include <fstream>
+
 namespace tabulora::testing {
 
 std::vector<std::uint8_t> BofData(std::uint16_t type) {
@@ -13,7 +15,7 @@ std::vector<std::uint8_t> BofData(std::uint16_t type) {
 }
 
 std::vector<std::uint8_t> BuildWorkbook(const TBiffBuilder& globals,
-                                        const std::vector<TSheetSpec>& sheets) {
+                                        const std::vector<TSheetLayout>& sheets) {
   TBiffBuilder head;
   head.Record(0x0809, BofData(kBofGlobals));
   std::size_t globalsSize = head.Size() + globals.Size() + 4;  // with the EOF
@@ -65,16 +67,29 @@ std::vector<std::uint8_t> CellData(std::uint16_t row, std::uint16_t col, std::ui
   return data;
 }
 
-void ReadStream(const std::vector<std::uint8_t>& stream, TReadResult& result,
-                const TFormatSettings& settings) {
-  TcxExcelFileReader reader(&result.Book, result.Converter, FakeClassifyFormat, settings);
-  reader.SetOnProgress([&result](int percent) { result.Progress.push_back(percent); });
+namespace {
+
+void Read(TcxExcelFileReader& reader, TReadResult& result, bool assigned) {
   // As the book does: a stream the reader refuses is no workbook.
-  if (!reader.AssignStream(stream))
-    throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+  if (!assigned) throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+  reader.SetOnProgress([&result](int percent) { result.Progress.push_back(percent); });
   reader.OpenStream();
   result.HasUnknownFunction = reader.HasUnknownFunction();
   result.Date1904 = reader.Date1904();
+}
+
+} // namespace
+
+void ReadStream(const std::vector<std::uint8_t>& stream, TReadResult& result,
+                const TFormatSettings& settings) {
+  TcxExcelFileReader reader(&result.Book, result.Converter, FakeClassifyFormat, settings);
+  Read(reader, result, reader.AssignWorkbookStream(stream));
+}
+
+void ReadXlsFile(const std::filesystem::path& file, TReadResult& result) {
+  TcxExcelFileReader reader(&result.Book, result.Converter, FakeClassifyFormat, TFormatSettings());
+  std::ifstream in(file, std::ios::binary);
+  Read(reader, result, reader.AssignStream(in));
 }
 
 } // namespace tabulora::testing

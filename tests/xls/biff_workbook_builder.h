@@ -7,6 +7,7 @@
 #include "platform/format_settings.h"
 #include "xls/biff_reader.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ inline constexpr std::uint16_t kBofGlobals = 0x0005;
 inline constexpr std::uint16_t kBofWorksheet = 0x0010;
 inline constexpr std::uint16_t kBofChart = 0x0020;
 
-struct TSheetSpec {
-  explicit TSheetSpec(std::string name, std::uint8_t visibility = 0, std::uint8_t type = 0)
+struct TSheetLayout {
+  explicit TSheetLayout(std::string name, std::uint8_t visibility = 0, std::uint8_t type = 0)
       : Name(std::move(name)), Visibility(visibility), Type(type) {}
   std::string Name;
   std::uint8_t Visibility = 0;
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> BofData(std::uint16_t type);
 // BOF, one BOUNDSHEET per sheet, the globals records, EOF, then each sheet's
 // BOF, body and EOF.
 std::vector<std::uint8_t> BuildWorkbook(const TBiffBuilder& globals,
-                                        const std::vector<TSheetSpec>& sheets);
+                                        const std::vector<TSheetLayout>& sheets);
 
 // The records every usable globals section has: one font and 16 XF records
 // of the default kind (font 0, format 0, locked).
@@ -55,5 +56,7 @@ struct TReadResult {
 // format classification; exceptions pass.
 void ReadStream(const std::vector<std::uint8_t>& stream, TReadResult& result,
                 const TFormatSettings& settings = TFormatSettings());
+// The same for an .xls file, through the compound document reader.
+void ReadXlsFile(const std::filesystem::path& file, TReadResult& result);
 
 } // namespace tabulora::testing

@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 #include "xls/biff_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -66,13 +67,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::optional<TOracle> LoadOracle(const std::filesystem::path& source,
-                                  const std::optional<std::filesystem::path>& streamOut) {
+std::optional<TOracle> LoadOracle(const std::filesystem::path& source) {
   TTempDirectory temp;
   const auto output = temp.Path() / "cells.tsv";
-  std::vector<std::string> args = {source.string(), output.string()};
-  if (streamOut) args.push_back(streamOut->string());
-  if (RunPython(std::string(TABULORA_SOURCE_DIR) + "/tests/xls/peer/dump_cells.py", args) != 0)
+  if (RunPython(std::string(TABULORA_SOURCE_DIR) + "/tests/xls/peer/dump_cells.py",
+                {source.string(), output.string()}) != 0)
     return std::nullopt;
   TOracle oracle;
   std::ifstream in(output);
@@ -85,6 +84,12 @@ std::optional<TOracle> LoadOracle(const std::filesystem::path& source,
     } else if (f[0] == "S" && f.size() >= 4) {
       oracle.SheetNames.push_back(Utf8ToUtf16(FromHex(f[2])));
       oracle.SheetVisibility.push_back(std::stoi(f[3]));
+    } else if (f[0] == "M" && f.size() >= 6) {
+      oracle.Merged.push_back({std::stoi(f[1]), TRect{std::stoi(f[4]), std::stoi(f[2]),
+                                                      std::stoi(f[5]) - 1, std::stoi(f[3]) - 1}});
+    } else if (f[0] == "H" && f.size() >= 4) {
+      oracle.Hidden.push_back(
+          {std::stoi(f[1]), {f[2] == "col" ? hkColumns : hkRows, std::stoi(f[3])}});
     } else if (f[0] == "C" && f.size() >= 7) {
       oracle.Cells.push_back({std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), f[4],
                               f[4] == "text" ? FromHex(f[5]) : f[5], f[6] == "1"});
@@ -98,7 +103,24 @@ TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book)
   std::map<std::u16string, const TRecordingSheet*> pages;
   for (const auto& sheet : book.Sheets) pages.emplace(sheet->Name, sheet.get());
   for (const auto& expected : oracle.Cells) {
-    if (expected.Formula || expected.Type == "blank") {
+    if (expected.Formula) {
+      // The formula text, not the cached result, reaches the cell; a shared
+      // or array formula reaches every cell that refers to it.
+      auto& [matched, compared] = result.ByType["formula"];
+      ++compared;
+      const auto page = pages.find(oracle.SheetNames.at(static_cast<std::size_t>(expected.Sheet)));
+      const TRecordedCell* cell =
+          page == pages.end() ? nullptr : page->second->Cell(expected.Col, expected.Row);
+      if (cell && (cell->Kind == TValueKind::Formula || cell->Kind == TValueKind::SetText ||
+                   cell->Text == ResString(TResString::sErrRef)))
+        ++matched;
+      else
+        result.Mismatches.push_back("formula at sheet " + std::to_string(expected.Sheet) + " row " +
+                                    std::to_string(expected.Row) + " col " +
+                                    std::to_string(expected.Col) + " has no formula text");
+      continue;
+    }
+    if (expected.Type == "blank") {
       ++result.Skipped;
       continue;
     }
@@ -134,6 +156,43 @@ TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book)
     }
     if (ok) ++matched;
     else result.Mismatches.push_back(where.str() + "read " + text);
+  }
+
+  auto sheetOf = [&](int index) -> const TRecordingSheet* {
+    const auto page = pages.find(oracle.SheetNames.at(static_cast<std::size_t>(index)));
+    return page == pages.end() ? nullptr : page->second;
+  };
+  auto tally = [&](const char* what, bool ok, const std::string& detail) {
+    auto& [matched, compared] = result.ByType[what];
+    ++compared;
+    if (ok) ++matched;
+    else result.Mismatches.push_back(std::string(what) + " " + detail);
+  };
+  for (std::size_t i = 0; i < oracle.SheetNames.size(); ++i) {
+    const TRecordingSheet* sheet = sheetOf(static_cast<int>(i));
+    tally("sheet", sheet && sheet->Visible == (oracle.SheetVisibility[i] == 0),
+          "sheet " + std::to_string(i) + " missing or of other visibility");
+  }
+  for (const auto& [index, rect] : oracle.Merged) {
+    const TRecordingSheet* sheet = sheetOf(index);
+    tally("merged",
+          sheet && std::find(sheet->Merged.begin(), sheet->Merged.end(), rect) != sheet->Merged.end(),
+          "sheet " + std::to_string(index) + " rows " + std::to_string(rect.Top) + ".." +
+              std::to_string(rect.Bottom) + " cols " + std::to_string(rect.Left) + ".." +
+              std::to_string(rect.Right));
+  }
+  for (const auto& [index, entry] : oracle.Hidden) {
+    const auto [kind, position] = entry;
+    if (kind == hkColumns && position > 255) continue;
+    const TRecordingSheet* sheet = sheetOf(index);
+    bool ok = false;
+    if (sheet) {
+      const auto& headers = kind == hkColumns ? sheet->Columns : sheet->Rows;
+      const auto it = headers.find(position);
+      ok = it != headers.end() && !it->second.Visible;
+    }
+    tally("hidden", ok, "sheet " + std::to_string(index) + (kind == hkColumns ? " col " : " row ") +
+                            std::to_string(position));
   }
   return result;
 }

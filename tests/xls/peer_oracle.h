@@ -22,8 +22,10 @@ struct TOracleCell {
 struct TOracle {
   int DateMode = 0;
   std::vector<std::u16string> SheetNames;
-  std::vector<int> SheetVisibility;
+  std::vector<int> SheetVisibility;  // 0 visible, 1 hidden, 2 very hidden
   std::vector<TOracleCell> Cells;
+  std::vector<std::pair<int, TRect>> Merged;  // sheet, inclusive rectangle
+  std::vector<std::pair<int, std::pair<TcxSSHeaderKind, int>>> Hidden;  // sheet, header, index
 };
 
 // Whether /usr/bin/python3 with xlrd (and xlwt when asked) is there.
@@ -31,23 +33,24 @@ bool PythonPeerAvailable(bool needXlwt = false);
 // Runs /usr/bin/python3 on a script text with arguments; the exit code.
 int RunPython(const std::string& script, const std::vector<std::string>& args);
 
-// The oracle of an .xls file (read by xlrd; its Workbook stream copied to
-// streamOut when given) or of a corpus oracle file; nothing when the peer
-// could not read it.
-std::optional<TOracle> LoadOracle(const std::filesystem::path& source,
-                                  const std::optional<std::filesystem::path>& streamOut = {});
+// The oracle of an .xls file (read by xlrd) or of a corpus oracle file;
+// nothing when the peer could not read it.
+std::optional<TOracle> LoadOracle(const std::filesystem::path& source);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
 struct TComparison {
-  std::map<std::string, std::pair<int, int>> ByType;  // type -> (matched, compared)
-  int Skipped = 0;                                    // formula results and blanks
+  // type -> (matched, compared); cell types and "sheet", "merged", "hidden"
+  std::map<std::string, std::pair<int, int>> ByType;
+  int Skipped = 0;                                    // blanks
   std::vector<std::string> Mismatches;
   bool AllMatched() const { return Mismatches.empty(); }
 };
 
 // Compares value cells (numbers within 1e-12 relative, texts exactly,
-// booleans, errors); dates of a 1904 file are expected shifted onto 1900.
+// booleans, errors; dates of a 1904 file are expected shifted onto 1900),
+// sheet visibility, merged areas and hidden columns (up to 255) and rows;
+// cells the oracle marks as formulas must have received formula text.
 TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book);
 
 } // namespace tabulora::testing

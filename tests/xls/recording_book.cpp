@@ -1,5 +1,6 @@
 #include "recording_book.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tabulora::testing {
@@ -9,7 +10,12 @@ namespace {
 class TRecordingStyle : public IcxSpreadSheetCellStyle {
 public:
   explicit TRecordingStyle(TRecordedCell& cell) : FCell(cell) {}
-  void AssignStyleRec(const TcxSSCellStyleRec& rec, bool) override { FCell.Style = rec; }
+  void AssignStyleRec(const TcxSSCellStyleRec& rec, bool) override {
+    FCell.Style = rec;
+    FCell.Style->FontPtr = nullptr;
+    FCell.Font.reset();
+    if (rec.FontPtr) FCell.Font = *rec.FontPtr;
+  }
 
 private:
   TRecordedCell& FCell;
@@ -74,6 +80,13 @@ IcxBookSheet* TRecordingBook::AddSheet(const std::u16string& name, bool) {
   return Sheets.back().get();
 }
 
+void TRecordingBook::SetDefaultStyle(const TcxSSCellStyleRec& rec) {
+  DefaultStyle = rec;
+  DefaultStyle->FontPtr = nullptr;
+  DefaultFont.reset();
+  if (rec.FontPtr) DefaultFont = *rec.FontPtr;
+}
+
 void TRecordingBook::DefineName(const std::u16string& name, std::int32_t page, const TRect& area) {
   Names.push_back({name, page, area});
 }
@@ -95,6 +108,8 @@ std::u16string FakeFormulaText(std::span<const std::uint8_t> tokens) {
     text.push_back(kHex[b >> 4]);
     text.push_back(kHex[b & 15]);
   }
+  // A reference-error token shows as the codec shows a lost reference.
+  if (std::find(tokens.begin(), tokens.end(), 0x2A) != tokens.end()) text += u"+#REF!";
   return text;
 }
 

@@ -22,7 +22,8 @@ enum class TValueKind { None, Typed, Plain, Formula, SetText };
 struct TRecordedCell {
   std::u16string Text;
   TValueKind Kind = TValueKind::None;
-  std::optional<TcxSSCellStyleRec> Style;
+  std::optional<TcxSSCellStyleRec> Style;  // its FontPtr is not kept
+  std::optional<TcxSSFontRec> Font;         // a copy of the style's font
   int Assignments = 0;
 };
 
@@ -70,7 +71,7 @@ public:
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override { return static_cast<std::int32_t>(Sheets.size()); }
   void SetProtected(bool value) override { Protected = value; }
-  void SetDefaultStyle(const TcxSSCellStyleRec& rec) override { DefaultStyle = rec; }
+  void SetDefaultStyle(const TcxSSCellStyleRec& rec) override;
   void SetPalette(const TcxPaletteColors& colors) override { Palette = colors; }
   void SetPageVisible(std::int32_t page, bool visible) override;
   void SetDate1904(bool value) override { Date1904 = value; }
@@ -85,13 +86,15 @@ public:
   std::vector<std::unique_ptr<TRecordingSheet>> Sheets;
   std::vector<TName> Names;
   bool Protected = false;
-  std::optional<TcxSSCellStyleRec> DefaultStyle;
+  std::optional<TcxSSCellStyleRec> DefaultStyle;  // its FontPtr is not kept
+  std::optional<TcxSSFontRec> DefaultFont;
   std::optional<TcxPaletteColors> Palette;
   std::optional<bool> Date1904;
 };
 
-// Renders tokens as "=T<hex bytes>" (empty tokens: empty text) and records
-// each call; a token byte 0xEE stands for a function the engine lacks.
+// Renders tokens as "=T<hex bytes>" (empty tokens: empty text), followed by
+// "+#REF!" when they hold a reference-error token (0x2A), and records each
+// call; a token byte 0xEE stands for a function the engine lacks.
 class TFakeFormulaConverter : public IcxBiffFormulaConverter {
 public:
   struct TCall {

@@ -1,13 +1,14 @@
 """Writes what an independent reader sees in a workbook as tab-separated lines
 for the reader tests: the sheets and every value cell.
 
-  dump_cells.py <file.xls | oracle.json | oracle.json.gz> <output.tsv> [workbook-stream-output]
+  dump_cells.py <file.xls | oracle.json | oracle.json.gz> <output.tsv>
 
-An .xls file is read with xlrd (and its Workbook stream copied out when a third
-argument is given); an oracle file is taken as it stands. Lines:
+An .xls file is read with xlrd; an oracle file is taken as it stands. Lines:
   D <datemode>
   S <index> <name as UTF-8 hex> <visibility>
   C <sheet index> <row> <col> <type> <value> <formula 0/1>
+  M <sheet index> <first row> <last row + 1> <first col> <last col + 1>
+  H <sheet index> col|row <index>          (a hidden column or row)
 with type text (value: UTF-8 hex), number or date (repr of the float),
 bool (0/1), error (the code).
 """
@@ -31,19 +32,16 @@ def from_oracle(path):
     for s in x["sheets"]:
         cells = [(c["row"], c["col"], c["type"], c["value"], bool(c.get("formula")))
                  for c in s["cells"]]
-        sheets.append((s["name"], s.get("visibility", 0), cells))
+        hidden = [("col", i) for info in s.get("colinfo", []) if info.get("hidden")
+                  for i in range(info["first"], info["last"] + 1)]
+        hidden += [("row", info["row"]) for info in s.get("rowinfo", []) if info.get("hidden")]
+        sheets.append((s["name"], s.get("visibility", 0), cells, s.get("merged", []), hidden))
     return x.get("datemode", 0), sheets
 
 
-def from_xls(path, stream_out):
+def from_xls(path):
     import xlrd
-    import xlrd.compdoc
     data = open(path, "rb").read()
-    if stream_out:
-        doc = xlrd.compdoc.CompDoc(data, logfile=open("/dev/null", "w"))
-        stream = doc.get_named_stream("Workbook")
-        if stream:
-            open(stream_out, "wb").write(stream)
     book = xlrd.open_workbook(file_contents=data, formatting_info=True,
                               logfile=open("/dev/null", "w"))
     names = {1: "text", 2: "number", 3: "date", 4: "bool", 5: "error", 6: "blank"}
@@ -55,20 +53,21 @@ def from_xls(path, stream_out):
                 cell = s.cell(r, c)
                 if cell.ctype in names:
                     cells.append((r, c, names[cell.ctype], cell.value, False))
-        sheets.append((s.name, s.visibility, cells))
+        hidden = [("col", i) for i, info in s.colinfo_map.items() if info.hidden]
+        hidden += [("row", i) for i, info in s.rowinfo_map.items() if info.hidden]
+        sheets.append((s.name, s.visibility, cells, s.merged_cells, hidden))
     return book.datemode, sheets
 
 
 def main():
     source, output = sys.argv[1], sys.argv[2]
-    stream_out = sys.argv[3] if len(sys.argv) > 3 else None
-    result = from_xls(source, stream_out) if source.endswith(".xls") else from_oracle(source)
+    result = from_xls(source) if source.endswith(".xls") else from_oracle(source)
     if result is None:
         return 2
     datemode, sheets = result
     with open(output, "w", encoding="ascii") as out:
         out.write("D\t%d\n" % datemode)
-        for i, (name, visibility, cells) in enumerate(sheets):
+        for i, (name, visibility, cells, merged, hidden) in enumerate(sheets):
             out.write("S\t%d\t%s\t%d\n" % (i, hexed(name), visibility))
             for row, col, kind, value, formula in cells:
                 if kind == "text":
@@ -82,6 +81,10 @@ def main():
                 else:
                     value = ""
                 out.write("C\t%d\t%d\t%d\t%s\t%s\t%d\n" % (i, row, col, kind, value, formula))
+            for r1, r2, c1, c2 in merged:
+                out.write("M\t%d\t%d\t%d\t%d\t%d\n" % (i, r1, r2, c1, c2))
+            for kind, index in hidden:
+                out.write("H\t%d\t%s\t%d\n" % (i, kind, index))
     return 0
 
 
