@@ -247,11 +247,12 @@ void TcxCustomSpreadSheetBook::SetAutoRecalc(bool Value) {
 }
 
 void TcxCustomSpreadSheetBook::ClearAll() {
+  // The history first: its steps hold formula copies that go back to the cache.
+  FHistory->Clear();
   FreePages();
   FFormulasCache->Clear();
   FStyleCache->Clear();
   FActivePage = 0;
-  FHistory->Clear();
   RefreshTabs();
   FListener.Refresh();
 }

@@ -18,16 +18,16 @@ namespace tabulora {
 
 namespace {
 
+// The formats chosen for recognised values. Their style positions (what
+// TcxSSCellStyle::SetFormat takes) equal their indexes.
 constexpr TxlsDataFormat kCurrencyFormat = 8;
 constexpr TxlsDataFormat kDateFormat = 14;
 constexpr TxlsDataFormat kTimeFormat = 21;
 constexpr TxlsDataFormat kDateTimeFormat = 22;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-std::u16string_view Trimmed(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::u16string_view TrimmedSpaces(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
   return text;
 }
 
@@ -38,7 +38,7 @@ TxlsDataFormat FormatOf(const TcxSSCellRec& rec) {
 } // namespace
 
 bool IsFormulaText(std::u16string_view text) {
-  const std::u16string_view t = Trimmed(text);
+  const std::u16string_view t = TrimmedSpaces(text);
   if (t.size() < 2 || t.front() != u'=') return false;
   const std::size_t hash = t.find(u'#');
   return hash == std::u16string_view::npos || t.substr(0, hash).find(u'"') != std::u16string_view::npos;

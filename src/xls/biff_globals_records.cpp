@@ -91,7 +91,7 @@ void TcxExcelFileReader::ReadProtect(TBiffRecordCursor& c) {
   const bool value = (c.ReadU16() & 1) != 0;
   if (FCurrentSheet)
     FCurrentSheet->SetProtected(value);
-  else if (FCurrentPage < 0)
+  else if (FInGlobals)
     FOwner->SetProtected(value);
 }
 

@@ -49,9 +49,9 @@ public:
   bool AssignStream(std::istream& AStream);
   // Takes a copy of a bare Workbook stream; false when it is empty.
   bool AssignWorkbookStream(std::span<const std::uint8_t> workbookStream);
-  // Reads the assigned stream into the book, then lets the stream go. A damaged or encrypted stream
-  // raises ESpreadSheetError "Invalid stream format" (SST damage its own
-  // messages); what was read before stays in the book.
+  // Reads the assigned stream into the book, then lets the stream go. A
+  // damaged or encrypted stream raises ESpreadSheetError "Invalid stream
+  // format" (SST damage its own messages); what was read before stays.
   void OpenStream();
 
   bool HasUnknownFunction() const { return FHasUnknownFunction; }

@@ -268,6 +268,43 @@ TEST_F(UndoHistory, FormulaCellsComeBackWithACopyOfTheirRecord) {
   EXPECT_EQ(formulas.Live.size(), 1u);
 }
 
+TEST_F(UndoHistory, AFailedRecordingEmptiesBothListsAndLeavesTheCell) {
+  auto cache = std::make_unique<TTrackingFormulasCache>();
+  TTrackingFormulasCache& formulas = *cache;
+  Book.SetFormulasCache(std::move(cache));
+  WriteKind(0, 0, u"=1", dtFunction, 0.0, formulas.Add(5));
+  Write(1, 0, u"undone");
+  History().Undo(1);
+  ASSERT_EQ(UndoCount(), 1);
+  ASSERT_EQ(RedoCount(), 1);
+  const TCellState formula = State(0, 0);
+
+  formulas.FailClone = true;  // the snapshot of the formula cell cannot be taken
+  EXPECT_THROW(Write(0, 0, u"text"), std::bad_alloc);
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_EQ(RedoCount(), 0);
+  EXPECT_EQ(State(0, 0), formula);  // the change was not made
+
+  formulas.FailClone = false;
+  Write(0, 0, u"text");
+  EXPECT_EQ(UndoCount(), 1);
+  History().Undo(1);
+  EXPECT_EQ(State(0, 0), formula);
+}
+
+TEST_F(UndoHistory, APositionHiddenByAMergedAreaKeepsItsOwnState) {
+  Write(1, 1, u"top-left");
+  Storage().MergedCells().AddMerge({1, 1, 4, 4});  // as a file brings it: no records inside
+  ASSERT_EQ(Read(2, 2), u"top-left");
+  Write(2, 2, u"own");
+  History().Undo(1);
+  EXPECT_FALSE(Storage().HasCell(2, 2));  // not the top-left cell's record
+  History().Redo(1);
+  TcxSSCellRec rec;
+  ASSERT_TRUE(Storage().GetOwnCellRec(2, 2, rec));
+  EXPECT_EQ(rec.Text, u"own");
+}
+
 TEST_F(UndoHistory, UndoRecalculatesEveryFormulaWhateverTheLock) {
   auto cache = std::make_unique<TTrackingFormulasCache>();
   TTrackingFormulasCache& formulas = *cache;

@@ -16,6 +16,7 @@
 #include <map>
 #include <ostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -36,6 +37,7 @@ public:
   }
   TcxSSFuncRec* Clone(const TcxSSFuncRec* funcRec) override {
     if (!funcRec) return nullptr;
+    if (FailClone) throw std::bad_alloc();
     auto rec = std::make_unique<TcxSSFuncRec>(*funcRec);
     TcxSSFuncRec* raw = rec.get();
     Live[raw] = std::move(rec);
@@ -52,6 +54,7 @@ public:
   }
 
   std::map<TcxSSFuncRec*, std::unique_ptr<TcxSSFuncRec>> Live;
+  bool FailClone = false;
   int FullRecalcs = 0;
   std::vector<std::int32_t> LockCountsSeen;
 };

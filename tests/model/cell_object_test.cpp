@@ -168,6 +168,8 @@ TEST_F(CellObjectTest, FormulaCellWithDateFormatEditsAsFormula) {
 }
 
 TEST_F(CellObjectTest, RetypingTextReplacesFormulaAndDate) {
+  // Undo steps keep formula copies of their own: count only the cells' formulas.
+  book.SetHistory(std::make_unique<TcxSSNoHistory>());
   Cell(0, 0)->SetText(u"=1+2");
   ASSERT_EQ(link->Cache().FuncCount(), 1);
   Cell(0, 0)->SetText(u"abc");
@@ -214,6 +216,29 @@ TEST_F(CellObjectTest, DisplayTextFormatsNumbersAndBooleansButNotTextFormat) {
             : TcxSSUtils::FormatText(c.Number, c.ExpectFormat, 2, color, book.FormatSettings());
     EXPECT_EQ(Utf8(Cell(0, row)->DisplayText()), Utf8(expected));
     ++row;
+  }
+}
+
+TEST_F(CellObjectTest, GridDisplayTextFollowsTheValueKind) {
+  book.SetPrecision(3);
+  Cell(0, 0)->SetText(u"1/2/2013 12:30");
+  Cell(0, 1)->Style().SetFormat(2);
+  Cell(0, 1)->SetText(u"2.71828");
+  Cell(0, 2)->SetText(u"=A2*2");
+  SetFormat(0, 3, 49);
+  Cell(0, 3)->SetText(u"2.71828");
+  Cell(0, 4)->SetText(u"TRUE");
+  book.Recalc();
+  TcxSSColor color = 0;
+  const TFormatSettings& settings = book.FormatSettings();
+  const std::u16string expected[] = {
+      TcxSSUtils::FormatText(Date(2013, 1, 2) + Time(12, 30), 22, 3, color, settings),
+      TcxSSUtils::FormatText(2.71828, 2, 3, color, settings),
+      TcxSSUtils::FormatText(2.71828 * 2, 0, 3, color, settings), u"2.71828", u"TRUE"};
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Utf8(book.Pages(0).DataStorage().GetCellDisplayText(0, row, color)),
+              Utf8(expected[row]));
   }
 }
 

@@ -1,6 +1,8 @@
 // Protection of cells against writes, and the one undo step per cell object.
 
 #include "book_formula_link.h"
+#include "editing/history.h"
+#include "editing/history_actions.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 #include "model_test_support.h"
@@ -196,6 +198,53 @@ TEST_F(CellProtectionTest, OneUndoGroupPerCellObject) {
   book.GetCellObject(6, 0)->SetText(u"1");
   EXPECT_EQ(history->Descriptions.size(), groups);
   history->EndUpdate();
+}
+
+// With the book's own history: every typed entry is one step, undone and
+// redone as a whole although the amount, the date and the formula each
+// store their cell more than once.
+TEST(CellObjectHistory, EachTypedEntryUndoesAsOneStep) {
+  std::unique_ptr<TBookFormulaLink> link;  // outlives the book's cache
+  TcxSpreadSheetBook book;
+  link = std::make_unique<TBookFormulaLink>(book);
+  link->Install();
+  auto& history = dynamic_cast<TcxCustomHistory&>(book.History());
+  const std::u16string inputs[] = {u"$1,234.50", u"1/2/2013", u"=1+2"};
+  struct TState {
+    std::u16string Text;
+    TcxSSDataType Kind;
+    TxlsDataFormat Format;
+  };
+  auto state = [&](int row) {
+    TcxSSCellRec rec;
+    book.Pages(0).DataStorage().GetCellRec(0, row, rec);
+    return TState{rec.Text, rec.DataType, rec.StylePtr->FormatIndex};
+  };
+  std::vector<TState> typed;
+  for (int row = 0; row < 3; ++row) {
+    book.GetCellObject(0, row)->SetText(inputs[row]);
+    typed.push_back(state(row));
+    ASSERT_EQ(history.UndoActions().ChildCount(), row + 1);
+  }
+  ASSERT_EQ(typed[0].Format, 8);
+  ASSERT_EQ(typed[1].Kind, dtDateTime);
+  ASSERT_EQ(typed[2].Kind, dtFunction);
+  for (int row = 2; row >= 0; --row) {
+    SCOPED_TRACE(row);
+    history.Undo(1);
+    const TState s = state(row);
+    EXPECT_TRUE(s.Text.empty());
+    EXPECT_EQ(s.Kind, dtText);
+    EXPECT_EQ(s.Format, 0);
+  }
+  history.Redo(3);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const TState s = state(row);
+    EXPECT_EQ(Utf8(s.Text), Utf8(typed[row].Text));
+    EXPECT_EQ(s.Kind, typed[row].Kind);
+    EXPECT_EQ(s.Format, typed[row].Format);
+  }
 }
 
 }  // namespace

@@ -490,6 +490,7 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
     const char* Name;
     std::vector<std::uint8_t> Stream;
     TResString Message;
+    std::u16string Diagnostic = {};  // part of the reader's diagnostic, when checked
   };
   auto withSheet = [](TBiffBuilder globals, TBiffBuilder body) {
     TSheetLayout sheet{"S"};
@@ -500,7 +501,8 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
   {
     TBiffBuilder g = StandardGlobals();
     g.Record(0x002F, Bytes({0, 1, 1}));
-    cases.push_back({"encrypted", withSheet(g, {}), TResString::sInvalidStreamFormat});
+    cases.push_back({"encrypted", withSheet(g, {}), TResString::sInvalidStreamFormat,
+                     u"record 0x002F"});
   }
   {
     std::vector<std::uint8_t> s = withSheet(StandardGlobals(), {});
@@ -519,7 +521,7 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
     TBiffBuilder body;
     body.Record(0x0203, CellData(0, 0, 15, {1, 2}));
     cases.push_back({"short NUMBER", withSheet(StandardGlobals(), body),
-                     TResString::sInvalidStreamFormat});
+                     TResString::sInvalidStreamFormat, u"record 0x0203 at offset"});
   }
   {
     TBiffBuilder b;
@@ -560,6 +562,7 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
       ADD_FAILURE() << "no error";
     } catch (const ESpreadSheetError& e) {
       EXPECT_EQ(e.Message(), ResString(test.Message));
+      EXPECT_NE(r.Diagnostic.find(test.Diagnostic), std::u16string::npos) << Utf16ToUtf8(r.Diagnostic);
     }
   }
 }

@@ -73,7 +73,12 @@ void Read(TcxExcelFileReader& reader, TReadResult& result, bool assigned) {
   // As the book does: a stream the reader refuses is no workbook.
   if (!assigned) throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
   reader.SetOnProgress([&result](int percent) { result.Progress.push_back(percent); });
-  reader.OpenStream();
+  try {
+    reader.OpenStream();
+  } catch (const ESpreadSheetError&) {
+    result.Diagnostic = reader.Diagnostic();
+    throw;
+  }
   result.HasUnknownFunction = reader.HasUnknownFunction();
   result.Date1904 = reader.Date1904();
 }

@@ -50,6 +50,7 @@ struct TReadResult {
   bool HasUnknownFunction = false;
   bool Date1904 = false;
   std::vector<int> Progress;
+  std::u16string Diagnostic;  // the reader's, after an error
 };
 
 // Reads the stream into a recording book with the fake converter and the fake
