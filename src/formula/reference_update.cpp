@@ -110,7 +110,8 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position) {
   TcxRefUpdateResult result = TcxRefUpdateResult::Unchanged;
-  bool complete = ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
+  // A stream cut short (damaged pasted data) is updated as far as it reads.
+  ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
     if (layout.HasSheet ? ReadTokenU16(p + 1) != page : !formulaOnPage) return true;
     // Sheet-qualified parts are indexes whatever their flags; other relative
     // parts are offsets from the formula cell.
@@ -149,7 +150,7 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
     }
     return true;
   });
-  return complete ? result : TcxRefUpdateResult::Invalid;
+  return result;
 }
 
 bool ReferencesResolve(const std::vector<std::uint8_t>& tokens, std::int32_t col,

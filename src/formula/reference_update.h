@@ -41,7 +41,8 @@ struct TcxRefPosition {
 // references without a sheet when the formula lies on that page
 // (formulaOnPage), and references qualified with that page's index. Invalid
 // when a reference lay wholly inside deleted cells or would resolve outside
-// the sheet; the stream may then be partly updated.
+// the sheet; the stream may then be partly updated. A stream cut short is
+// updated up to the cut.
 TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const TcxRefBand& band,
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position);

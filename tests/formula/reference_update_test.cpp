@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -353,6 +354,21 @@ TEST_P(PasteTable, RelativePartsFollowThePaste) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasteTable, ::testing::ValuesIn(kPasteCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ReferenceUpdate, DamagedStreamIsUpdatedUpToTheCut) {
+  PcxSSFuncRec rec = Put(0, D1, u"=$B$1+Sheet2!B2");
+  rec->FuncTree.Tokens.resize(rec->FuncTree.Tokens.size() - 6);
+  const std::u16string storedText = Book.Cell(0, 3, 0).Text;
+  TcxSSFuncRec expected = Parse(u"=$C$1", 4, 0);
+  Edit(Insert, Columns, 1, 1);
+  ASSERT_TRUE(Cache.Contains(rec));
+  EXPECT_EQ(rec->Col, 4);
+  EXPECT_TRUE(std::equal(expected.FuncTree.Tokens.begin(), expected.FuncTree.Tokens.end(),
+                         rec->FuncTree.Tokens.begin()));
+  // Its text cannot be rebuilt: the cell keeps the one it had.
+  EXPECT_EQ(Book.Cell(0, 3, 0).Text, storedText);
+  EXPECT_FALSE(Messages().empty());
+}
 
 TEST_F(ReferenceUpdate, DamagedStreamsDoNotValidate) {
   TcxSSFuncRec rec = Parse(u"=A1+Sheet2!B2");
