@@ -462,12 +462,18 @@ void TcxFormulaReader::ConvertArray() {
 
 // ---- operators ----
 
+// The left operand's text grows in place, so a long chain of operators
+// costs time in proportion to its text.
 void TcxFormulaReader::ConvertBinaryOperator() {
-  std::vector<TOperand> operands;
-  if (!PopOperands(2, operands)) return;
+  if (FStringList.size() < 2) return Fail();
   const std::u16string_view op =
       FToken == 0x10 ? std::u16string_view(&FListSeparator, 1) : kOperatorTexts[FToken - 0x03];
-  Push(operands[0].Text + std::u16string(op) + operands[1].Text);
+  TOperand right = std::move(FStringList.back());
+  FStringList.pop_back();
+  TOperand& left = FStringList.back();
+  left.Text += op;
+  left.Text += right.Text;
+  left.Name = false;
 }
 
 void TcxFormulaReader::ConvertUnaryMinus() {
