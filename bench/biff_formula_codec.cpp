@@ -1,7 +1,7 @@
 // Formula codec speed: reading the BIFF8 tokens of =A1*B1+SUM(C1:E1) as
-// text, writing the engine's tokens of that formula as BIFF8 tokens, and
-// both directions for one long formula (a sum of n cells), which must grow
-// linearly with n.
+// text, writing the engine's tokens of that formula as BIFF8 tokens, both
+// directions for one long formula (a sum of n cells), and reading one
+// operand under n signs and parentheses; the last two must grow linearly.
 
 #include <benchmark/benchmark.h>
 
@@ -105,5 +105,22 @@ void BM_LongFormulaBothWays(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LongFormulaBothWays)->RangeMultiplier(4)->Range(64, 1024)->Complexity();
+
+// A damaged file may wrap one operand in thousands of signs and parentheses;
+// reading them must stay linear too.
+void BM_ReadNestedParentheses(benchmark::State& state) {
+  std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};
+  for (std::int64_t i = 0; i < state.range(0); ++i) tokens.insert(tokens.end(), {0x15, 0x13});
+  const TcxBiffFormulaContext context = Context();
+  TFormatSettings settings;
+  TcxFormulaReader reader(settings);
+  for (auto _ : state) {
+    std::u16string text = reader.ConvertFormulas(0, 0, tokens, {},
+                                                 TcxBiffFormulaSource::fsCellFormula, context);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadNestedParentheses)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
 
 } // namespace
