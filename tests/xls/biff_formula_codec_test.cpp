@@ -400,6 +400,17 @@ TEST_F(BiffFormulaWriteTest, LongStringsAreCut) {
   EXPECT_EQ(text, u"=\"" + value.substr(0, 253) + u"\"");
 }
 
+// A pasted or damaged stream may hold a string token whose option byte says
+// 8-bit characters; the written token must agree with the characters it holds.
+TEST_F(BiffFormulaWriteTest, StringOptionByteFollowsTheCharacters) {
+  TcxSSFuncRec rec;
+  rec.FuncTree.Tokens = {0x17, 0x02, 0x60, 'a', 0x00, 0x01, 0x04};
+  const Bytes tokens = TokensToExcelFormat(rec, 3).Tokens;
+  EXPECT_EQ(tokens, (Bytes{0x17, 0x02, 0x01, 'a', 0x00, 0x01, 0x04}));
+  EXPECT_EQ(Reader.ConvertFormulas(0, 0, tokens, {}, TcxBiffFormulaSource::fsCellFormula, WriterContext()),
+            u"=\"a\u0401\"");
+}
+
 TEST_F(BiffFormulaWriteTest, ReferencesOutsideTheSheetsBecomeDeleted) {
   TcxSSFuncRec rec = Parse(u"=Sheet2!A1+B1", 2, 2);
   ASSERT_FALSE(rec.FuncTree.Empty());
