@@ -43,11 +43,15 @@ private:
   using TConverter = void (TcxFormulaReader::*)();
   using TTokensDefinition = std::array<TConverter, 256>;
 
-  // One operand text; Name marks the text of a name token, which may name the
-  // function of an add-in or future-function call (function 255).
+  // One operand text: Prefix (stored last character first, so that
+  // prepending signs and parentheses costs nothing) followed by Text. Name
+  // marks the text of a name token, which may name the function of an
+  // add-in or future-function call (function 255).
   struct TOperand {
     std::u16string Text;
+    std::u16string Prefix;
     bool Name = false;
+    std::u16string Whole() const { return std::u16string(Prefix.rbegin(), Prefix.rend()) + Text; }
   };
 
   static const TTokensDefinition& TokensDefinition();

@@ -158,7 +158,7 @@ std::u16string TcxFormulaReader::ConvertFormulas(std::int32_t col, std::int32_t 
   if (FUnknownFunction) return ResString(TResString::sUnknownFunction);
   if (FConstructBreak || FStringList.size() != 1)
     return ResString(TResString::sFormulaNotConstruct);
-  return u'=' + FStringList.back().Text;
+  return u'=' + FStringList.back().Whole();
 }
 
 // ---- bounded reading ----
@@ -209,7 +209,7 @@ double TcxFormulaReader::ExtraDouble() {
 // ---- operand stack ----
 
 void TcxFormulaReader::Push(std::u16string text, bool name) {
-  FStringList.push_back({std::move(text), name});
+  FStringList.push_back({std::move(text), {}, name});
 }
 
 bool TcxFormulaReader::PopOperands(std::size_t count, std::vector<TOperand>& operands) {
@@ -462,17 +462,23 @@ void TcxFormulaReader::ConvertArray() {
 
 // ---- operators ----
 
+// The left operand's text grows in place, so a long chain of operators
+// costs time in proportion to its text.
 void TcxFormulaReader::ConvertBinaryOperator() {
-  std::vector<TOperand> operands;
-  if (!PopOperands(2, operands)) return;
+  if (FStringList.size() < 2) return Fail();
   const std::u16string_view op =
       FToken == 0x10 ? std::u16string_view(&FListSeparator, 1) : kOperatorTexts[FToken - 0x03];
-  Push(operands[0].Text + std::u16string(op) + operands[1].Text);
+  TOperand right = std::move(FStringList.back());
+  FStringList.pop_back();
+  TOperand& left = FStringList.back();
+  left.Text += op;
+  left.Text += right.Whole();
+  left.Name = false;
 }
 
 void TcxFormulaReader::ConvertUnaryMinus() {
   if (FStringList.empty()) return Fail();
-  FStringList.back().Text.insert(0, 1, u'-');
+  FStringList.back().Prefix += u'-';
   FStringList.back().Name = false;
 }
 
@@ -484,7 +490,8 @@ void TcxFormulaReader::ConvertPercent() {
 
 void TcxFormulaReader::ConvertParentheses() {
   if (FStringList.empty()) return Fail();
-  FStringList.back().Text = u'(' + FStringList.back().Text + u')';
+  FStringList.back().Prefix += u'(';
+  FStringList.back().Text += u')';
   FStringList.back().Name = false;
 }
 
@@ -536,7 +543,7 @@ void TcxFormulaReader::CallFunction(std::uint16_t index, std::size_t count) {
       FUnknownFunction = true;
       return;
     }
-    name = operands[0].Text;
+    name = operands[0].Whole();
     first = 1;
   } else {
     TcxFuncDefinition def;
@@ -545,12 +552,12 @@ void TcxFormulaReader::CallFunction(std::uint16_t index, std::size_t count) {
       return;
     }
     name = def.Name;
-    if (index == kIfFunction && count == 2) operands.push_back({u"0", false});
+    if (index == kIfFunction && count == 2) operands.push_back({u"0", {}, false});
   }
   std::u16string text = name + u'(';
   for (std::size_t i = first; i < operands.size(); ++i) {
     if (i > first) text += FListSeparator;
-    text += operands[i].Text;
+    text += operands[i].Whole();
   }
   Push(text + u')');
 }

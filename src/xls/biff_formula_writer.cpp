@@ -177,9 +177,13 @@ private:
 
   bool EmitToken(const std::uint8_t* p, TBiffOperandClass cls) {
     switch (p[0]) {
+      case tcString:
       case tcLongString: {
-        // A string constant of a file formula is cut to the engine's short length.
-        const std::size_t count = std::min<std::size_t>(ReadTokenU16(p + 1), kMaxShortString);
+        // A string constant of a file formula is cut to the engine's short
+        // length, and always stored with 16-bit characters: the option byte is
+        // written, not copied, so that it cannot disagree with them.
+        const std::size_t length = p[0] == tcString ? p[1] : ReadTokenU16(p + 1);
+        const std::size_t count = std::min<std::size_t>(length, kMaxShortString);
         FOut.push_back(tcString);
         FOut.push_back(static_cast<std::uint8_t>(count));
         FOut.push_back(count > 0 ? 1 : 0);

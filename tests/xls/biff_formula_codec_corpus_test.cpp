@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -165,8 +166,9 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
         note("not converted: " + text, at + " [" + hex + "]");
         // The only documented tokens the codec does not read are the
         // natural-language label tokens of old files (code 0x18).
-        if (text == "Formula not construct")
+        if (text == "Formula not construct") {
           EXPECT_NE(std::find(call.Tokens.begin(), call.Tokens.end(), 0x18), call.Tokens.end()) << at;
+        }
         continue;
       }
       TcxSSFuncRec rec;

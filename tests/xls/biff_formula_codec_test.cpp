@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "biff_workbook_builder.h"
 #include "formula/formula_fixture.h"
 #include "formula/function_table.h"
 #include "platform/format_settings.h"
@@ -257,6 +258,51 @@ TEST_F(BiffFormulaReadTest, RandomBytesEndInSomeResult) {
   EXPECT_GT(formulas, 0);  // the changed valid formulas often stay formulas
 }
 
+// The reader hands the codec what the globals say: sheets through
+// EXTERNSHEET, names of NAME records, add-in function names of EXTERNNAME
+// records of an add-in SUPBOOK, and references into another workbook.
+TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
+  using namespace testing;
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, testing::Bytes({2, 0x0401}));  // this workbook, two sheets
+  globals.Record(0x01AE, testing::Bytes({1, 0x3A01}));  // add-in functions
+  std::vector<std::uint8_t> externName = testing::Bytes({0, 0, 0});
+  externName.insert(externName.end(), {5, 0, 'I', 'S', 'O', 'D', 'D', 2, 0, 0x1C, 0x17});
+  globals.Record(0x0023, externName);
+  std::vector<std::uint8_t> externalBook = testing::Bytes({1, 5});
+  externalBook.insert(externalBook.end(), {0, 'o', 't', 'h', 'e', 'r', 1, 0, 0, 'X'});
+  globals.Record(0x01AE, externalBook);        // another workbook
+  // EXTERNSHEET: both sheets of this workbook, the add-in book, the other book.
+  globals.Record(0x0017, testing::Bytes({4, 0, 0, 0, 0, 1, 1, 1, 0xFFFE, 0xFFFE, 2, 0, 0}));
+  // NAME "Rate" without a formula of its own.
+  globals.Record(0x0018, {0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'R', 'a', 't', 'e'});
+
+  auto formula = [](std::uint16_t col, const std::vector<std::uint8_t>& tokens) {
+    std::vector<std::uint8_t> data = CellData(0, col, 15);
+    data.resize(data.size() + 14, 0);  // result, options, reserved
+    PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+    data.insert(data.end(), tokens.begin(), tokens.end());
+    return data;
+  };
+  TSheetSpec first{"First"}, second{"Second Sheet"};
+  first.Body.Record(0x0006, formula(0, {0x39, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1E, 0x05, 0x00, 0x42, 0x02, 0xFF, 0x00}))
+      .Record(0x0006, formula(1, {0x3A, 0x01, 0x00, 0x02, 0x00, 0x01, 0xC0, 0x43, 0x01, 0x00, 0x00, 0x00, 0x03}))
+      .Record(0x0006, formula(2, {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0xC0}));
+
+  TRecordingBook book;
+  TFormatSettings settings;
+  TcxFormulaReader codec(settings);
+  TcxExcelFileReader reader(&book, codec, FakeClassifyFormat, settings);
+  ASSERT_TRUE(reader.AssignStream(BuildWorkbook(globals, {first, second})));
+  reader.OpenStream();
+  EXPECT_FALSE(reader.HasUnknownFunction());
+  EXPECT_EQ(book.Sheet(0).Cell(0, 0)->Text, u"=ISODD(5)");
+  EXPECT_EQ(book.Sheet(0).Cell(1, 0)->Text, u"='Second Sheet'!B3+Rate");
+  // A reference into another workbook has no place in the engine: the
+  // reader keeps the error of a lost reference.
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"#REF!");
+}
+
 // ---- writing ----
 
 class BiffFormulaWriteTest : public testing::TFormulaFixture {
@@ -352,6 +398,17 @@ TEST_F(BiffFormulaWriteTest, LongStringsAreCut) {
   EXPECT_EQ(tokens[1], 253);
   const std::u16string text = Reader.ConvertFormulas(0, 0, tokens, {}, TcxBiffFormulaSource::fsCellFormula, WriterContext());
   EXPECT_EQ(text, u"=\"" + value.substr(0, 253) + u"\"");
+}
+
+// A pasted or damaged stream may hold a string token whose option byte says
+// 8-bit characters; the written token must agree with the characters it holds.
+TEST_F(BiffFormulaWriteTest, StringOptionByteFollowsTheCharacters) {
+  TcxSSFuncRec rec;
+  rec.FuncTree.Tokens = {0x17, 0x02, 0x60, 'a', 0x00, 0x01, 0x04};
+  const Bytes tokens = TokensToExcelFormat(rec, 3).Tokens;
+  EXPECT_EQ(tokens, (Bytes{0x17, 0x02, 0x01, 'a', 0x00, 0x01, 0x04}));
+  EXPECT_EQ(Reader.ConvertFormulas(0, 0, tokens, {}, TcxBiffFormulaSource::fsCellFormula, WriterContext()),
+            u"=\"a\u0401\"");
 }
 
 TEST_F(BiffFormulaWriteTest, ReferencesOutsideTheSheetsBecomeDeleted) {
