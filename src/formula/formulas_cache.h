@@ -62,6 +62,16 @@ public:
   // one, two exchanged sheets swap their indexes.
   void UpdateOnDeleteSheet(std::int32_t sheet) override;
   void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) override;
+  // Whole columns or rows inserted or deleted on a page (before the storage
+  // moves the cells): names on that page and references into it follow the
+  // cells; formula cells after the band get their new position and text. A
+  // formula whose reference lay wholly in deleted cells becomes the text
+  // "#REF!" and its record is destroyed; a formula inside a deleted band is
+  // left to the storage.
+  void UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSBandEdit edit,
+                 TcxSSBandAxis axis) override;
+  bool ValidateRef(const TcxSSFuncRec* function) const override;
+  bool UpdateExternalLinks(TcxSSFuncRec* function, std::int32_t dr, std::int32_t dc) override;
 
   bool Contains(PcxSSFuncRec function) const { return FIndex.count(function) != 0; }
 

@@ -26,6 +26,10 @@ struct TcxSSCellError {
 // number, boolean, string or error.
 using TcxSSCellValue = std::variant<std::int32_t, double, bool, std::u16string, TcxSSCellError>;
 
+// Whole columns or rows inserted or deleted, for UpdateRef.
+enum class TcxSSBandEdit : std::uint8_t { Insert, Delete };
+enum class TcxSSBandAxis : std::uint8_t { Columns, Rows };
+
 // One defined name as the book sees it: the sheet index and the inclusive area.
 struct TcxSSDefinedNameInfo {
   std::u16string Name;
@@ -101,6 +105,19 @@ public:
   // --- sheet structure (references follow the sheets) ---
   virtual void UpdateOnDeleteSheet(std::int32_t sheet) = 0;
   virtual void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) = 0;
+  // Called by the sheet before the storage inserts or deletes the whole
+  // columns rect.Left..rect.Right or rows rect.Top..rect.Bottom of the page:
+  // moves formula positions, references into that page and its defined names.
+  virtual void UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSBandEdit edit,
+                         TcxSSBandAxis axis) = 0;
+
+  // --- formulas placed elsewhere (paste) ---
+  // True when every reference of the record resolves to a cell on the sheet.
+  virtual bool ValidateRef(const TcxSSFuncRec* funcRec) const = 0;
+  // Moves the relative parts of the sheet-qualified references of a record
+  // placed dr rows and dc columns away from where its tokens came from.
+  // False when a moved reference left the sheet.
+  virtual bool UpdateExternalLinks(TcxSSFuncRec* funcRec, std::int32_t dr, std::int32_t dc) = 0;
 };
 
 // The stand-in used until the formula engine is installed.
@@ -139,6 +156,9 @@ public:
 
   void UpdateOnDeleteSheet(std::int32_t) override {}
   void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}
+  void UpdateRef(std::int32_t, const TRect&, TcxSSBandEdit, TcxSSBandAxis) override {}
+  bool ValidateRef(const TcxSSFuncRec*) const override { return true; }
+  bool UpdateExternalLinks(TcxSSFuncRec*, std::int32_t, std::int32_t) override { return true; }
 
 private:
   std::vector<TcxSSDefinedNameInfo> FNames;

@@ -21,7 +21,6 @@
 
 namespace tabulora {
 
-
 // Which header an operation on column or row sizes addresses.
 enum TcxSSHeaderKind : std::uint8_t { hkColumns = 0, hkRows = 1 };
 

@@ -16,10 +16,23 @@ struct TcxBiffFormulaContext {
   std::vector<std::u16string> Names;       // every NAME record's name, in file order
   std::vector<std::u16string> BoundSheets; // every BOUNDSHEET name, chart and module sheets too
   std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
+  std::vector<std::uint16_t> XtiSupBook;   // supporting book of each EXTERNSHEET reference
+  // Every SUPBOOK in file order: whether it is this workbook, and the names of
+  // its EXTERNNAME records (add-in functions, external names) in file order.
+  struct TSupBook {
+    bool Internal = false;
+    std::vector<std::u16string> ExternNames;
+  };
+  std::vector<TSupBook> SupBooks;
 
   // The sheet an EXTERNSHEET index refers to: its first sheet when the index
   // is within the table and that sheet is a listed one; the index otherwise.
   std::int32_t TranslateSheet(std::int32_t externSheetIndex) const;
+  // Whether an EXTERNSHEET index refers to a sheet of another workbook.
+  bool IsExternalSheet(std::int32_t externSheetIndex) const;
+  // The name an EXTERNNAME index (1-based) of the supporting book of an
+  // EXTERNSHEET index gives; null when there is none.
+  const std::u16string* ExternName(std::uint16_t externSheetIndex, std::uint16_t nameIndex) const;
 };
 
 // Where the token bytes come from; the column and row are those of the cell

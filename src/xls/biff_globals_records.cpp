@@ -245,11 +245,32 @@ void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
   const std::size_t fits = c.Remaining() / 6;
   FContext.SheetXlt.clear();
+  FContext.XtiSupBook.clear();
   for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
-    c.ReadU16();  // supporting book
+    FContext.XtiSupBook.push_back(c.ReadU16());
     FContext.SheetXlt.push_back(c.ReadU16());
     c.ReadU16();  // last sheet
   }
+}
+
+void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
+  c.ReadU16();  // sheet count
+  const std::uint16_t kind = c.ReadU16();
+  if (c.Failed()) return;
+  TcxBiffFormulaContext::TSupBook book;
+  book.Internal = kind == 0x0401;
+  FContext.SupBooks.push_back(std::move(book));
+}
+
+// The names of add-in functions and of external names, by which name tokens
+// of other books (ptgNameX) are resolved.
+void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
+  if (FContext.SupBooks.empty()) return;
+  c.ReadU16();  // options
+  c.Skip(4);    // reserved or sheet index
+  const std::uint8_t length = c.ReadU8();
+  const std::u16string name = c.ReadCharacters(length, c.ReadU8());
+  if (!c.Failed()) FContext.SupBooks.back().ExternNames.push_back(name);
 }
 
 void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {

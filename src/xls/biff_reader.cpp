@@ -27,6 +27,22 @@ std::int32_t TcxBiffFormulaContext::TranslateSheet(std::int32_t externSheetIndex
   return externSheetIndex;
 }
 
+bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
+    return false;
+  const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
+  return book < SupBooks.size() && !SupBooks[book].Internal;
+}
+
+const std::u16string* TcxBiffFormulaContext::ExternName(std::uint16_t externSheetIndex,
+                                                        std::uint16_t nameIndex) const {
+  if (externSheetIndex >= XtiSupBook.size()) return nullptr;
+  const std::size_t book = XtiSupBook[externSheetIndex];
+  if (book >= SupBooks.size() || nameIndex == 0 || nameIndex > SupBooks[book].ExternNames.size())
+    return nullptr;
+  return &SupBooks[book].ExternNames[nameIndex - 1u];
+}
+
 // Sorted by id for the binary search in FindHandler.
 const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0006, &TcxExcelFileReader::ReadFormula},
@@ -35,6 +51,7 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0017, &TcxExcelFileReader::ReadExternSheet},
     {0x0018, &TcxExcelFileReader::ReadName},
     {0x0022, &TcxExcelFileReader::ReadDateMode},
+    {0x0023, &TcxExcelFileReader::ReadExternName},
     {0x002F, &TcxExcelFileReader::ReadFilePass},
     {0x0031, &TcxExcelFileReader::ReadFont},
     {0x0055, &TcxExcelFileReader::ReadDefColWidth},
@@ -49,6 +66,7 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x00E5, &TcxExcelFileReader::ReadMergedCells},
     {0x00FC, &TcxExcelFileReader::ReadSst},
     {0x00FD, &TcxExcelFileReader::ReadLabelSst},
+    {0x01AE, &TcxExcelFileReader::ReadSupBook},
     {0x0200, &TcxExcelFileReader::ReadDimensions},
     {0x0201, &TcxExcelFileReader::ReadBlank},
     {0x0203, &TcxExcelFileReader::ReadNumber},

@@ -110,6 +110,8 @@ private:
   void ReadXf(TBiffRecordCursor& c);
   void ReadPalette(TBiffRecordCursor& c);
   void ReadExternSheet(TBiffRecordCursor& c);
+  void ReadSupBook(TBiffRecordCursor& c);
+  void ReadExternName(TBiffRecordCursor& c);
   void ReadName(TBiffRecordCursor& c);
   TxlsDataFormat MapFormatIndex(TxlsDataFormat fileIndex) const;
 

@@ -75,6 +75,21 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (target == "formula_codec") {
+    // Split byte (token length), BIFF8 tokens, trailing data.
+    const std::vector<std::vector<uint8_t>> seeds = {
+        {13, 0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x42, 1, 4, 0},
+        {10, 0x44, 0, 0, 0, 0xC0, 0x1E, 3, 0, 0x05, 0x15},
+        {14, 0x3A, 1, 0, 4, 0, 2, 0, 0x43, 1, 0, 0, 0, 0x03, 0x13},
+        {17, 0x39, 3, 0, 1, 0, 0, 0, 0x4C, 0xFF, 0xFF, 1, 0xC0, 0x42, 2, 0xFF, 0},
+        {11, 0x19, 0x04, 1, 0, 4, 0, 8, 0, 0x1E, 1, 0},
+        {8, 0x60, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 1, 0, 0, 'x', 2, 1, 0, 0, 'y'},
+        {12, 0x29, 9, 0, 0x2D, 0, 0, 5, 0, 0xFF, 0xC0, 3, 0},
+    };
+    int index = 0;
+    for (const auto& seed : seeds) WriteFile(folder / ("rgce_" + std::to_string(index++)), seed);
+    return 0;
+  }
   std::fprintf(stderr, "no seeds for target %s\n", target.c_str());
   return 1;
 }

@@ -1,0 +1,126 @@
+// Formula codec speed: reading the BIFF8 tokens of =A1*B1+SUM(C1:E1) as
+// text, writing the engine's tokens of that formula as BIFF8 tokens, both
+// directions for one long formula (a sum of n cells), and reading one
+// operand under n signs and parentheses; the last two must grow linearly.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "formula/formula_book.h"
+#include "formula/formulas_cache.h"
+#include "formula/function_handler.h"
+#include "platform/format_settings.h"
+#include "xls/biff_formula_codec.h"
+
+namespace {
+
+using namespace tabulora;
+
+class TBenchBook : public IcxFormulaBook {
+public:
+  int PageCount() const override { return 1; }
+  std::u16string PageCaption(int) const override { return u"Sheet1"; }
+  const TcxSSCellRec* GetCellRecPtr(int, int, int) const override { return nullptr; }
+  void SetCellRec(int, int, int, const TcxSSCellRec&) override {}
+  const TFormatSettings& FormatSettings() const override { return FSettings; }
+  bool ShowFormulas() const override { return false; }
+  std::u16string FormatCellNumber(int, int, int, double, std::uint16_t&) const override {
+    return {};
+  }
+
+private:
+  TFormatSettings FSettings;
+};
+
+TcxBiffFormulaContext Context() {
+  TcxBiffFormulaContext context;
+  context.BoundSheets = {u"Sheet1"};
+  context.SheetXlt = {0};
+  context.XtiSupBook = {0};
+  context.SupBooks = {{true, {}}};
+  return context;
+}
+
+TcxSSFuncRec Parsed(TcxSSFormulasCache& cache, const std::u16string& text) {
+  TcxSSFuncRec rec;
+  rec.Col = 6;
+  rec.Row = 10;
+  cache.FuncHandler().StringToTokens(text, rec);
+  return rec;
+}
+
+std::u16string LongSum(int terms) {
+  std::u16string text = u"=A1";
+  for (int i = 1; i < terms; ++i) {
+    const std::string row = std::to_string(i % 65536 + 1);
+    text += u"+A";
+    text.append(row.begin(), row.end());
+  }
+  return text;
+}
+
+void BM_ReadShortFormula(benchmark::State& state) {
+  TBenchBook book;
+  TcxSSFormulasCache cache(book);
+  const TcxStackItem tokens = TokensToExcelFormat(Parsed(cache, u"=A1*B1+SUM(C1:E1)"), 1);
+  const TcxBiffFormulaContext context = Context();
+  TFormatSettings settings;
+  TcxFormulaReader reader(settings);
+  for (auto _ : state) {
+    std::u16string text = reader.ConvertFormulas(6, 10, tokens.Tokens, {},
+                                                 TcxBiffFormulaSource::fsCellFormula, context);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadShortFormula);
+
+void BM_WriteShortFormula(benchmark::State& state) {
+  TBenchBook book;
+  TcxSSFormulasCache cache(book);
+  const TcxSSFuncRec rec = Parsed(cache, u"=A1*B1+SUM(C1:E1)");
+  for (auto _ : state) {
+    TcxStackItem tokens = TokensToExcelFormat(rec, 1);
+    benchmark::DoNotOptimize(tokens.Tokens.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteShortFormula);
+
+void BM_LongFormulaBothWays(benchmark::State& state) {
+  TBenchBook book;
+  TcxSSFormulasCache cache(book);
+  const TcxSSFuncRec rec = Parsed(cache, LongSum(static_cast<int>(state.range(0))));
+  const TcxBiffFormulaContext context = Context();
+  TFormatSettings settings;
+  TcxFormulaReader reader(settings);
+  for (auto _ : state) {
+    TcxStackItem tokens = TokensToExcelFormat(rec, 1);
+    std::u16string text = reader.ConvertFormulas(6, 10, tokens.Tokens, {},
+                                                 TcxBiffFormulaSource::fsCellFormula, context);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LongFormulaBothWays)->RangeMultiplier(4)->Range(64, 1024)->Complexity();
+
+// A damaged file may wrap one operand in thousands of signs and parentheses;
+// reading them must stay linear too.
+void BM_ReadNestedParentheses(benchmark::State& state) {
+  std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};
+  for (std::int64_t i = 0; i < state.range(0); ++i) tokens.insert(tokens.end(), {0x15, 0x13});
+  const TcxBiffFormulaContext context = Context();
+  TFormatSettings settings;
+  TcxFormulaReader reader(settings);
+  for (auto _ : state) {
+    std::u16string text = reader.ConvertFormulas(0, 0, tokens, {},
+                                                 TcxBiffFormulaSource::fsCellFormula, context);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadNestedParentheses)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "formula/reference_update.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "formula/formula_types.h"
+#include "formula/formulas_cache.h"
+#include "formula/function_handler.h"
+
+namespace tabulora {
+
+namespace {
+
+constexpr std::int64_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
+
+bool FitsIndex(std::int64_t value) { return value >= 0 && value <= kMaxIndex; }
+bool FitsInt32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() && value <= kMaxIndex;
+}
+
+// Byte offsets of the parts of a reference token. A cell reference repeats
+// its one corner in both slots, so every reference reads as an area.
+struct TRefLayout {
+  std::size_t RowFlag[2];
+  std::size_t ColFlag[2];
+  std::size_t Row[2];
+  std::size_t Col[2];
+  bool HasSheet;
+};
+
+constexpr TRefLayout kCellLayout{{1, 1}, {2, 2}, {3, 3}, {7, 7}, false};
+constexpr TRefLayout kAreaLayout{{1, 2}, {3, 4}, {5, 9}, {13, 17}, false};
+constexpr TRefLayout kCell3DLayout{{3, 3}, {4, 4}, {5, 5}, {9, 9}, true};
+constexpr TRefLayout kArea3DLayout{{3, 4}, {5, 6}, {7, 11}, {15, 19}, true};
+
+const TRefLayout* LayoutOf(std::uint8_t code) {
+  switch (code) {
+    case tcCellRef: return &kCellLayout;
+    case tcAreaRef: return &kAreaLayout;
+    case tcCellRef3D: return &kCell3DLayout;
+    case tcAreaRef3D: return &kArea3DLayout;
+    default: return nullptr;
+  }
+}
+
+void WriteTokenI32(std::uint8_t* p, std::int32_t value) {
+  auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Calls visit(token, layout) for every reference token of a stream; false
+// when the stream is cut short.
+template <typename TBytes, typename TVisit>
+bool ForEachReference(TBytes& tokens, TVisit visit) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    auto* p = tokens.data() + pos;
+    std::size_t size = TokenSize(p, tokens.size() - pos);
+    if (size == 0) return false;
+    if (const TRefLayout* layout = LayoutOf(p[0])) {
+      if (!visit(p, *layout)) return true;
+    }
+    pos += size;
+  }
+  return true;
+}
+
+// One axis of a reference: the two parts with their flags.
+struct TAxisParts {
+  const std::size_t* Flag;
+  const std::size_t* Value;
+};
+
+TAxisParts PartsOf(const TRefLayout& layout, TcxSSBandAxis axis) {
+  if (axis == TcxSSBandAxis::Columns) return {layout.ColFlag, layout.Col};
+  return {layout.RowFlag, layout.Row};
+}
+
+TcxSSBandAxis OtherAxis(TcxSSBandAxis axis) {
+  return axis == TcxSSBandAxis::Columns ? TcxSSBandAxis::Rows : TcxSSBandAxis::Columns;
+}
+
+} // namespace
+
+bool MoveThroughBand(const TcxRefBand& band, std::int64_t& p1, std::int64_t& p2) {
+  const bool ascending = p1 <= p2;
+  std::int64_t first = ascending ? p1 : p2;
+  std::int64_t last = ascending ? p2 : p1;
+  const std::int64_t n = band.Count();
+  if (band.Edit == TcxSSBandEdit::Insert) {
+    if (last >= band.First) last += n;
+    if (first >= band.First) first += n;
+  } else if (last > band.Last) {
+    last -= n;
+    if (first > band.Last)
+      first -= n;
+    else if (first > band.First)
+      first = band.First;
+  } else if (last >= band.First) {
+    last = band.First - 1;
+  }
+  if (last < first) return false;
+  p1 = ascending ? first : last;
+  p2 = ascending ? last : first;
+  return true;
+}
+
+TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const TcxRefBand& band,
+                                        TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
+                                        const TcxRefPosition& position) {
+  TcxRefUpdateResult result = TcxRefUpdateResult::Unchanged;
+  // A stream cut short (damaged pasted data) is updated as far as it reads.
+  ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
+    if (layout.HasSheet ? ReadTokenU16(p + 1) != page : !formulaOnPage) return true;
+    // Sheet-qualified parts are indexes whatever their flags; other relative
+    // parts are offsets from the formula cell.
+    auto isRelative = [&](std::size_t flag) { return !layout.HasSheet && p[flag] == 0; };
+
+    const TAxisParts across = PartsOf(layout, OtherAxis(axis));
+    for (int i = 0; i < 2; ++i) {
+      std::int64_t value = ReadTokenI32(p + across.Value[i]);
+      if (isRelative(across.Flag[i])) value += position.Across;
+      if (value < 0) {
+        result = TcxRefUpdateResult::Invalid;
+        return false;
+      }
+    }
+
+    const TAxisParts along = PartsOf(layout, axis);
+    std::int64_t v[2];
+    for (int i = 0; i < 2; ++i) {
+      v[i] = ReadTokenI32(p + along.Value[i]);
+      if (isRelative(along.Flag[i])) v[i] += position.Old;
+    }
+    if (!MoveThroughBand(band, v[0], v[1])) {
+      result = TcxRefUpdateResult::Invalid;
+      return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+      std::int64_t stored = v[i] - (isRelative(along.Flag[i]) ? position.New : 0);
+      if (!FitsIndex(v[i]) || !FitsInt32(stored)) {
+        result = TcxRefUpdateResult::Invalid;
+        return false;
+      }
+      if (stored != ReadTokenI32(p + along.Value[i])) {
+        WriteTokenI32(p + along.Value[i], static_cast<std::int32_t>(stored));
+        result = TcxRefUpdateResult::Changed;
+      }
+    }
+    return true;
+  });
+  return result;
+}
+
+bool ReferencesResolve(const std::vector<std::uint8_t>& tokens, std::int32_t col,
+                       std::int32_t row) {
+  bool valid = true;
+  bool complete = ForEachReference(tokens, [&](const std::uint8_t* p, const TRefLayout& layout) {
+    for (int i = 0; i < 2 && valid; ++i) {
+      std::int64_t r = ReadTokenI32(p + layout.Row[i]);
+      std::int64_t c = ReadTokenI32(p + layout.Col[i]);
+      if (!layout.HasSheet && p[layout.RowFlag[i]] == 0) r += row;
+      if (!layout.HasSheet && p[layout.ColFlag[i]] == 0) c += col;
+      valid = FitsIndex(r) && FitsIndex(c);
+    }
+    return valid;
+  });
+  return complete && valid;
+}
+
+bool OffsetSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t dr, std::int32_t dc) {
+  if (dr == 0 && dc == 0) return true;
+  bool valid = true;
+  bool complete = ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
+    if (!layout.HasSheet) return true;
+    auto shift = [&](std::size_t flag, std::size_t offset, std::int32_t delta) {
+      if (p[flag] != 0 || delta == 0) return;
+      std::int64_t value = static_cast<std::int64_t>(ReadTokenI32(p + offset)) + delta;
+      if (!FitsIndex(value)) valid = false;
+      if (FitsInt32(value)) WriteTokenI32(p + offset, static_cast<std::int32_t>(value));
+    };
+    // A cell reference names its parts once; an area has two distinct corners.
+    const int corners = layout.Row[0] == layout.Row[1] ? 1 : 2;
+    for (int i = 0; i < corners; ++i) {
+      shift(layout.RowFlag[i], layout.Row[i], dr);
+      shift(layout.ColFlag[i], layout.Col[i], dc);
+    }
+    return true;
+  });
+  return complete && valid;
+}
+
+void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSBandEdit edit,
+                                   TcxSSBandAxis axis) {
+  const bool columns = axis == TcxSSBandAxis::Columns;
+  TcxRefBand band;
+  band.First = std::max(columns ? rect.Left : rect.Top, 0);
+  band.Last = columns ? rect.Right : rect.Bottom;
+  band.Edit = edit;
+  if (sheet < 0 || band.Last < band.First) return;
+
+  for (TcxSSNameDefinition& def : FDefinedNames) {
+    if (def.IsDeleted || def.Definition.Page != sheet) continue;
+    TRange& area = def.Definition.Area;
+    std::int64_t first = columns ? area.Left : area.Top;
+    std::int64_t last = columns ? area.Right : area.Bottom;
+    if (!MoveThroughBand(band, first, last) || !FitsIndex(first) || !FitsIndex(last)) {
+      def.IsDeleted = true;
+      area = TRange{-1, -1, -1, -1};
+      continue;
+    }
+    (columns ? area.Left : area.Top) = static_cast<std::int32_t>(first);
+    (columns ? area.Right : area.Bottom) = static_cast<std::int32_t>(last);
+  }
+
+  const std::u16string refError = ErrorCodeToStr(ecRefErr);
+  for (auto it = FFuncList.begin(); it != FFuncList.end();) {
+    PcxSSFuncRec function = (it++)->get();
+    const std::int32_t oldCol = function->Col;
+    const std::int32_t oldRow = function->Row;
+    const bool onPage = function->Page == sheet;
+    TcxRefPosition position;
+    position.Old = columns ? oldCol : oldRow;
+    position.Across = columns ? oldRow : oldCol;
+    position.New = position.Old;
+    bool valid = true;
+    if (onPage) {
+      std::int64_t p1 = position.Old, p2 = position.Old;
+      // A formula inside deleted cells goes with them.
+      if (!MoveThroughBand(band, p1, p2)) continue;
+      position.New = p1;
+      valid = FitsIndex(position.New);
+    }
+    const bool moved = position.New != position.Old;
+
+    TcxRefUpdateResult result = TcxRefUpdateResult::Invalid;
+    if (valid)
+      result = UpdateBandReferences(function->FuncTree.Tokens, band, axis, sheet, onPage, position);
+    if (result == TcxRefUpdateResult::Unchanged && !moved) continue;
+
+    const TcxSSCellRec* stored = FOwner.GetCellRecPtr(function->Page, oldCol, oldRow);
+    const bool ownsCell = stored && stored->DataType == dtFunction && stored->FuncRecPtr == function;
+    if (result == TcxRefUpdateResult::Invalid) {
+      if (ownsCell) {
+        TcxSSCellRec cell = *stored;
+        cell.Text = refError;
+        cell.DataType = dtText;
+        cell.FuncRecPtr = nullptr;
+        FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
+      }
+      DestroyFunction(function);
+      continue;
+    }
+    (columns ? function->Col : function->Row) = static_cast<std::int32_t>(position.New);
+    if (!ownsCell) continue;
+    std::u16string text = FFuncHandler->TokensToString(*function);
+    if (text.empty() || text == stored->Text) continue;
+    TcxSSCellRec cell = *stored;
+    cell.Text = std::move(text);
+    FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
+  }
+}
+
+bool TcxSSFormulasCache::ValidateRef(const TcxSSFuncRec* function) const {
+  return function && ReferencesResolve(function->FuncTree.Tokens, function->Col, function->Row);
+}
+
+bool TcxSSFormulasCache::UpdateExternalLinks(TcxSSFuncRec* function, std::int32_t dr,
+                                             std::int32_t dc) {
+  return function && OffsetSheetReferences(function->FuncTree.Tokens, dr, dc);
+}
+
+} // namespace tabulora
