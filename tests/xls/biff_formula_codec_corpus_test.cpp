@@ -120,7 +120,7 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
     TRecordingBook book;
     TRecordingCodec codec;
     TcxExcelFileReader reader(&book, codec, FakeClassifyFormat, TFormatSettings());
-    if (!reader.AssignStream(stream)) continue;
+    if (!reader.AssignWorkbookStream(stream)) continue;
     try {
       reader.OpenStream();
     } catch (const std::exception&) {
