@@ -1,6 +1,7 @@
 // Evaluation side of the formula handler: the value stack, the fetch helpers
 // with their coercions, the operators and the function call.
 
+#include <algorithm>
 #include <cmath>
 
 #include "formula/formulas_cache.h"
@@ -262,6 +263,35 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
   }
 }
 
+void TcxSSFunctionHandler::DuplicateParams() {
+  std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(FParamsCount, 0)),
+                                            FStack.size());
+  std::size_t first = FStack.size() - count;
+  for (std::size_t i = 0; i < count; ++i) FStack.push_back(FStack[first + i]);
+}
+
+std::uint8_t TcxSSFunctionHandler::TopItemType() const {
+  return FStack.empty() || FStack.back().Empty() ? 0 : FStack.back().Tokens[0];
+}
+
+bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
+  TcxStackItem item;
+  if (!PopItem(item)) return false;
+  if (!IsReferenceCode(item.Tokens[0])) {
+    SetError(ecValue);
+    return false;
+  }
+  TRangeTarget target;
+  if (!ResolveRange(item, target)) return false;
+  if (target.Page < 0 || target.Page >= FCache.Owner().PageCount()) {
+    SetError(ecRefErr);
+    return false;
+  }
+  page = target.Page;
+  area = target.Area;
+  return true;
+}
+
 void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType) {
   FFloatValue = 0;
   FStringValue.clear();
@@ -409,11 +439,11 @@ void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
   FIsValueAssigned = false;
   TcxFuncDefinition def;
   if (!FuncDefByToken(ReadTokenU16(token + 2), def) || !def.Definition) {
-    // Unknown, or known but without a body: the arguments are dropped and the
-    // call is a #VALUE! error.
-    SetError(ecValue);
+    // Unknown, or known but not evaluated by this engine: the arguments are
+    // dropped and the call is a #NAME! error of this formula alone.
+    SetError(ecName);
     for (int i = 0; i < FParamsCount && !FStack.empty(); ++i) FStack.pop_back();
-    SetStringResult(ErrorCodeToStr(ecValue));
+    SetStringResult(ErrorCodeToStr(ecName));
     FResultType = rtValue;
     return;
   }

@@ -95,6 +95,18 @@ public:
   bool Error() const { return FErrorCode != ecNone; }
 
   int ParamsCount() const { return FParamsCount; }
+  // Lets a function that took some of its arguments itself hand the rest to
+  // EnumParamValues.
+  void SetParamsCount(int count) { FParamsCount = count; }
+  // Pushes copies of the ParamsCount() topmost items in the same order, so a
+  // function can enumerate its arguments twice.
+  void DuplicateParams();
+  // The code of the topmost item (0 when the stack is empty), so a function
+  // can tell a reference argument from a value.
+  std::uint8_t TopItemType() const;
+  // Pops a reference argument (cell, area, name, on a sheet or not) as its
+  // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
+  bool PopRange(std::int32_t& page, TRange& area);
   int CallBackIndex() const { return FCallBackIndex; }
   double FloatValue() const { return FFloatValue; }
   void SetFloatValue(double value) { FFloatValue = value; FIsValueAssigned = true; }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/function_library.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
@@ -448,6 +449,16 @@ public:
       TcxFuncDefinition& def = FEntries[FByToken.at(f.Token)];
       def.Evaluated = true;
       def.ParamsCount = f.ParamsCount;
+    }
+    // The library's bodies; a function it evaluates beyond the classic set
+    // becomes an evaluated one too.
+    for (const TFunctionBody& body : FunctionLibrary()) {
+      auto it = FByToken.find(body.Token);
+      if (it == FByToken.end()) continue;
+      TcxFuncDefinition& def = FEntries[it->second];
+      if (!def.Evaluated) def.ParamsCount = def.MinArgs;
+      def.Evaluated = true;
+      def.Definition = body.Body;
     }
     ResetNames();
   }

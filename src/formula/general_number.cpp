@@ -1,5 +1,6 @@
 #include "formula/general_number.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,13 @@ namespace tabulora {
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
-  // "%.14e" rounds to 15 significant digits: d.dddddddddddddde[+-]x.
+  // Scientific form with 14 decimals rounds to 15 significant digits:
+  // d.dddddddddddddde[+-]x (to_chars: correctly rounded, like printf's "%.14e",
+  // and several times faster; every evaluated number passes through here).
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-  std::string text(buffer);
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                               std::chars_format::scientific, 14);
+  std::string text(buffer, written.ptr);
   std::size_t ePos = text.find('e');
   std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
   int exponent = std::atoi(text.c_str() + ePos + 1) + 1;  // e of 0.d1d2... x 10^e
@@ -90,12 +94,20 @@ bool TryGeneralTextToFloat(std::u16string_view text, char16_t decimalSeparator, 
     }
     if (!exponentDigit || i != text.size()) return false;
   }
-  // strtod in the "C" locale is correctly rounded and takes denormals and
-  // underflow to the nearest value; an overflow gives an infinity.
-  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  char* end = nullptr;
-  double parsed = strtod_l(ascii.c_str(), &end, cLocale);
-  if (end != ascii.c_str() + ascii.size() || !std::isfinite(parsed)) return false;
+  // from_chars is correctly rounded; values out of its range go to strtod in
+  // the "C" locale, which takes denormals and underflow to the nearest value
+  // and gives an infinity on overflow.
+  double parsed = 0;
+  auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);
+  if (error == std::errc::result_out_of_range) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    char* end = nullptr;
+    parsed = strtod_l(ascii.c_str(), &end, cLocale);
+    ptr = end;
+  } else if (error != std::errc()) {
+    return false;
+  }
+  if (ptr != ascii.data() + ascii.size() || !std::isfinite(parsed)) return false;
   value = negative ? -parsed : parsed;
   return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formula/function_library.h"
 #include "formula/function_table.h"
 #include "formula_fixture.h"
 #include "platform/exceptions.h"
@@ -56,8 +57,8 @@ TEST_F(Evaluation, OperatorsAndCoercions) {
       {u"3", u"=A1:A3+1", u"#VALUE!"},
       {u"4", u"=Sheet1!A1*2", u"8"},
       {u"4", u"=Sheet2!A1*2", u"0"},
-      {u"", u"=SUM(1,2)+1", u"#VALUE!"},  // known function without a body
-      {u"", u"=VLOOKUP(1,A1:B2,2)", u"#VALUE!"},
+      {u"", u"=SUM(1,2)+1", u"4"},
+      {u"", u"=IRR(A1:A3)", u"#NAME!"},  // a function the engine does not evaluate
   };
   for (const TEvalCase& c : cases) {
     Book.Cells.clear();
@@ -172,7 +173,10 @@ void TestNoResult(TcxSSFunctionHandler&) {}
 class FunctionBodies : public Evaluation {
 protected:
   void TearDown() override {
-    for (std::uint16_t token : {4, 336, 24}) SetFuncDefinitionBody(token, nullptr);
+    // Puts the library's own bodies back.
+    for (const TFunctionBody& body : FunctionLibrary())
+      if (body.Token == 4 || body.Token == 336 || body.Token == 24)
+        SetFuncDefinitionBody(body.Token, body.Body);
   }
 };
 

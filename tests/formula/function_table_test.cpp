@@ -65,12 +65,21 @@ TEST(FunctionTable, EvaluatedSubsetHasTheDocumentedCounts) {
     EXPECT_TRUE(def.Evaluated);
     EXPECT_EQ(def.Params, fpVariable);
   }
+  // The classic 81 and the library's further functions are evaluated, each
+  // with a body; the rest of the file format's functions are not.
   int evaluated = 0;
-  for (int i = 0; i < FuncDefCount(); ++i) evaluated += FuncDefAt(i).Evaluated ? 1 : 0;
-  EXPECT_EQ(evaluated, 81);
+  for (int i = 0; i < FuncDefCount(); ++i) {
+    TcxFuncDefinition def = FuncDefAt(i);
+    evaluated += def.Evaluated ? 1 : 0;
+    EXPECT_EQ(def.Evaluated, def.Definition != nullptr) << def.Token;
+  }
+  EXPECT_EQ(evaluated, 81 + 43);
   TcxFuncDefinition vlookup;
   ASSERT_TRUE(FuncDefByName(u"VLOOKUP", vlookup));
-  EXPECT_FALSE(vlookup.Evaluated);
+  EXPECT_TRUE(vlookup.Evaluated);
+  TcxFuncDefinition irr;
+  ASSERT_TRUE(FuncDefByName(u"IRR", irr));
+  EXPECT_FALSE(irr.Evaluated);
 }
 
 TEST(FunctionTable, EntriesAreConsistent) {
@@ -109,10 +118,10 @@ TEST(FunctionTable, BooleanFunctionsFollowTheTranslatedTexts) {
 
 TEST(FunctionTable, BodiesOnlyForEvaluatedFunctions) {
   TcxSSFunction body = [](TcxSSFunctionHandler&) {};
-  EXPECT_FALSE(SetFuncDefinitionBody(102, body));  // VLOOKUP is not evaluated
+  EXPECT_FALSE(SetFuncDefinitionBody(62, body));  // IRR is not evaluated
   EXPECT_FALSE(SetFuncDefinitionBody(999, body));
   TcxFuncDefinition def;
-  ASSERT_TRUE(FuncDefByToken(102, def));
+  ASSERT_TRUE(FuncDefByToken(62, def));
   EXPECT_EQ(def.Definition, nullptr);
 }
 

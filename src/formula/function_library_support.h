@@ -1,0 +1,100 @@
+#pragma once
+// Helpers the function bodies share: the number rule of the book's locale,
+// rounding, and the ways a function ends (a number that must be finite, an
+// error value).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/formula_types.h"
+#include "formula/function_handler.h"
+
+namespace tabulora::funclib {
+
+// The locale's decimal number rule of formula evaluation (a text ending in
+// "E" is no number).
+bool TextToNumber(const TcxSSFunctionHandler& handler, std::u16string_view text, double& value);
+bool IsNumberText(const TcxSSFunctionHandler& handler, std::u16string_view text);
+// The general decimal text of a number in the book's locale.
+std::u16string NumberText(const TcxSSFunctionHandler& handler, double value);
+
+// Nearest integer, halves to even.
+double RoundHalfEven(double value);
+
+// x rounded to digits decimal places (tens, hundreds... for negative
+// digits), halves away from zero, with a relative tolerance of 1E-15 so that
+// 2.675 (stored a hair below) still rounds to 2.68.
+double RoundToDigits(double x, double digits);
+
+// Sets the error and pushes its text, so the call always leaves one value and
+// an enclosing IF sees the error's text.
+void Fail(TcxSSFunctionHandler& handler, TcxSSErrorCode code);
+// Pushes a number; a NaN or an infinity becomes #NUM!, never a number shown.
+void SetNumber(TcxSSFunctionHandler& handler, double value);
+// Pops and drops the arguments a function does not use.
+void DropParams(TcxSSFunctionHandler& handler, int count);
+
+// True when value lies within the signed 32-bit range.
+bool FitsInt32(double value);
+
+// One value as lookups and statistics see it: a number, a boolean, a text
+// (the empty text for an empty cell), or an error text.
+struct TArgValue {
+  std::u16string Text;
+  double Number = 0;
+  bool IsNumber = false;
+  bool IsBoolean = false;
+  bool BooleanValue = false;
+};
+
+// A popped argument: a reference with its sheet and rectangle, or a value.
+struct TArgument {
+  bool IsReference = false;
+  std::uint8_t Type = 0;  // the token code of a value argument
+  std::int32_t Page = 0;
+  TRange Area;
+  TArgValue Value;
+};
+
+// The value of a cell (a formula cell by its result).
+TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32_t col,
+                    std::int32_t row);
+// Pops count arguments and returns them in their written order.
+std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count);
+// Every value of an argument: the cells of a reference row by row, or the value.
+template <typename Visit>
+void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit visit) {
+  if (!arg.IsReference) {
+    visit(arg.Value);
+    return;
+  }
+  for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
+    for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
+      visit(CellValue(handler, arg.Page, static_cast<std::int32_t>(col),
+                      static_cast<std::int32_t>(row)));
+}
+// The error whose text this is, ecNone for any other text.
+TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);
+// The numbers of the arguments: the number cells of references, and value
+// arguments as numbers (booleans 1 and 0); nullopt after setting #VALUE!
+// for a value argument that is no number.
+std::optional<std::vector<double>> CollectNumbers(TcxSSFunctionHandler& handler,
+                                                  const std::vector<TArgument>& args);
+// Pushes a value as the result: a number, a boolean or a string.
+void SetValueResult(TcxSSFunctionHandler& handler, const TArgValue& value);
+
+// Lookup order: numbers before texts before booleans; numbers by value,
+// texts ignoring case. Negative, zero or positive.
+int CompareValues(const TArgValue& a, const TArgValue& b);
+// Text equality ignoring case, with "?" for one character, "*" for any run
+// and "~" escaping the next character.
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
+// Criteria of SUMIF: an optional =, <>, <, <=, >, >= before a value; numbers
+// compare as numbers, texts ignoring case (= and <> with wildcards).
+bool MatchesCondition(TcxSSFunctionHandler& handler, const TArgValue& value,
+                      std::u16string_view criteria);
+
+} // namespace tabulora::funclib

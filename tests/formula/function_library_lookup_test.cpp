@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "function_library_fixture.h"
+
+namespace tabulora::testing {
+namespace {
+
+// The fixed sheet plus a small table in J1:L4:
+//   1  one    10
+//   2  two    20
+//   3  three  30
+//   4  four   40
+class MoreFunctions : public TFunctionLibraryFixture {
+protected:
+  void SetUp() override {
+    TFunctionLibraryFixture::SetUp();
+    const char16_t* names[] = {u"one", u"two", u"three", u"four"};
+    for (int row = 0; row < 4; ++row) {
+      Book.SetText(0, 9, row, std::u16string(1, static_cast<char16_t>(u'1' + row)));
+      Book.SetText(0, 10, row, names[row]);
+      Book.SetText(0, 11, row, std::u16string(1, static_cast<char16_t>(u'1' + row)) + u"0");
+    }
+  }
+};
+
+TEST_F(MoreFunctions, ReferencesAndLookups) {
+  const TFunctionCase cases[] = {
+      {u"=ROW()", u"20"},
+      {u"=ROW(B5)", u"5"},
+      {u"=ROW(A2:A9)", u"2"},
+      {u"=ROW(1)", u"#VALUE!", ecValue},
+      {u"=COLUMN()", u"8"},
+      {u"=COLUMN(C1)", u"3"},
+      {u"=COLUMN(\"x\")", u"#VALUE!", ecValue},
+      {u"=ROWS(A1:C4)", u"4"},
+      {u"=ROWS(B2)", u"1"},
+      {u"=ROWS(1)", u"#VALUE!", ecValue},
+      {u"=COLUMNS(A1:C4)", u"3"},
+      {u"=COLUMNS(Sheet2!A1:E1)", u"5"},
+      {u"=COLUMNS(\"a\")", u"#VALUE!", ecValue},
+      {u"=INDEX(J1:L4,2,3)", u"20"},
+      {u"=INDEX(K1:K4,3)", u"three"},
+      {u"=INDEX(J1:L1,2)", u"one"},  // a single row takes the index as a column
+      {u"=INDEX(J1:L4,5,1)", u"#REF!", ecRefErr},
+      {u"=INDEX(J1:L4,\"x\",1)", u"#VALUE!", ecValue},
+      {u"=MATCH(3,J1:J4,0)", u"3"},
+      {u"=MATCH(\"TW*\",K1:K4,0)", u"2"},
+      {u"=MATCH(2.5,J1:J4)", u"2"},
+      {u"=MATCH(9,J1:J4,0)", u"#N/A!", ecNA},
+      {u"=MATCH(0,J1:J4)", u"#N/A!", ecNA},
+      {u"=VLOOKUP(3,J1:L4,2,FALSE)", u"three"},
+      {u"=VLOOKUP(2.5,J1:L4,3)", u"20"},
+      {u"=VLOOKUP(5,J1:L4,2,FALSE)", u"#N/A!", ecNA},
+      {u"=VLOOKUP(1,J1:L4,4)", u"#REF!", ecRefErr},
+      {u"=VLOOKUP(1,J1:L4,0)", u"#VALUE!", ecValue},
+      {u"=HLOOKUP(\"one\",J1:L2,2,FALSE)", u"two"},
+      {u"=HLOOKUP(10,J1:L2,2,FALSE)", u"20"},
+      {u"=HLOOKUP(\"zzz\",J1:L2,2,FALSE)", u"#N/A!", ecNA},
+      {u"=HLOOKUP(1,J1:L2,3)", u"#REF!", ecRefErr},
+      {u"=LOOKUP(2.5,J1:J4,K1:K4)", u"two"},
+      {u"=LOOKUP(4,J1:L4)", u"40"},
+      {u"=LOOKUP(0,J1:J4,K1:K4)", u"#N/A!", ecNA},
+      {u"=LOOKUP(1,2)", u"#VALUE!", ecValue},
+      {u"=CHOOSE(2,\"a\",\"b\",\"c\")", u"b"},
+      {u"=CHOOSE(3,J1,J2,J3)", u"3"},
+      {u"=CHOOSE(1,10,1/0)", u"10"},  // only the chosen value's error counts
+      {u"=CHOOSE(2,10,1/0)", u"#DIV/0!", ecDivZero},
+      {u"=CHOOSE(4,\"a\",\"b\")", u"#VALUE!", ecValue},
+      {u"=SUMIF(J1:J4,\">2\")", u"7"},
+      {u"=SUMIF(J1:J4,\"<>3\")", u"7"},
+      {u"=SUMIF(K1:K4,\"t*\",L1:L4)", u"50"},
+      {u"=SUMIF(J1:J4,2,L1:L4)", u"20"},
+      {u"=SUMIF(1,\">2\")", u"#VALUE!", ecValue},
+      {u"=SUMPRODUCT(J1:J4,L1:L4)", u"300"},
+      {u"=SUMPRODUCT(J1:J4)", u"10"},
+      {u"=SUMPRODUCT(K1:K4,L1:L4)", u"0"},
+      {u"=SUMPRODUCT(J1:J4,L1:L3)", u"#VALUE!", ecValue},
+      {u"=ADDRESS(1,1)", u"$A$1"},
+      {u"=ADDRESS(2,28,4)", u"AB2"},
+      {u"=ADDRESS(3,2,2,FALSE)", u"R3C[2]"},
+      {u"=ADDRESS(1,1,1,TRUE,\"Sheet2\")", u"Sheet2!$A$1"},
+      {u"=ADDRESS(0,1)", u"#VALUE!", ecValue},
+      {u"=INDIRECT(\"A1\")", u"#NAME!", ecName},  // not evaluated by this engine
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
+TEST_F(MoreFunctions, Statistics) {
+  const TFunctionCase cases[] = {
+      {u"=PRODUCT(2,3,4)", u"24"},
+      {u"=PRODUCT(J1:J4)", u"24"},
+      {u"=PRODUCT(A1:A5)", u"6"},  // empty and text cells are left out
+      {u"=PRODUCT()", u"0"},
+      {u"=PRODUCT(\"x\")", u"#VALUE!", ecValue},
+      {u"=SUBTOTAL(9,J1:J4)", u"10"},
+      {u"=SUBTOTAL(1,J1:J4)", u"2.5"},
+      {u"=SUBTOTAL(3,K1:K4)", u"4"},
+      {u"=SUBTOTAL(104,L1:L4)", u"40"},
+      {u"=SUBTOTAL(12,J1:J4)", u"#VALUE!", ecValue},
+      {u"=SUBTOTAL(7,J1)", u"#DIV/0!", ecDivZero},
+      {u"=STDEV(2,4,4,4,5,5,7,9)", u"2.1380899352994"},
+      {u"=STDEV(J1:J4)", u"1.29099444873581"},
+      {u"=STDEV(1)", u"#DIV/0!", ecDivZero},
+      {u"=STDEV(\"x\")", u"#VALUE!", ecValue},
+      {u"=VAR(J1:J4)", u"1.66666666666667"},
+      {u"=VAR(1,3)", u"2"},
+      {u"=VAR(A4)", u"#DIV/0!", ecDivZero},
+      {u"=MEDIAN(J1:J4)", u"2.5"},
+      {u"=MEDIAN(3,1,2)", u"2"},
+      {u"=MEDIAN(A5)", u"#NUM!", ecNUM},
+      {u"=RANK(3,J1:J4)", u"2"},
+      {u"=RANK(3,J1:J4,1)", u"3"},
+      {u"=RANK(5,J1:J4)", u"#N/A!", ecNA},
+      {u"=LARGE(L1:L4,1)", u"40"},
+      {u"=LARGE(L1:L4,4)", u"10"},
+      {u"=LARGE(L1:L4,5)", u"#NUM!", ecNUM},
+      {u"=LARGE(L1:L4,0)", u"#NUM!", ecNUM},
+      {u"=SMALL(L1:L4,2)", u"20"},
+      {u"=SMALL(A1:A9,1)", u"-3"},
+      {u"=SMALL(L1:L4,9)", u"#NUM!", ecNUM},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
+TEST_F(MoreFunctions, Finance) {
+  const TFunctionCase cases[] = {
+      {u"=PMT(0.1,2,100)", u"-57.6190476190476"},
+      {u"=PMT(0,4,100)", u"-25"},
+      {u"=PMT(0.1,0,100)", u"#NUM!", ecNUM},
+      {u"=PMT(\"x\",2,100)", u"#VALUE!", ecValue},
+      {u"=PV(0,4,-25)", u"100"},
+      {u"=PV(0.1,1,-110)", u"100"},
+      {u"=PV(0.1,1)", u"#VALUE!", ecValue},
+      {u"=FV(0.1,2,-10)", u"21"},
+      {u"=FV(0,3,-10,-100)", u"130"},
+      {u"=FV(0.1,2,-10,0,1)", u"23.1"},
+      {u"=FV(\"x\",1,1)", u"#VALUE!", ecValue},
+      {u"=NPV(0.1,110)", u"100"},
+      {u"=NPV(0,J1:J4)", u"10"},
+      {u"=NPV(-1,1)", u"#DIV/0!", ecDivZero},
+      {u"=NPV(\"x\",1)", u"#VALUE!", ecValue},
+      {u"=ROUND(RATE(1,0,-100,110),12)", u"0.1"},
+      {u"=ROUND(RATE(2,PMT(0.1,2,100),100),12)", u"0.1"},
+      {u"=RATE(1,10,10)", u"#NUM!", ecNUM},
+      {u"=DAYS360(DATE(2013,1,1),DATE(2013,1,31))", u"30"},
+      {u"=DAYS360(DATE(2013,1,30),DATE(2013,3,31))", u"60"},
+      {u"=DAYS360(DATE(2013,2,28),DATE(2013,3,31))", u"30"},
+      {u"=DAYS360(DATE(2013,1,31),DATE(2013,3,31),TRUE)", u"60"},
+      {u"=DAYS360(\"x\",1)", u"#VALUE!", ecValue},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
+TEST_F(MoreFunctions, TextsAndInformation) {
+  const TFunctionCase cases[] = {
+      {u"=NA()", u"#N/A!", ecNA},
+      {u"=ISNA(NA())", u"TRUE"},
+      {u"=ISERROR(NA())", u"TRUE"},
+      {u"=ERROR.TYPE(1/0)", u"2"},
+      {u"=ERROR.TYPE(F1)", u"3"},  // an error cell reads as #VALUE!
+      {u"=ERROR.TYPE(NA())", u"7"},
+      {u"=ERROR.TYPE(1)", u"#N/A!", ecNA},
+      {u"=N(5)", u"5"},
+      {u"=N(\"5\")", u"0"},
+      {u"=N(TRUE)", u"1"},
+      {u"=N(A1)", u"1"},
+      {u"=N(A5)", u"0"},
+      {u"=N(1/0)", u"#DIV/0!", ecDivZero},
+      {u"=T(\"abc\")", u"abc"},
+      {u"=T(5)", u""},
+      {u"=T(A5)", u"abc"},
+      {u"=T(A1)", u""},
+      {u"=T(1/0)", u"#DIV/0!", ecDivZero},
+      {u"=VALUE(\"12.5\")", u"12.5"},
+      {u"=VALUE(\" 50% \")", u"0.5"},
+      {u"=VALUE(\"$1,234.50\")", u"1234.5"},
+      {u"=VALUE(\"3/4/2005\")", u"38415"},
+      {u"=VALUE(\"x\")", u"#VALUE!", ecValue},
+      {u"=CHAR(65)", u"A"},
+      {u"=CHAR(128)", u"€"},
+      {u"=CHAR(0)", u"#VALUE!", ecValue},
+      {u"=CHAR(256)", u"#VALUE!", ecValue},
+      {u"=CODE(\"A\")", u"65"},
+      {u"=CODE(\"€\")", u"128"},
+      {u"=CODE(\"\")", u"#VALUE!", ecValue},
+      {u"=FIND(\"b\",\"abcb\")", u"2"},
+      {u"=FIND(\"b\",\"abcb\",3)", u"4"},
+      {u"=FIND(\"\",\"abc\")", u"1"},
+      {u"=FIND(\"B\",\"abc\")", u"#VALUE!", ecValue},
+      {u"=FIND(\"a\",\"abc\",5)", u"#VALUE!", ecValue},
+      {u"=SEARCH(\"B\",\"abc\")", u"2"},
+      {u"=SEARCH(\"c?\",\"abcd\")", u"3"},
+      {u"=SEARCH(\"a*d\",\"xabcd\")", u"2"},
+      {u"=SEARCH(\"~*\",\"a*b\")", u"2"},
+      {u"=SEARCH(\"z\",\"abc\")", u"#VALUE!", ecValue},
+      {u"=SUBSTITUTE(\"aXbXc\",\"X\",\"-\")", u"a-b-c"},
+      {u"=SUBSTITUTE(\"aXbXc\",\"X\",\"-\",2)", u"aXb-c"},
+      {u"=SUBSTITUTE(\"abc\",\"\",\"-\")", u"abc"},
+      {u"=SUBSTITUTE(\"abc\",\"b\",\"-\",0)", u"#VALUE!", ecValue},
+      {u"=REPLACE(\"abcdef\",2,3,\"X\")", u"aXef"},
+      {u"=REPLACE(\"abc\",10,1,\"Z\")", u"abcZ"},
+      {u"=REPLACE(\"abc\",0,1,\"Z\")", u"#VALUE!", ecValue},
+      {u"=REPT(\"ab\",3)", u"ababab"},
+      {u"=REPT(\"ab\",0)", u""},
+      {u"=REPT(\"ab\",-1)", u"#VALUE!", ecValue},
+      {u"=REPT(\"ab\",20000)", u"#VALUE!", ecValue},
+      {u"=EXACT(\"a\",\"a\")", u"TRUE"},
+      {u"=EXACT(\"a\",\"A\")", u"FALSE"},
+      {u"=EXACT(1,\"1\")", u"TRUE"},
+      {u"=EXACT(1/0,1)", u"#DIV/0!", ecDivZero},
+      {u"=PROPER(\"hello wORLD\")", u"Hello World"},
+      {u"=PROPER(\"it's 2nd\")", u"It'S 2Nd"},
+      {u"=PROPER(1/0)", u"#DIV/0!", ecDivZero},
+      {u"=HYPERLINK(\"http://x.org\")", u"http://x.org"},
+      {u"=HYPERLINK(\"http://x.org\",\"Site\")", u"Site"},
+      {u"=HYPERLINK(1/0)", u"#DIV/0!", ecDivZero},
+      {u"=TEXT(1234.567,\"#,##0.00\")", u"1,234.57"},
+      {u"=TEXT(0.25,\"0%\")", u"25%"},
+      {u"=TEXT(5,\"0.0\")", u"5.0"},
+      {u"=TEXT(41334,\"yyyy-mm-dd\")", u"2013-03-01"},
+      {u"=TEXT(0.5,\"hh:mm\")", u"12:00"},
+      {u"=TEXT(\"abc\",\"0\")", u"abc"},
+      {u"=TEXT(1/0,\"0\")", u"#DIV/0!", ecDivZero},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
+} // namespace
+} // namespace tabulora::testing
