@@ -125,6 +125,11 @@ void Locate(TcxSSFunctionHandler& h) {
     if (at == std::u16string::npos) return Fail(h, ecValue);
     return h.SetFloatResult(static_cast<double>(at) + 1);
   }
+  if (what.find_first_of(u"?*~") == std::u16string::npos) {
+    std::size_t at = LowerCase(within).find(LowerCase(what), from);
+    if (at == std::u16string::npos) return Fail(h, ecValue);
+    return h.SetFloatResult(static_cast<double>(at) + 1);
+  }
   std::u16string pattern = what + u"*";
   for (std::size_t at = from; at < within.size(); ++at)
     if (WildcardMatch(pattern, std::u16string_view(within).substr(at)))

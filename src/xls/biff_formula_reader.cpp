@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "formula/function_handler.h"
+#include "styles/text_conversion.h"
 #include "formula/function_table.h"
 #include "formula/general_number.h"
 #include "platform/format_settings.h"
@@ -373,7 +374,7 @@ void TcxFormulaReader::ConvertString() {
 void TcxFormulaReader::ConvertError() {
   const std::uint8_t code = U8();
   if (FConstructBreak) return;
-  std::u16string text = BiffErrorText(code);
+  std::u16string text = ErrorCodeToText(code);
   if (text.empty()) {
     Fail();
     return;
@@ -445,7 +446,7 @@ void TcxFormulaReader::ConvertArray() {
           break;
         }
         case kArrayError: {
-          std::u16string error = BiffErrorText(ExtraU8());
+          std::u16string error = ErrorCodeToText(ExtraU8());
           if (NeedExtra(7)) FExtraOffset += 7;
           if (error.empty()) Fail();
           text += error;

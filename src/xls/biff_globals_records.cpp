@@ -4,6 +4,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "styles/excel_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,6 @@ namespace {
 constexpr std::uint16_t kBiff8Version = 0x0600;
 constexpr std::uint16_t kBofWorksheet = 0x0010;
 constexpr std::uint16_t kBofMacroSheet = 0x0040;
-
-// BIFF8 fill pattern numbers in TcxSSFillStyle order.
-constexpr std::uint8_t kFillMap[] = {1, 3, 2, 4, 17, 18, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // Colour index of the file (palette entries from 8) to the model's.
 TcxSSColor FileColor(std::uint16_t index) {
@@ -208,9 +206,7 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
                           FileColor((topBottomColors >> 7) & 0x7F)};
 
   const std::uint8_t pattern = static_cast<std::uint8_t>(fillPattern >> 10);
-  const auto mapped = std::find(std::begin(kFillMap), std::end(kFillMap), pattern);
-  rec.BrushStyle = static_cast<TcxSSFillStyle>(
-      mapped == std::end(kFillMap) ? 0 : mapped - std::begin(kFillMap));
+  rec.BrushStyle = PatternToFillStyle(pattern);
   if (pattern == 0) {
     rec.BrushFgColor = kAutomaticColor;
     rec.BrushBkColor = kAutomaticColor;

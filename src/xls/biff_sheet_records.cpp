@@ -3,8 +3,10 @@
 
 #include "xls/biff_reader.h"
 
+#include "formula/general_number.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
+#include "styles/text_conversion.h"
 #include "xls/biff_values.h"
 
 #include <algorithm>
@@ -67,7 +69,7 @@ void TcxExcelFileReader::SetNumberCell(std::int32_t col, std::int32_t row, doubl
   if (FDate1904 && xf >= 0 && static_cast<std::size_t>(xf) < FXFIsDate.size() &&
       FXFIsDate[static_cast<std::size_t>(xf)])
     value += kDate1904Offset;
-  SetCell(col, row, GeneralNumberText(value, FDecimalSeparator), TCellText::ctTyped, xf);
+  SetCell(col, row, FloatToGeneralText(value, FDecimalSeparator), TCellText::ctTyped, xf);
 }
 
 void TcxExcelFileReader::ReadLabelSst(TBiffRecordCursor& c) {
@@ -132,7 +134,7 @@ void TcxExcelFileReader::ReadBoolErr(TBiffRecordCursor& c) {
   const std::uint8_t isError = c.ReadU8();
   if (c.Failed()) return;
   const std::u16string text =
-      isError ? BiffErrorText(value)
+      isError ? ErrorCodeToText(value)
               : ResString(value ? TResString::sTrue : TResString::sFalse);
   SetCell(col, row, text, TCellText::ctTyped, xf);
 }

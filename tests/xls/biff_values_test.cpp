@@ -1,4 +1,6 @@
+#include "formula/general_number.h"
 #include "platform/resource_strings.h"
+#include "styles/text_conversion.h"
 #include "xls/biff_values.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +62,9 @@ TEST(BiffValues, GeneralNumberText) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Value);
-    EXPECT_EQ(GeneralNumberText(test.Value, test.Separator), test.Expected);
+    EXPECT_EQ(FloatToGeneralText(test.Value, test.Separator), test.Expected);
   }
-  EXPECT_EQ(GeneralNumberText(std::nan(""), u'.'), ResString(TResString::sErrNum));
+  EXPECT_EQ(FloatToGeneralText(std::nan(""), u'.'), ResString(TResString::sErrNum));
 }
 
 TEST(BiffValues, ErrorTexts) {
@@ -70,8 +72,8 @@ TEST(BiffValues, ErrorTexts) {
       {0x00, TResString::sErrNull}, {0x07, TResString::sErrDivZero}, {0x0F, TResString::sErrValue},
       {0x17, TResString::sErrRef},  {0x1D, TResString::sErrName},    {0x24, TResString::sErrNum},
       {0x2A, TResString::sErrNA}};
-  for (const auto& [code, id] : cases) EXPECT_EQ(BiffErrorText(code), ResString(id));
-  EXPECT_TRUE(BiffErrorText(0x03).empty());
+  for (const auto& [code, id] : cases) EXPECT_EQ(ErrorCodeToText(code), ResString(id));
+  EXPECT_TRUE(ErrorCodeToText(0x03).empty());
 }
 
 } // namespace

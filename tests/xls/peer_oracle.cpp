@@ -2,6 +2,7 @@
 
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
+#include "styles/text_conversion.h"
 #include "support/test_support.h"
 #include "xls/biff_values.h"
 
@@ -152,7 +153,7 @@ TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book)
            cell->Text == ResString(expected.Value == "1" ? TResString::sTrue : TResString::sFalse);
     } else if (expected.Type == "error") {
       ok = cell->Kind == TValueKind::Typed &&
-           cell->Text == BiffErrorText(static_cast<std::uint8_t>(std::stoi(expected.Value)));
+           cell->Text == ErrorCodeToText(static_cast<std::uint8_t>(std::stoi(expected.Value)));
     }
     if (ok) ++matched;
     else result.Mismatches.push_back(where.str() + "read " + text);
