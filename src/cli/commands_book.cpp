@@ -149,9 +149,11 @@ void RegisterBookCommands(TScriptCommandTable& table) {
                c.Book.SetShowFormulas(on);
              },
              {}});
-  const std::string files = "the book's load and save entry points";
-  table.AddUnavailable("load", "FILE", "load a workbook into the book", files);
-  table.AddUnavailable("save", "FILE", "save the book", files);
+  table.Add({"load", "FILE", "load a workbook into the book (FILE is the rest of the line)",
+             [](TScriptContext& c, TScriptArguments& w) { LoadWorkbook(c.Book, ToUtf8(w.Text())); },
+             {}});
+  table.Add({"save", "FILE", "save the book as an .xls file (FILE is the rest of the line)",
+             [](TScriptContext& c, TScriptArguments& w) { c.Book.SaveToFile(ToUtf8(w.Text())); }, {}});
   table.Add({"messages", "", "print the engine's messages joined by ' / ' and forget them",
              PrintMessages, {}});
   table.Add({"echo", "TEXT", "print TEXT",

@@ -1,8 +1,7 @@
 #pragma once
-// Everything tabulora-cli sets up before it touches a book: the formula
-// engine for every new book, the locale, and the message reporter that prints
-// the engine's messages on standard error and keeps them for the `messages`
-// script command.
+// What tabulora-cli sets up around a book: the locale, and the message
+// reporter that prints the engine's messages on standard error and keeps them
+// for the `messages` script command and the warnings of `info`.
 
 #include "platform/format_settings.h"
 #include "platform/message_reporter.h"
@@ -16,8 +15,9 @@ class TcxCustomSpreadSheetBook;
 
 namespace tabulora::cli {
 
-// Installs the formula engine maker for every book created from now on.
-void InstallFormulaEngine();
+// Loads a workbook file into the book. Functions the engine does not know
+// are no failure (the data is there): their message goes to the reporter.
+void LoadWorkbook(TcxCustomSpreadSheetBook& book, const std::string& fileName);
 
 // Gives the book the locale's conventions and makes text comparisons follow it.
 void ApplyLocale(TcxCustomSpreadSheetBook& book, const TFormatSettings& settings);

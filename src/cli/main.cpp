@@ -6,7 +6,9 @@
 #include "cli/progress_display.h"
 #include "cli/script_command.h"
 #include "cli/script_runner.h"
+#include "cli/workbook_commands.h"
 #include "model/book.h"
+#include "platform/exceptions.h"
 #include "platform/platform_services.h"
 
 #include <unistd.h>
@@ -19,8 +21,20 @@ namespace tabulora::cli {
 
 namespace {
 
-constexpr std::string_view kLoadSaveMissing =
-    "the book's load and save entry points are not available in this build";
+// Runs a file step; an engine failure is reported with the file's name.
+template <class TStep>
+bool FileStep(const char* verb, const std::string& fileName, TStep step) {
+  try {
+    step();
+    return true;
+  } catch (const EdxException& e) {
+    std::cerr << "tabulora-cli: cannot " << verb << " '" << fileName << "': " << ToUtf8(e.Message())
+              << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "tabulora-cli: cannot " << verb << " '" << fileName << "': " << e.what() << '\n';
+  }
+  return false;
+}
 
 int RunCommand(const TCliInvocation& invocation) {
   switch (invocation.Command) {
@@ -30,20 +44,9 @@ int RunCommand(const TCliInvocation& invocation) {
     case TCliCommand::ccVersion:
       std::cout << "tabulora-cli " << TABULORA_VERSION << '\n';
       return kExitSuccess;
-    case TCliCommand::ccInfo:
-    case TCliCommand::ccCat:
-    case TCliCommand::ccConvert:
-      std::cerr << "tabulora-cli: cannot read '" << invocation.Files.front()
-                << "': " << kLoadSaveMissing << '\n';
-      return kExitFileError;
-    case TCliCommand::ccRun: break;
+    default: break;
   }
 
-  if (!invocation.Files.empty()) {
-    std::cerr << "tabulora-cli: cannot read '" << invocation.Files.front()
-              << "': " << kLoadSaveMissing << '\n';
-    return kExitFileError;
-  }
   std::ifstream scriptFile;
   if (invocation.Script) {
     scriptFile.open(*invocation.Script, std::ios::binary);
@@ -55,12 +58,30 @@ int RunCommand(const TCliInvocation& invocation) {
 
   TCliMessageReporter reporter;
   TScopedMessageReporter reporterScope(reporter);
-  InstallFormulaEngine();
   TcxSpreadSheetBook book;
   ApplyLocale(book, invocation.Locale);
   std::unique_ptr<TProgressDisplay> progress;
   if (invocation.Progress.value_or(isatty(STDERR_FILENO) != 0))
     progress = std::make_unique<TProgressDisplay>(book);
+
+  if (!invocation.Files.empty() &&
+      !FileStep("read", invocation.Files.front(),
+                [&] { LoadWorkbook(book, invocation.Files.front()); }))
+    return kExitFileError;
+
+  switch (invocation.Command) {
+    case TCliCommand::ccInfo:
+      PrintWorkbookInfo(book, reporter.Take());
+      return kExitSuccess;
+    case TCliCommand::ccCat:
+      PrintSheets(book, invocation);
+      return kExitSuccess;
+    case TCliCommand::ccConvert:
+      return FileStep("write", invocation.Files[1], [&] { book.SaveToFile(invocation.Files[1]); })
+                 ? kExitSuccess
+                 : kExitFileError;
+    default: break;
+  }
   TScriptContext context{book, reporter};
   return RunScript(invocation.Script ? scriptFile : std::cin, context,
                    invocation.KeepGoing ? TScriptFailure::sfKeepGoing : TScriptFailure::sfStop);

@@ -1,0 +1,25 @@
+#pragma once
+// The commands on whole workbook files: info, cat and convert, and the
+// loading and saving they share with `run`.
+
+#include <string>
+#include <vector>
+
+namespace tabulora {
+class TcxSpreadSheetBook;
+}
+
+namespace tabulora::cli {
+
+struct TCliInvocation;
+class TCliMessageReporter;
+
+// Prints the sheets (visibility, used range, cells, formulas, merged areas),
+// the defined names and the warnings given.
+void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u16string>& warnings);
+
+// Prints the sheets the invocation chooses as CSV or TSV; throws EUsageError
+// for a sheet or range that the book does not have.
+void PrintSheets(TcxSpreadSheetBook& book, const TCliInvocation& invocation);
+
+} // namespace tabulora::cli
