@@ -112,3 +112,37 @@ TEST_F(CliFiles, FileProblemsSetTheExitStatus) {
 }
 
 } // namespace
+
+namespace {
+
+// Third-party workbooks: each one either loads (info and every sheet's text
+// print) or is refused with a message and exit status 2; none crashes the tool.
+TEST(CliCorpus, EveryWorkbookPrintsOrIsRefusedCleanly) {
+  const auto corpus = tabulora::testing::CorpusDirectory();
+  if (!corpus) GTEST_SKIP() << "sample workbooks not found (../shared/corpus)";
+  int loaded = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(*corpus)) {
+    if (entry.path().extension() != ".xls") continue;
+    SCOPED_TRACE(entry.path().string());
+    const std::string file = "'" + entry.path().string() + "'";
+    const auto info = RunCliWithInput("info " + file);
+    if (info.ExitCode == 2) {
+      EXPECT_NE(info.Err.find("cannot read"), std::string::npos) << info.Err;
+      continue;
+    }
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    ++loaded;
+    const auto cat = RunCliWithInput("cat " + file + " --sheet all");
+    EXPECT_EQ(cat.ExitCode, 0) << cat.Err;
+    // One "# sheet:" line per sheet that info counted.
+    const int sheets = std::stoi(info.Out.substr(info.Out.find("sheets: ") + 8));
+    int headers = 0;
+    for (std::size_t at = cat.Out.find("# sheet: "); at != std::string::npos;
+         at = cat.Out.find("# sheet: ", at + 1))
+      ++headers;
+    EXPECT_EQ(headers, sheets);
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+} // namespace
