@@ -284,7 +284,7 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
     data.insert(data.end(), tokens.begin(), tokens.end());
     return data;
   };
-  TSheetSpec first{"First"}, second{"Second Sheet"};
+  TSheetLayout first{"First"}, second{"Second Sheet"};
   first.Body.Record(0x0006, formula(0, {0x39, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1E, 0x05, 0x00, 0x42, 0x02, 0xFF, 0x00}))
       .Record(0x0006, formula(1, {0x3A, 0x01, 0x00, 0x02, 0x00, 0x01, 0xC0, 0x43, 0x01, 0x00, 0x00, 0x00, 0x03}))
       .Record(0x0006, formula(2, {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0xC0}));
@@ -293,7 +293,7 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
   TFormatSettings settings;
   TcxFormulaReader codec(settings);
   TcxExcelFileReader reader(&book, codec, FakeClassifyFormat, settings);
-  ASSERT_TRUE(reader.AssignStream(BuildWorkbook(globals, {first, second})));
+  ASSERT_TRUE(reader.AssignWorkbookStream(BuildWorkbook(globals, {first, second})));
   reader.OpenStream();
   EXPECT_FALSE(reader.HasUnknownFunction());
   EXPECT_EQ(book.Sheet(0).Cell(0, 0)->Text, u"=ISODD(5)");
