@@ -1,6 +1,7 @@
 #include "model/book.h"
 
 #include "editing/history.h"
+#include "model/book_formula_link.h"
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
@@ -61,7 +62,7 @@ TcxCustomSpreadSheetBook::TcxCustomSpreadSheetBook()
   FHistory->SetOnChange([this] { FListener.HistoryChanged(); });
   FStyleCache = std::make_unique<TcxSSStyleCache>(*this);
   FFormulasCache = factories.FormulasCache ? factories.FormulasCache(*this) : nullptr;
-  if (!FFormulasCache) FFormulasCache = std::make_unique<TcxSSBasicFormulasCache>();
+  if (!FFormulasCache) FFormulasCache = CreateBookFormulasCache(*this);
 }
 
 TcxCustomSpreadSheetBook::~TcxCustomSpreadSheetBook() {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ class TcxSSDefaultStyle;
 class TcxCustomSpreadSheetBook;
 
 // Makers of the formula engine and of the history for every new book; set
-// once at start-up by the program. Without them a book uses the stand-in
-// formulas cache and its own TcxSpreadSheetHistory.
+// once at start-up by a program that wants others. Without them a book gets
+// the real formulas cache with the function library (CreateBookFormulasCache)
+// and its own TcxSpreadSheetHistory.
 struct TcxBookEngineFactories {
   std::function<std::unique_ptr<IcxSSFormulasCache>(TcxCustomSpreadSheetBook&)> FormulasCache;
   std::function<std::unique_ptr<IcxSSHistory>(TcxCustomSpreadSheetBook&)> History;
@@ -111,6 +113,18 @@ public:
 
   void ClearAll();
   void Assign(const TcxCustomSpreadSheetBook& Source);
+
+  // --- files (.xls; defined with the file format code, src/xls/book_io.cpp) ---
+  // "Invalid file %s name" when the file does not exist.
+  void LoadFromFile(const std::string& AFileName);
+  // Replaces the book's content by the workbook the stream holds. A stream
+  // that is no workbook leaves the book as it was; a workbook that cannot be
+  // read leaves one empty "Sheet1". Both raise "Invalid stream format".
+  void LoadFromStream(std::istream& AStream);
+  // Writes to a temporary file next to the target and renames it over the
+  // target when complete: a failing save leaves the old file as it was.
+  void SaveToFile(const std::string& AFileName);
+  void SaveToStream(std::ostream& AStream);
 
   // --- defined names ---
   std::int32_t DefineName(const std::u16string& AName, std::int32_t APage, const TRect& ARect);

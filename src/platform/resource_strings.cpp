@@ -57,6 +57,9 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Cut cells",  // sHistCutCells
     u"Paste cells",  // sHistPasteCells
     u" x ",  // sRangeSeparator
+    u"%d cells beyond column 256 or row 65536 could not be saved",  // sCellsBeyondSheetLimits
+    u"%d formulas could not be saved",  // sFormulasNotSaved
+    u"%d texts longer than 32767 characters were cut when saved",  // sTextsTruncated
   };
   return texts;
 }

@@ -58,6 +58,9 @@ enum class TResString {
   sHistCutCells,
   sHistPasteCells,
   sRangeSeparator,
+  sCellsBeyondSheetLimits,
+  sFormulasNotSaved,
+  sTextsTruncated,
   Count
 };
 

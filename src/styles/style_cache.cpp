@@ -245,6 +245,8 @@ void TcxSSStyleCache::SetDefaultStyle(const TcxSSCellStyleRec& ARec) {
     if (defaultFont->FontHandle != 0) measurer.DeleteFontHandle(defaultFont->FontHandle);
     *defaultFont = *ARec.FontPtr;
     defaultFont->FontHandle = handle;
+    // A font record of a file reader carries no measurements of this screen.
+    defaultFont->Extents = measurer.TextExtent(handle, u"Zq");
     RebuildFontIndex();
   }
   *defaultRec = ARec;

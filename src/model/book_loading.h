@@ -1,0 +1,59 @@
+#pragma once
+// The loading interfaces of a book and its sheets: what a file reader calls
+// to fill the book. One TcxSSBookLoading lives for one load; the sheet
+// objects it hands out stay valid as long as it does.
+
+#include "model/loading_interfaces.h"
+
+#include <memory>
+#include <vector>
+
+namespace tabulora {
+
+class TcxCustomSpreadSheetBook;
+class TcxSSBookSheet;
+
+class TcxSSSheetLoading : public IcxBookSheet {
+public:
+  explicit TcxSSSheetLoading(TcxSSBookSheet& sheet) : FSheet(sheet) {}
+
+  // Size, lock state, visibility and file size, in this order.
+  void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,
+                        std::int32_t originalSize, bool locked, bool visible) override;
+  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) override;
+  void MergeCells(const TRect& rect, bool isMerge) override;
+  void SetDimension(std::int32_t cols, std::int32_t rows) override;
+  void SetProtected(bool value) override;
+  // The selection goes to the storage as it stands (no move off hidden cells).
+  void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,
+                      bool unused) override;
+  std::unique_ptr<IcxSpreadSheetCell> GetCell(std::int32_t col, std::int32_t row) override;
+
+private:
+  TcxSSBookSheet& FSheet;
+};
+
+class TcxSSBookLoading : public IcxSpreadSheetBook {
+public:
+  explicit TcxSSBookLoading(TcxCustomSpreadSheetBook& book) : FBook(book) {}
+
+  IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
+  void BeginUpdate() override;
+  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override;
+  void EndUpdate() override;
+  IcxBookSheet* GetSheet(std::int32_t page) override;
+  std::int32_t PageCount() const override;
+  void SetProtected(bool value) override;
+  void SetDefaultStyle(const TcxSSCellStyleRec& rec) override;
+  void SetPalette(const TcxPaletteColors& colors) override;
+  void SetPageVisible(std::int32_t page, bool visible) override;
+  // The reader has moved date-formatted serials onto the 1900 system already:
+  // the book keeps 1900 dates and is saved with them, so nothing is kept here.
+  void SetDate1904(bool value) override;
+
+private:
+  TcxCustomSpreadSheetBook& FBook;
+  std::vector<std::unique_ptr<TcxSSSheetLoading>> FSheets;  // by page, made on demand
+};
+
+} // namespace tabulora

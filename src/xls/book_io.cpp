@@ -1,0 +1,346 @@
+// The book's load and save entry points: the flows that drive the BIFF8
+// reader through the loading interfaces and hand the book to the BIFF8
+// writer. They are members of the book, defined here with the file format
+// code so that the model itself knows nothing of BIFF.
+
+#include "formula/formula_types.h"
+#include "model/book.h"
+#include "model/book_loading.h"
+#include "platform/exceptions.h"
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
+#include "platform/text_measurer.h"
+#include "platform/unicode_text.h"
+#include "styles/cell_style.h"
+#include "styles/number_format.h"
+#include "styles/style_cache.h"
+#include "styles/text_conversion.h"
+#include "xls/biff_formula_codec.h"
+#include "xls/biff_reader.h"
+#include "xls/biff_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tabulora {
+
+namespace {
+
+std::u16string CountText(std::uint64_t count) {
+  const std::string digits = std::to_string(count);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+TxlsDataFormat ClassifyFileFormat(std::u16string_view code, TxlsDataFormat fileIndex) {
+  TxlsDataFormat index = fileIndex;
+  ClassifyFormatCode(code, index);
+  return index;
+}
+
+// The file value of a text cell. Numbers (in the book's locale), "TRUE" and
+// "FALSE" and error texts are stored as such, as the user typed them; a cell
+// in the text format or holding a string from a file stays a string.
+TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& settings) {
+  const std::u16string_view text = rec.Text;
+  if (text.empty()) return std::monostate{};
+  const bool asText = rec.LiteralText || (rec.StylePtr && rec.StylePtr->FormatIndex == 49);
+  if (asText) return text;
+  double number = 0;
+  if (TryTextToFloat(text, number, settings)) return number;
+  bool flag = false;
+  if (TryTextToBool(text, flag)) return flag;
+  if (auto error = TextToExcelError(text)) return *error;
+  return text;
+}
+
+// A formula's last result as the file stores it; nothing for a formula that
+// has not been evaluated.
+TxlsCellValue FormulaResultValue(const TcxSSCellValue& value, std::u16string& textHolder) {
+  if (const double* number = std::get_if<double>(&value)) return *number;
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+  if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    textHolder = *text;
+    return std::u16string_view(textHolder);
+  }
+  if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    if (auto code = TextToExcelError(ErrorCodeToStr(static_cast<TcxSSErrorCode>(error->Code))))
+      return *code;
+    return xeValue;
+  }
+  return std::monostate{};
+}
+
+// Twips of a row height per pixel at 96 pixels per inch, as the reader converts them.
+constexpr double kRowUnitsPerPixel = 20.0 / 1.325;
+
+// The size the file gave an element, while it still gives the element's size
+// in pixels; 0 (the writer computes it from the pixels) once the size was
+// changed after loading, by the automatic row height for instance.
+std::int32_t FileSize(const TcxSSHeaderElement& e, double unitsPerPixel, int ppi) {
+  if (e.OriginalSize <= 0) return 0;
+  const double pixels = std::nearbyint(e.OriginalSize / unitsPerPixel * ppi / 96.0);
+  return pixels == e.Size ? e.OriginalSize : 0;
+}
+
+// Runs the history's EndUpdate when leaving the scope, also on an exception.
+class THistoryUpdate {
+public:
+  explicit THistoryUpdate(IcxSSHistory& history) : FHistory(history) { FHistory.BeginUpdate(); }
+  ~THistoryUpdate() { FHistory.EndUpdate(); }
+  THistoryUpdate(const THistoryUpdate&) = delete;
+  THistoryUpdate& operator=(const THistoryUpdate&) = delete;
+
+private:
+  IcxSSHistory& FHistory;
+};
+
+// A name for the temporary file next to the target, unique within this
+// process and among processes (the process id is part of it).
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temp = target;
+  temp += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  return temp;
+}
+
+// The written bytes reach the disk before the rename makes them the file.
+void FlushToDisk(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+}
+
+} // namespace
+
+void TcxCustomSpreadSheetBook::LoadFromFile(const std::string& AFileName) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(AFileName, error))
+    throw ESpreadSheetError(FormatResString(TResString::sInvalidFileName, {Utf8ToUtf16(AFileName)}));
+  std::ifstream stream(AFileName, std::ios::binary);
+  if (!stream)
+    throw ESpreadSheetError(FormatResString(TResString::sInvalidFileName, {Utf8ToUtf16(AFileName)}));
+  LoadFromStream(stream);
+}
+
+void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
+  const std::int32_t lockCount = FFormulasCache->LockCount();
+  TcxSSBookLoading loading(*this);
+  TcxFormulaReader formulaReader(FFormatSettings);
+  auto reader = std::make_unique<TcxExcelFileReader>(&loading, formulaReader, ClassifyFileFormat,
+                                                      FFormatSettings);
+  FReadOnly = false;
+  FHistory->Clear();
+  FHistory->BeginUpdate();
+  BeginUpdate();
+  SetR1C1ReferenceStyle(false);
+  FIsDataLoading = true;
+
+  // Whatever happens, the book leaves the loading state, gets its row
+  // heights and active page, and the locks return to what they were.
+  auto finish = [&] {
+    FIsDataLoading = false;
+    if (FRowsAutoHeight) {
+      for (auto& page : FPages) {
+        const std::int32_t rowCount = page->RowCount();
+        for (std::int32_t row = 0; row < rowCount; ++row) page->ApplyAutoHeight(row);
+      }
+    }
+    // A workbook of chart sheets only gives no page; the book always has one.
+    if (FPages.empty()) AddSheetPage();
+    FActivePage = -1;
+    SetActivePage(0);
+    if (FActivePage < 0) FActivePage = 0;  // a handler refused the change
+    FIsLoaded = false;
+    FFormulasCache->SetIsLoading(false);
+    EndUpdate();
+    reader.reset();
+    UpdateControl();
+    FHistory->EndUpdate();
+    FHistory->Clear();
+    FFormulasCache->SetLockCount(lockCount);
+  };
+
+  try {
+    FIsLoaded = true;
+    if (!reader->AssignStream(AStream))
+      throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+    try {
+      ClearAll();
+      FFormulasCache->SetIsLoading(true);
+      FFormulasCache->SetLock(true);
+      FPalette = DefaultExcelPalette();
+      reader->SetOnProgress([this](int percent) {
+        if (OnProgress) OnProgress(*this, percent);
+      });
+      reader->OpenStream();
+      FModified = false;
+    } catch (...) {
+      ClearAll();
+      FPalette = DefaultExcelPalette();
+      AddSheetPage(ResString(TResString::sDefaultSheetName) + u"1");
+      throw EdxException(ResString(TResString::sInvalidStreamFormat));
+    }
+    if (reader->HasUnknownFunction())
+      throw ESpreadSheetError(ResString(TResString::sStreamHasUnknownFunction));
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TcxCustomSpreadSheetBook::SaveToFile(const std::string& AFileName) {
+  const std::filesystem::path target(AFileName);
+  const std::filesystem::path temp = TemporaryPathFor(target);
+  try {
+    {
+      std::ofstream stream(temp, std::ios::binary | std::ios::trunc);
+      if (!stream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+      SaveToStream(stream);
+      stream.close();
+      if (!stream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+    }
+    FlushToDisk(temp);
+    std::error_code error;
+    // The new file keeps the permissions of the one it replaces.
+    const auto status = std::filesystem::status(target, error);
+    if (!error && std::filesystem::exists(status))
+      std::filesystem::permissions(temp, status.permissions(), error);
+    std::filesystem::rename(temp, target, error);
+    if (error) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    throw;
+  }
+}
+
+void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
+  TcxExcelFileWriter writer;
+  if (OnProgress) OnProgress(*this, 0);
+  FHistory->Clear();
+  std::uint64_t beyondLimits = 0;
+  std::uint64_t unwrittenFormulas = 0;
+  {
+    THistoryUpdate historyUpdate(*FHistory);
+    writer.SetPageCount(PageCount());
+    writer.SetPalette(FPalette);
+    writer.SetProtection(-1, FProtected);
+    const std::int32_t nameCount = FFormulasCache->NameCount();
+    for (std::int32_t i = 0; i < nameCount; ++i) {
+      const TcxSSDefinedNameInfo name = FFormulasCache->NameAt(i);
+      writer.DefineName(name.Name, name.Page,
+                        {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
+                        name.IsDeleted);
+    }
+    writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
+
+    std::u16string resultText;
+    for (std::int32_t page = 0; page < PageCount(); ++page) {
+      if (OnProgress) OnProgress(*this, page * 100 / PageCount());
+      const TcxSSBookSheet& sheet = Pages(page);
+      writer.AddSheet(sheet.Caption(), sheet.ShowGrid(), PageVisible(page) ? svVisible : svHidden);
+      writer.SetProtection(page, sheet.Protected());
+
+      const int ppi = TextMeasurer().PixelsPerInch();
+      const TcxSSHeader& cols = sheet.Cols();
+      writer.SetDefaultColWidth(page, cols.DefaultSize());
+      const bool defaultLocked =
+          HasCellState(FStyleCache->DefaultStyleRec()->CellState, cLocked);
+      for (std::int32_t i = 0; i < std::min(cols.Count(), TcxExcelFileWriter::MaxColumnCount); ++i) {
+        const TcxSSHeaderElement& e = cols.Element(i);
+        const bool hidden = (e.States & hsHidden) != 0;
+        const bool lockProtect = (e.States & hsLockProtect) != 0;
+        if (hidden || !(e.States & hsDefault) || !lockProtect)
+          writer.SetColStyle(page, i, e.Size, e.OriginalSize, lockProtect != defaultLocked, hidden);
+      }
+      const TcxSSHeader& rows = sheet.Rows();
+      writer.SetDefaultRowHeight(page, rows.DefaultSize());
+      for (std::int32_t i = 0; i < std::min(rows.Count(), TcxExcelFileWriter::MaxRowCount); ++i) {
+        const TcxSSHeaderElement& e = rows.Element(i);
+        const bool hidden = (e.States & hsHidden) != 0;
+        if (hidden || !(e.States & hsDefault))
+          writer.SetRowStyle(page, i, e.Size, FileSize(e, kRowUnitsPerPixel, ppi), hidden);
+      }
+
+      // Values first, then formulas, so that a formula's file position never
+      // precedes the values it was loaded after.
+      const TcxSSDataStorage& storage = sheet.DataStorage();
+      TcxSSCellRec rec;
+      for (const bool formulaPass : {false, true}) {
+        for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
+          const std::int32_t count = storage.GetColCellsCount(col);
+          for (std::int32_t row = 0; row < count; ++row) {
+            if (!storage.GetOwnCellRec(col, row, rec)) continue;
+            if ((rec.DataType == dtFunction) != formulaPass || rec.DataType == dtControl) continue;
+            if (col >= TcxExcelFileWriter::MaxColumnCount || row >= TcxExcelFileWriter::MaxRowCount) {
+              if (rec.DataType == dtFunction || !rec.Text.empty()) ++beyondLimits;
+              continue;
+            }
+            writer.SelectStyle(*rec.StylePtr);
+            switch (rec.DataType) {
+              case dtText:
+                writer.SetCellValue(page, col, row, TextCellValue(rec, FFormatSettings));
+                break;
+              case dtDateTime:
+                writer.SetCellValue(page, col, row, rec.DateTime);
+                break;
+              case dtFunction: {
+                const TcxStackItem tokens = rec.FuncRecPtr
+                                                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount())
+                                                : TcxStackItem{};
+                if (tokens.Empty()) {
+                  ++unwrittenFormulas;
+                  break;
+                }
+                writer.SetCellFunction(page, col, row,
+                                       FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr),
+                                                          resultText),
+                                       tokens.Tokens);
+                break;
+              }
+              case dtControl:
+                break;
+            }
+          }
+        }
+      }
+
+      std::vector<TxlsCellRange> merged;
+      for (const TRect& r : storage.MergedCells().Rects())
+        merged.push_back({r.Left, r.Top, r.Right, r.Bottom});
+      writer.SetMergedCells(page, merged);
+    }
+    writer.SaveToStream(AStream);
+  }
+  if (OnProgress) OnProgress(*this, 100);
+  FModified = false;
+
+  // What could not be stored is said, so that a saved file is never taken
+  // for a complete one when it is not.
+  beyondLimits += writer.OutOfRangeCellCount();
+  if (beyondLimits > 0)
+    ReportMessage(TMessageKind::mkWarning,
+                  FormatResString(TResString::sCellsBeyondSheetLimits, {CountText(beyondLimits)}));
+  unwrittenFormulas += writer.UnwrittenFormulaCount();
+  if (unwrittenFormulas > 0)
+    ReportMessage(TMessageKind::mkWarning,
+                  FormatResString(TResString::sFormulasNotSaved, {CountText(unwrittenFormulas)}));
+  if (writer.TruncatedTextCount() > 0)
+    ReportMessage(TMessageKind::mkWarning,
+                  FormatResString(TResString::sTextsTruncated,
+                                  {CountText(writer.TruncatedTextCount())}));
+}
+
+} // namespace tabulora
