@@ -6,7 +6,6 @@
 #include "formula/formula_types.h"
 #include "model/book.h"
 #include "model/book_loading.h"
-#include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
