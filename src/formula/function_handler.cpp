@@ -187,8 +187,11 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   }
   std::size_t itemLength = 0;
   std::size_t scanStart = 0;
+  // A name followed by "(" is a call of the function of that name (a
+  // workbook's macro functions are stored as names).
   bool isName = nameLength > 0 &&
-                (nameLength == text.size() || text[nameLength] < u'1' || text[nameLength] > u'9');
+                (nameLength == text.size() ||
+                 ((text[nameLength] < u'1' || text[nameLength] > u'9') && text[nameLength] != u'('));
   if (isName) {
     itemLength = nameLength;
   } else {

@@ -290,6 +290,8 @@ TEST_F(FormulaText, RoundTripsCallsOfUnknownFunctions) {
       {u"=NOW2()", u"=NOW2()"},
       {u"=-Fn.V2_x((1),-2)%", u"=-Fn.V2_x((1),-2)%"},
       {u"=NETWORKDAYS(TAX,Sheet2!A1)*2", u"=NETWORKDAYS(TAX,Sheet2!A1)*2"},
+      // A defined name followed by "(" is a call of the function of that name.
+      {u"=TAX(1)+TAX", u"=TAX(1)+TAX"},
   };
   for (const TRoundTripCase& c : cases) CheckRoundTrip(c);
 }
