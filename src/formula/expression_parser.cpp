@@ -17,7 +17,7 @@ constexpr int kMaxNesting = 256;
 bool IsOperandCode(std::uint8_t code) {
   switch (code) {
     case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
-    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D:
+    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
       return true;
     default:
       return false;
@@ -42,30 +42,40 @@ int Priority(std::uint8_t code) {
 
 bool IsCompleteExpression(const TcxStackItem& tokens) {
   const std::vector<std::uint8_t>& bytes = tokens.Tokens;
-  std::size_t depth = 0;
+  // One flag per operand on the stack: whether it is a bare function name,
+  // which only a call of function 255 may take, as its first argument.
+  std::vector<bool> isName;
+  auto popsName = [&isName](std::size_t count, std::size_t allowedFirst) {
+    for (std::size_t i = isName.size() - count + allowedFirst; i < isName.size(); ++i)
+      if (isName[i]) return true;
+    return false;
+  };
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t size = TokenSize(bytes.data() + pos, bytes.size() - pos);
     if (size == 0) return false;
     std::uint8_t code = bytes[pos];
     if (code >= tcAdd && code <= tcRange) {
-      if (depth < 2) return false;
-      --depth;
+      if (isName.size() < 2 || popsName(2, 0)) return false;
+      isName.pop_back();
     } else if (code >= tcUnaryPlus && code <= tcParentheses) {
-      if (depth < 1) return false;
+      if (isName.empty() || isName.back()) return false;
     } else if (code == tcFunction) {
       std::size_t count = bytes[pos + 1];
+      std::uint16_t token = ReadTokenU16(&bytes[pos + 2]);
       TcxFuncDefinition def;
-      if (depth < count || !FuncDefByToken(ReadTokenU16(&bytes[pos + 2]), def)) return false;
-      depth = depth - count + 1;
+      if (isName.size() < count || !FuncDefByToken(token, def)) return false;
+      if (popsName(count, token == kNamedFunctionToken ? 1 : 0)) return false;
+      isName.resize(isName.size() - count);
+      isName.push_back(false);
     } else if (IsOperandCode(code)) {
-      ++depth;
+      isName.push_back(code == tcFunctionName);
     } else {
       return false;
     }
     pos += size;
   }
-  return depth == 1;
+  return isName.size() == 1 && !isName.back();
 }
 
 bool TcxSpreadSheetExpressionParser::CompareStackPriority(const std::vector<TOperator>& stack,
@@ -140,13 +150,25 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
       }
     } else if (code == tcParentheses || code == tcFunction) {
       std::vector<std::uint8_t> function;
-      if (code == tcFunction) function = FHandler.ItemTokens();
+      std::uint8_t named = 0;
+      if (code == tcFunction) {
+        // A call by name puts its name operand before the arguments.
+        const std::vector<std::uint8_t>& item = FHandler.ItemTokens();
+        named = item.size() > kFunctionSize ? 1 : 0;
+        auto callStart = item.end() - static_cast<std::ptrdiff_t>(kFunctionSize);
+        output.insert(output.end(), item.begin(), callStart);
+        function.assign(callStart, item.end());
+      }
       std::uint8_t count = 0;
       if (!subExpression.empty()) Parse(subExpression, count, output, depth + 1);
       if (code == tcParentheses) {
         output.push_back(tcParentheses);
       } else {
-        function[1] = count;
+        if (count + named > std::numeric_limits<std::uint8_t>::max()) {
+          FHandler.SetErrorCode(ecValue);
+          break;
+        }
+        function[1] = static_cast<std::uint8_t>(count + named);
         output.insert(output.end(), function.begin(), function.end());
       }
     } else {

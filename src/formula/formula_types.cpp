@@ -20,6 +20,10 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
       if (available < 3) return 0;
       size = 3 + 2 * static_cast<std::size_t>(ReadTokenU16(data + 1));
       break;
+    case tcFunctionName:
+      if (available < 2) return 0;
+      size = 2 + 2 * static_cast<std::size_t>(data[1]);
+      break;
     case tcBoolean: size = kBooleanSize; break;
     case tcNumber: size = kNumberSize; break;
     case tcName: size = kNameSize; break;
@@ -100,6 +104,20 @@ void AppendStringToken(std::vector<std::uint8_t>& out, std::u16string_view text)
     AppendTokenU16(out, static_cast<std::uint16_t>(n));
   }
   for (std::size_t i = 0; i < n; ++i) AppendTokenU16(out, static_cast<std::uint16_t>(text[i]));
+}
+
+void AppendFunctionNameToken(std::vector<std::uint8_t>& out, std::u16string_view name) {
+  std::size_t n = std::min(name.size(), kMaxFunctionNameLength);
+  out.push_back(tcFunctionName);
+  out.push_back(static_cast<std::uint8_t>(n));
+  for (std::size_t i = 0; i < n; ++i) AppendTokenU16(out, static_cast<std::uint16_t>(name[i]));
+}
+
+std::u16string ReadFunctionNameToken(const std::uint8_t* p) {
+  std::u16string name(p[1], u'\0');
+  for (std::size_t i = 0; i < name.size(); ++i)
+    name[i] = static_cast<char16_t>(ReadTokenU16(p + 2 + 2 * i));
+  return name;
 }
 
 std::u16string ReadStringToken(const std::uint8_t* p) {

@@ -42,6 +42,10 @@ enum TcxTokenCode : std::uint8_t {
   tcAreaRef = 0x25,
   tcCellRef3D = 0x3A,
   tcAreaRef3D = 0x3B,
+  // The name of a function the table does not hold (an add-in, a user-defined
+  // or a newer function): the first operand of a tcFunction call of function
+  // 255. Layout: code, character count (1..255), UTF-16LE characters.
+  tcFunctionName = 0x39,
   tcFunction = 0x42,
   tcLongString = 0xF7,
 };
@@ -55,6 +59,9 @@ inline constexpr std::size_t kNumberSize = 9;
 inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
 inline constexpr std::size_t kFunctionSize = 4;
+// The function index of a call by name: its first operand is a tcFunctionName.
+inline constexpr std::uint16_t kNamedFunctionToken = 255;
+inline constexpr std::size_t kMaxFunctionNameLength = 255;
 // Strings of up to this many characters use tcString, longer ones tcLongString.
 inline constexpr std::size_t kMaxShortString = 253;
 inline constexpr std::size_t kMaxTokenBytes = 0xFFFF;
@@ -142,6 +149,11 @@ void AppendNumberToken(std::vector<std::uint8_t>& out, double value);
 void AppendBooleanToken(std::vector<std::uint8_t>& out, bool value);
 // tcString or tcLongString by length; longer texts are cut at 65535 characters.
 void AppendStringToken(std::vector<std::uint8_t>& out, std::u16string_view text);
+
+// A tcFunctionName token; names longer than kMaxFunctionNameLength are cut.
+void AppendFunctionNameToken(std::vector<std::uint8_t>& out, std::u16string_view name);
+// The name of a complete tcFunctionName token at p.
+std::u16string ReadFunctionNameToken(const std::uint8_t* p);
 
 // The value of a string token at p (tcString or tcLongString), which must be
 // complete (TokenSize non-zero).

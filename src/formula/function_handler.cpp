@@ -65,6 +65,18 @@ std::u16string ColumnLetters(std::int64_t col) {
   return letters;
 }
 
+// A function name the table does not hold is accepted when it looks like
+// one: a letter or "_" first, then letters, digits, "." and "_" (as in
+// _xlfn.IFERROR), at most the length BIFF8 can store.
+bool IsFunctionName(std::u16string_view name) {
+  auto isLetter = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c > 0x7F;
+  };
+  if (name.empty() || name.size() > kMaxFunctionNameLength || !isLetter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char16_t c) { return isLetter(c) || IsDigit(c) || c == u'.'; });
+}
+
 std::u16string ToText(std::int64_t value) {
   std::string ascii = std::to_string(value);
   return std::u16string(ascii.begin(), ascii.end());
@@ -175,8 +187,11 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   }
   std::size_t itemLength = 0;
   std::size_t scanStart = 0;
+  // A name followed by "(" is a call of the function of that name (a
+  // workbook's macro functions are stored as names).
   bool isName = nameLength > 0 &&
-                (nameLength == text.size() || text[nameLength] < u'1' || text[nameLength] > u'9');
+                (nameLength == text.size() ||
+                 ((text[nameLength] < u'1' || text[nameLength] > u'9') && text[nameLength] != u'('));
   if (isName) {
     itemLength = nameLength;
   } else {
@@ -229,7 +244,19 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
         itemLength = d;
         if (delimiter == u'(') {
           TcxFuncDefinition def;
-          if (!FuncDefByName(text.substr(0, d), def)) {
+          std::u16string_view name = text.substr(0, d);
+          if (FuncDefByName(name, def)) {
+            FItem.push_back(tcFunction);
+            FItem.push_back(0);
+            AppendTokenU16(FItem, def.Token);
+          } else if (IsFunctionName(name)) {
+            // An add-in, user-defined or newer function: kept as a call by
+            // name, which evaluates to #NAME!.
+            AppendFunctionNameToken(FItem, name);
+            FItem.push_back(tcFunction);
+            FItem.push_back(0);
+            AppendTokenU16(FItem, kNamedFunctionToken);
+          } else {
             FErrorCode = ecName;
             return 0;
           }
@@ -237,9 +264,6 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
           if (close == std::u16string_view::npos) close = text.size();
           subExpression = text.substr(d + 1, close - d - 1);
           text.remove_prefix(std::min(close + 1, text.size()));
-          FItem.push_back(tcFunction);
-          FItem.push_back(0);
-          AppendTokenU16(FItem, def.Token);
           return tcFunction;
         }
         // An exponent: 1E+5, 2.5e-3.
@@ -492,6 +516,7 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
   PrepareFormula(formula);
   const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
   std::vector<std::u16string> stack;
+  std::vector<bool> isFunctionName;  // parallel to stack
   auto fail = [this]() {
     FErrorCode = ecValue;
     Report(ResString(TResString::sErrorConstructingFormula));
@@ -585,9 +610,17 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
         TcxFuncDefinition def;
         if (!FuncDefByToken(ReadTokenU16(p + 2), def)) return fail();
         std::size_t count = std::min<std::size_t>(p[1], stack.size());
-        std::u16string text = def.Name + u'(';
-        for (std::size_t i = stack.size() - count; i < stack.size(); ++i) {
-          if (i > stack.size() - count) text += FListSeparator;
+        std::size_t first = stack.size() - count;
+        std::u16string text;
+        if (def.Token == kNamedFunctionToken && count > 0 && isFunctionName[first]) {
+          text = std::move(stack[first]);
+          ++first;
+        } else {
+          text = def.Name;
+        }
+        text += u'(';
+        for (std::size_t i = first; i < stack.size(); ++i) {
+          if (i > first) text += FListSeparator;
           text += stack[i];
         }
         text += u')';
@@ -595,9 +628,15 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
         stack.push_back(std::move(text));
         break;
       }
+      case tcFunctionName:
+        stack.push_back(ReadFunctionNameToken(p));
+        break;
       default:
         return fail();
     }
+    // Only an item that is a bare function name names the called function.
+    isFunctionName.resize(stack.size());
+    if (!stack.empty()) isFunctionName.back() = code == tcFunctionName;
     pos += size;
   }
   if (stack.size() != 1) return fail();

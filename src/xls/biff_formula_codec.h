@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formula/formula_types.h"
@@ -128,6 +130,24 @@ private:
   std::span<const std::uint8_t> FExtra;
 };
 
+// The functions a written workbook calls by name: the EXTERNNAME records of
+// its add-in SUPBOOK, reached through one EXTERNSHEET entry.
+class TcxAddInFunctionNames {
+public:
+  explicit TcxAddInFunctionNames(std::uint16_t externSheetIndex)
+      : FExternSheetIndex(externSheetIndex) {}
+  std::uint16_t ExternSheetIndex() const { return FExternSheetIndex; }
+  // The 1-based EXTERNNAME index of the name (case-insensitive), added when
+  // new; 0 when the table is full.
+  std::uint16_t IndexOf(std::u16string_view name);
+  const std::vector<std::u16string>& Names() const { return FNames; }
+
+private:
+  std::uint16_t FExternSheetIndex;
+  std::vector<std::u16string> FNames;
+  std::unordered_map<std::u16string, std::uint16_t> FIndexes;  // by upper-case name
+};
+
 // The BIFF8 tokens of a formula record's token stream, for the writer's
 // FORMULA record. References without a sheet are made absolute positions
 // from the record's cell; a sheet index is written as the EXTERNSHEET index
@@ -136,6 +156,11 @@ private:
 // name, in list order). sheetCount is the number of sheets written: a
 // reference to a sheet beyond them becomes a deleted reference. Empty when
 // the tokens do not make one expression or cannot be expressed in BIFF8.
-TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount);
+// Calls of functions by name (add-in and newer functions) are written as
+// function 255 whose first operand is a ptgNameX to an EXTERNNAME of the
+// add-in SUPBOOK, the way Excel writes them: addInNames collects the names in
+// EXTERNNAME order; without it such a formula cannot be expressed.
+TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
+                                 TcxAddInFunctionNames* addInNames = nullptr);
 
 } // namespace tabulora

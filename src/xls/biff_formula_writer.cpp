@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "formula/function_table.h"
+#include "platform/unicode_text.h"
 
 namespace tabulora {
 
@@ -26,9 +27,7 @@ constexpr std::uint8_t kPtgAreaErr3D = 0x3D;
 constexpr std::uint8_t kPtgFunc = 0x21;
 constexpr std::uint8_t kPtgFuncVar = 0x22;
 constexpr std::uint8_t kMaxFuncVarArgs = 0x7F;
-// Function 255 calls a function named by its first operand, which the
-// engine's tokens cannot hold.
-constexpr std::uint16_t kNamedFunctionCall = 255;
+constexpr std::uint8_t kPtgNameX = 0x39;
 
 struct TNode {
   std::size_t Pos = 0;
@@ -62,7 +61,8 @@ int Arity(const std::uint8_t* token) {
     case tcUnaryPlus: case tcUnaryMinus: case tcPercent: case tcParentheses: return 1;
     case tcFunction: return token[1];
     case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
-    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: return 0;
+    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
+      return 0;
     default: return -1;
   }
 }
@@ -113,12 +113,13 @@ std::uint16_t ColumnWord(std::int64_t col, bool colAbsolute, bool rowAbsolute) {
 
 class TExcelTokenWriter {
 public:
-  TExcelTokenWriter(const TcxSSFuncRec& formula, int sheetCount)
+  TExcelTokenWriter(const TcxSSFuncRec& formula, int sheetCount,
+                    TcxAddInFunctionNames* addInNames)
       : FIn(formula.FuncTree.Tokens), FCol(formula.Col), FRow(formula.Row),
-        FSheetCount(sheetCount) {}
+        FSheetCount(sheetCount), FAddInNames(addInNames) {}
 
   bool Run() {
-    if (!BuildNodes()) return false;
+    if (!BuildNodes() || !NamedCallsAreWhole()) return false;
     AssignClasses();
     return Emit();
   }
@@ -143,6 +144,30 @@ private:
       pos += size;
     }
     return stack.size() == 1;
+  }
+
+  // Function 255 is written only for a call by name: a name operand is the
+  // first argument of such a call, and such a call starts with one.
+  bool NamedCallsAreWhole() const {
+    std::vector<std::int32_t> firstChild(FNodes.size(), -1);
+    for (std::size_t i = 0; i < FNodes.size(); ++i)
+      if (FNodes[i].Parent >= 0 && FNodes[i].Arg == 0)
+        firstChild[static_cast<std::size_t>(FNodes[i].Parent)] = static_cast<std::int32_t>(i);
+    auto isName = [this](std::int32_t node) {
+      return node >= 0 && FIn[FNodes[static_cast<std::size_t>(node)].Pos] == tcFunctionName;
+    };
+    auto isNamedCall = [this](std::int32_t node) {
+      const std::uint8_t* p = FIn.data() + FNodes[static_cast<std::size_t>(node)].Pos;
+      return p[0] == tcFunction && ReadTokenU16(p + 2) == kNamedFunctionToken;
+    };
+    for (std::size_t i = 0; i < FNodes.size(); ++i) {
+      const auto node = static_cast<std::int32_t>(i);
+      if (isNamedCall(node) && !isName(firstChild[i])) return false;
+      if (isName(node) && (FNodes[i].Parent < 0 || FNodes[i].Arg != 0 ||
+                           !isNamedCall(FNodes[i].Parent)))
+        return false;
+    }
+    return true;
   }
 
   void AssignClasses() {
@@ -267,8 +292,8 @@ private:
         const std::uint8_t count = p[1];
         const std::uint16_t index = ReadTokenU16(p + 2);
         TcxFuncDefinition def;
-        if (index == kNamedFunctionCall || !FuncDefByToken(index, def) || count > kMaxFuncVarArgs)
-          return false;
+        if (!FuncDefByToken(index, def) || count > kMaxFuncVarArgs) return false;
+
         // BIFF8 writes a function of fixed argument count without the count.
         if (def.FixedArgs() && count == def.MinArgs) {
           FOut.push_back(WithClass(kPtgFunc, cls));
@@ -277,6 +302,16 @@ private:
           FOut.push_back(count);
         }
         PutU16(index);
+        return true;
+      }
+      case tcFunctionName: {
+        if (!FAddInNames) return false;
+        const std::uint16_t index = FAddInNames->IndexOf(ReadFunctionNameToken(p));
+        if (index == 0) return false;
+        FOut.push_back(WithClass(kPtgNameX, cls));
+        PutU16(FAddInNames->ExternSheetIndex());
+        PutU16(index);
+        PutU16(0);
         return true;
       }
       default: {
@@ -292,16 +327,29 @@ private:
   std::int32_t FCol;
   std::int32_t FRow;
   int FSheetCount;
+  TcxAddInFunctionNames* FAddInNames;
   std::vector<TNode> FNodes;
   std::vector<std::uint8_t> FOut;
 };
 
 } // namespace
 
-TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount) {
+std::uint16_t TcxAddInFunctionNames::IndexOf(std::u16string_view name) {
+  std::u16string key = UpperCase(name);
+  auto found = FIndexes.find(key);
+  if (found != FIndexes.end()) return found->second;
+  if (FNames.size() >= 0xFFFF) return 0;
+  FNames.emplace_back(name);
+  const auto index = static_cast<std::uint16_t>(FNames.size());
+  FIndexes.emplace(std::move(key), index);
+  return index;
+}
+
+TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
+                                 TcxAddInFunctionNames* addInNames) {
   TcxStackItem result;
   if (formula.FuncTree.Empty()) return result;
-  TExcelTokenWriter writer(formula, sheetCount);
+  TExcelTokenWriter writer(formula, sheetCount, addInNames);
   if (writer.Run()) result.Tokens = std::move(writer.Out());
   return result;
 }

@@ -20,6 +20,7 @@ enum : std::uint16_t {
   kRecRefMode = 0x000F,
   kRecProtect = 0x0012,
   kRecExternSheet = 0x0017,
+  kRecExternName = 0x0023,
   kRecName = 0x0018,
   kRecFont = 0x0031,
   kRecContinue = 0x003C,
@@ -619,7 +620,48 @@ void TcxExcelFileWriter::SelectActiveSheet() {
   SetU16At(FWindow1->Data, 10, static_cast<std::uint16_t>(active));
 }
 
+TcxAddInFunctionNames& TcxExcelFileWriter::AddInFunctionNames() {
+  if (!FAddInNames)
+    FAddInNames = std::make_unique<TcxAddInFunctionNames>(static_cast<std::uint16_t>(FSheets.size()));
+  return *FAddInNames;
+}
+
+// The add-in SUPBOOK (one "sheet", marker 0x3A01), one EXTERNNAME per
+// function and the EXTERNSHEET entry pointing at the book, as Excel writes
+// add-in and newer functions; names added since the last call are appended.
+void TcxExcelFileWriter::PlaceAddInFunctions() {
+  if (!FAddInNames || FAddInNames->Names().empty()) return;
+  if (FPlacedAddInNames == 0) {
+    TxlsBytes supBook;
+    PutU16(supBook, 1);
+    PutU16(supBook, 0x3A01);
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
+    TxlsBytes& externSheet = FExternSheet->Data;
+    SetU16At(externSheet, 0, static_cast<std::uint16_t>(GetU16At(externSheet, 0) + 1));
+    PutU16(externSheet, 1);
+    PutU16(externSheet, 0xFFFE);
+    PutU16(externSheet, 0xFFFE);
+  }
+  const std::vector<std::u16string>& names = FAddInNames->Names();
+  for (; FPlacedAddInNames < names.size(); ++FPlacedAddInNames) {
+    const std::u16string_view name = std::u16string_view(names[FPlacedAddInNames]).substr(0, 255);
+    TxlsBytes data;
+    PutU16(data, 0);  // options: a plain name
+    PutU16(data, 0);
+    PutU16(data, 0);
+    PutU8(data, static_cast<std::uint8_t>(name.size()));
+    PutU8(data, kUtf16);
+    PutChars(data, name);
+    // Its definition: the single token #REF!.
+    PutU16(data, 2);
+    PutU8(data, 0x1C);
+    PutU8(data, 0x17);
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+  }
+}
+
 std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
+  PlaceAddInFunctions();
   SelectActiveSheet();
   std::uint64_t size = GlobalsSize() + FSST.PackedSize();
   for (const auto& sheet : FSheets) {

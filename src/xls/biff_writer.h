@@ -15,6 +15,7 @@
 // result.
 
 #include "styles/style_types.h"
+#include "xls/biff_formula_codec.h"
 #include "xls/biff_writer_bytes.h"
 #include "xls/sst_string_table.h"
 
@@ -136,6 +137,11 @@ public:
   void SetCellFunction(int APage, int ACol, int ARow, const TxlsCellValue& AResult,
                        std::span<const std::uint8_t> AParsedExpr);
   static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
+  // The table the formula encoder fills with the functions called by name;
+  // they are written as EXTERNNAME records of an add-in SUPBOOK reached
+  // through the EXTERNSHEET entry after those of the sheets. Ask for it after
+  // the last AddSheet.
+  TcxAddInFunctionNames& AddInFunctionNames();
 
   // MERGEDCELLS records of at most 1024 ranges. Ranges starting beyond the
   // sheet limits are left out; ranges reaching beyond them are cut at them.
@@ -202,6 +208,9 @@ private:
   TxlsNodeLink FTabId;
   TxlsNodeLink FSupBook;
   TxlsNodeLink FExternSheet;
+  std::unique_ptr<TcxAddInFunctionNames> FAddInNames;
+  std::size_t FPlacedAddInNames = 0;  // EXTERNNAME records already in FGlobals
+  void PlaceAddInFunctions();
   std::vector<std::unique_ptr<TxlsSheetInfo>> FSheets;
 
   // Fonts and XF records already emitted, keyed by their record data.

@@ -70,6 +70,10 @@ TEST_F(DamagedTokens, MalformedStreams) {
       {"function cut", {0x42, 1}, u""},
       {"unknown function", {0x1D, 1, 0x42, 1, 0xFF, 0x7F}, u""},
       {"two values", {0x1D, 1, 0x1D, 0}, u""},
+      {"function name cut", {0x39, 3, 'A', 0, 'B'}, u""},
+      {"function name count only", {0x39}, u""},
+      {"named call without arguments", {0x39, 1, 'F', 0, 0x42, 0, 0xFF, 0}, u""},
+      {"function name of another function", {0x39, 1, 'F', 0, 0x42, 1, 4, 0}, u"=SUM(F)"},
       {"nothing to negate", {0x13}, u""},
       {"operator without operands", {0x1D, 1, 0x03}, u"=Missing tokens"},
       {"function with more arguments than values", {0x1D, 1, 0x42, 5, 4, 0}, u"=SUM(TRUE)"},
@@ -90,7 +94,7 @@ TEST_F(DamagedTokens, RandomBytesNeverCrash) {
   std::uniform_int_distribution<int> length(0, 48);
   // Mostly codes the engine knows, so that walks get past the first token.
   const std::uint8_t codes[] = {0x03, 0x07, 0x0F, 0x11, 0x13, 0x14, 0x15, 0x17, 0x1D, 0x1F,
-                                0x23, 0x24, 0x25, 0x3A, 0x3B, 0x42, 0xF7, 0x00, 0xFF};
+                                0x23, 0x24, 0x25, 0x39, 0x3A, 0x3B, 0x42, 0xF7, 0x00, 0xFF};
   std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(codes)) - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   int withText = 0;

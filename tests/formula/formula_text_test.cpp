@@ -280,6 +280,53 @@ TEST_F(FormulaText, ParsesAFunctionTheEngineCannotEvaluate) {
   EXPECT_EQ(ReadTokenU16(&t[t.size() - 2]), 11);
 }
 
+// Functions the table does not hold are kept as calls by name.
+TEST_F(FormulaText, RoundTripsCallsOfUnknownFunctions) {
+  const TRoundTripCase cases[] = {
+      {u"=ISODD(5)", u"=ISODD(5)"},
+      {u"=_xlfn.IFERROR(A1,0)+1", u"=_xlfn.IFERROR(A1,0)+1"},
+      {u"=SUM(myAddIn(A1:B2,\"x\"),_xlfn.IFERROR(ISEVEN(2),SUM(1)))",
+       u"=SUM(myAddIn(A1:B2,\"x\"),_xlfn.IFERROR(ISEVEN(2),SUM(1)))"},
+      {u"=NOW2()", u"=NOW2()"},
+      {u"=-Fn.V2_x((1),-2)%", u"=-Fn.V2_x((1),-2)%"},
+      {u"=NETWORKDAYS(TAX,Sheet2!A1)*2", u"=NETWORKDAYS(TAX,Sheet2!A1)*2"},
+      // A defined name followed by "(" is a call of the function of that name.
+      {u"=TAX(1)+TAX", u"=TAX(1)+TAX"},
+  };
+  for (const TRoundTripCase& c : cases) CheckRoundTrip(c);
+}
+
+TEST_F(FormulaText, CallByNameLayout) {
+  struct TLayoutCase {
+    std::u16string Text;
+    std::vector<std::uint8_t> Tokens;
+  };
+  const TLayoutCase cases[] = {
+      {u"=Ab()", Bytes({0x39, 2, 'A', 0, 'b', 0, 0x42, 1, 0xFF, 0})},
+      {u"=X(1,2)", Concat({Bytes({0x39, 1, 'X', 0}), NumberBytes(1), NumberBytes(2),
+                           Bytes({0x42, 3, 0xFF, 0})})},
+      // A known function keeps its plain layout.
+      {u"=SUM(1)", Concat({NumberBytes(1), Bytes({0x42, 1, 4, 0})})},
+  };
+  for (const TLayoutCase& c : cases) {
+    TcxSSFuncRec rec = Parse(c.Text);
+    EXPECT_EQ(rec.FuncTree.Tokens, c.Tokens) << Utf16ToUtf8(c.Text);
+  }
+  // The longest name BIFF8 can store is accepted, a longer one is not.
+  std::u16string longest = Repeat(u'N', 255);
+  EXPECT_EQ(Text(Parse(u"=" + longest + u"(1)")), u"=" + longest + u"(1)");
+  EXPECT_TRUE(Parse(u"=" + longest + u"N(1)").FuncTree.Empty());
+  Messages();
+}
+
+// EXTERNAL.CALL typed by name has no name operand: its first argument is
+// an ordinary argument.
+TEST_F(FormulaText, CallOfFunction255WithoutName) {
+  TcxSSFuncRec rec = Parse(u"=EXTERNAL.CALL(\"a\",1)");
+  ASSERT_FALSE(rec.FuncTree.Empty());
+  EXPECT_EQ(Text(rec), u"=EXTERNAL.CALL(\"a\",1)");
+}
+
 struct TFailureCase {
   std::u16string Text;
   std::vector<std::string> Messages;
@@ -295,7 +342,8 @@ TEST_F(FormulaText, ReportsParseFailures) {
       {u"=1+foo", {"Unknown string expression - foo", syntax}},
       {u"=My Sheet!A1", {"Unknown string expression - My", syntax}},
       {u"=A1E+5", {"Unknown string expression - A1E", syntax}},
-      {u"=FOO(1)", {syntax}},
+      {u"=1FOO(1)", {syntax}},
+      {u"=A1:B2(1)", {syntax}},
       {u"=1+", {syntax}},
       {u"=1 2", {syntax}},
       {u"=SUM(1,,2)", {syntax}},
@@ -316,7 +364,7 @@ TEST_F(FormulaText, ReportsParseFailures) {
 
 TEST_F(FormulaText, FailuresWhileLoadingOnlyMarkTheCache) {
   Cache.SetIsLoading(true);
-  for (const char16_t* text : {u"=SUM(A1", u"=1+foo", u"=FOO(1)", u"=1+"}) {
+  for (const char16_t* text : {u"=SUM(A1", u"=1+foo", u"=1FOO(1)", u"=1+"}) {
     TcxSSFuncRec rec = Parse(text);
     EXPECT_TRUE(rec.FuncTree.Empty());
     EXPECT_TRUE(Cache.HandlerError()) << Utf16ToUtf8(text);
@@ -349,7 +397,7 @@ TEST_F(FormulaTextFuzz, AcceptedTextRoundTrips) {
       u"A1", u"$B$2", u"c3", u"AA10", u"1", u"2.5", u"1E+3", u"0", u"\"s\"", u"\"\"\"\"", u"TRUE",
       u"TAX", u"Sheet2!A1", u"'My Sheet'!B2:C3", u"A1:B2", u"+", u"-", u"*", u"/", u"^", u"&",
       u"=", u"<", u">", u"<=", u">=", u"<>", u"%", u"(", u")", u",", u" ", u"SUM(", u"IF(",
-      u"PI()", u"NOW()", u"ABS("};
+      u"PI()", u"NOW()", u"ABS(", u"ISODD(", u"_xlfn.F()"};
   std::mt19937 random(77);
   std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pieces)) - 1);
   std::uniform_int_distribution<int> length(1, 12);

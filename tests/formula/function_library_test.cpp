@@ -393,6 +393,46 @@ TEST_F(FunctionLibrary, DollarFollowsTheLocale) {
   Check({u"=DOLLAR(2;1)", u"$ 2,0"});
 }
 
+// A call of a function the engine does not know is #NAME! in its own cell;
+// cells reading it see the error, the others are unaffected. Inside a larger
+// formula it behaves like a known function the engine does not evaluate.
+TEST_F(FunctionLibrary, UnknownFunctionsAreNameErrors) {
+  const TFunctionCase cases[] = {
+      {u"=ISODD(5)", u"#NAME!", ecName},
+      {u"=_xlfn.IFERROR(A1,0)", u"#NAME!", ecName},
+      {u"=NOARGS()", u"#NAME!", ecName},
+      {u"=IF(FALSE,1,UDF(2))", u"#NAME!"},  // a failed branch shows as its error text
+      {u"=IF(TRUE,1,UDF(2))", u"1"},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+  struct TSamePlace {
+    std::u16string Unknown;
+    std::u16string NotEvaluated;
+  };
+  const TSamePlace places[] = {
+      {u"=_xlfn.IFERROR(A1,0)+1", u"=IRR(A1,0)+1"},
+      {u"=SUM(1,UDF(A1:A3,\"x\"))", u"=SUM(1,IRR(A1:A3,\"x\"))"},
+      {u"=ISODD(5)&\"x\"", u"=IRR(5)&\"x\""},
+  };
+  for (const TSamePlace& p : places) {
+    SCOPED_TRACE(Utf16ToUtf8(p.Unknown));
+    PcxSSFuncRec unknown = Put(7, 10, p.Unknown);
+    PcxSSFuncRec known = Put(7, 11, p.NotEvaluated);
+    Cache.ReCalc();
+    EXPECT_EQ(unknown->States, known->States);
+    EXPECT_EQ(unknown->CalcResult, known->CalcResult);
+    EXPECT_FALSE(known->CalcResult.Empty());
+  }
+  PcxSSFuncRec unknown = Put(7, 0, u"=MyFn(A1)");
+  PcxSSFuncRec reader = Put(7, 1, u"=ISERROR(H1)");
+  PcxSSFuncRec other = Put(7, 2, u"=SUM(A1:A3)");
+  EXPECT_NO_THROW(Cache.ReCalc());
+  EXPECT_EQ(unknown->CalcResult.Tokens, std::vector<std::uint8_t>{ecName});
+  EXPECT_EQ(Cache.GetFuncValue(reader), TcxFuncValue(true));
+  EXPECT_EQ(Cache.GetFuncValue(other), TcxFuncValue(6.0));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 // A failing function leaves the rest of a recalculation intact.
 TEST_F(FunctionLibrary, ErrorsStayInTheirCell) {
   PcxSSFuncRec bad = Put(7, 0, u"=MID(\"abc\",5,1)");

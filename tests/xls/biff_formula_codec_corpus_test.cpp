@@ -141,7 +141,11 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       written.SheetXlt.push_back(static_cast<std::uint16_t>(i));
       written.XtiSupBook.push_back(0);
     }
-    written.SupBooks = {{true, {}}};
+    // Calls by name go to an add-in book behind the last EXTERNSHEET entry.
+    TcxAddInFunctionNames addIns(static_cast<std::uint16_t>(written.SheetXlt.size()));
+    written.SheetXlt.push_back(0xFFFE);
+    written.XtiSupBook.push_back(1);
+    written.SupBooks = {{true, {}}, {false, {}}};
     written.Names = codec.Context.Names;
     TFormatSettings settings;
     TcxFormulaReader readBack(settings);
@@ -183,8 +187,9 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       }
       ++tally["parsed"];
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
-      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount());
+      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount(), &addIns);
       ASSERT_FALSE(tokens.Empty()) << at;
+      written.SupBooks[1].ExternNames = addIns.Names();
       const std::u16string again = readBack.ConvertFormulas(
           call.Col, call.Row, tokens.Tokens, {}, TcxBiffFormulaSource::fsCellFormula, written);
       EXPECT_EQ(Utf16ToUtf8(again), Utf16ToUtf8(canonical)) << at;

@@ -19,7 +19,10 @@
 #include "platform/unicode_text.h"
 #include "support/test_support.h"
 #include "xls/biff_formula_codec.h"
+#include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
+#include "xls/compound_document_reader.h"
+#include "recording_book.h"
 
 namespace tabulora {
 namespace {
@@ -184,6 +187,89 @@ TEST(BiffFormulaCodecInterop, SsconvertComputesTheFormulasFromTheirTokens) {
     ASSERT_GT(fields.size(), static_cast<std::size_t>(kFormulaColumn)) << lines[i];
     EXPECT_EQ(fields[kFormulaColumn], cases[i].Result) << Utf16ToUtf8(cases[i].Text);
   }
+}
+
+// Calls by name (add-in and newer functions) are written as function 255
+// with an add-in EXTERNNAME; our reader gives back the same texts and xlrd
+// opens the file.
+class TTextCollector : public IcxBiffFormulaConverter {
+public:
+  std::u16string ConvertFormulas(std::int32_t col, std::int32_t row,
+                                 std::span<const std::uint8_t> tokens,
+                                 std::span<const std::uint8_t> extra, TcxBiffFormulaSource source,
+                                 const TcxBiffFormulaContext& context) override {
+    std::u16string text = FReader.ConvertFormulas(col, row, tokens, extra, source, context);
+    Texts.push_back(text);
+    return text;
+  }
+  bool UnknownFunction() const override { return FReader.UnknownFunction(); }
+  std::vector<std::u16string> Texts;
+
+private:
+  TFormatSettings FSettings;
+  TcxFormulaReader FReader{FSettings};
+};
+
+TEST(BiffFormulaCodecInterop, CallsByNameSurviveWritingAndReading) {
+  const std::u16string texts[] = {u"=ISODD(A1)", u"=_xlfn.IFERROR(A1,0)+1",
+                                  u"=SUM(isodd(2),ISEVEN(3),Data!A1)", u"=MyUdf()"};
+  testing::TFakeFormulaBook book;
+  book.Captions = {u"Data", u"Other"};
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter scoped(reporter);
+  TcxSSFormulasCache cache(book);
+  TcxExcelFileWriter writer(96);
+  writer.SetPageCount(2);
+  writer.SetDefaultStyle(TcxSSCellStyleRec());
+  for (const std::u16string& caption : book.Captions) writer.AddSheet(caption, true, svVisible);
+  std::vector<std::u16string> canonical;
+  int row = 0;
+  for (const std::u16string& text : texts) {
+    TcxSSFuncRec rec;
+    rec.Row = row;
+    rec.Col = 1;
+    rec.States = fsSource;
+    cache.FuncHandler().StringToTokens(text, rec);
+    ASSERT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(text);
+    canonical.push_back(cache.FuncHandler().TokensToString(rec));
+    const TcxStackItem tokens =
+        TokensToExcelFormat(rec, book.PageCount(), &writer.AddInFunctionNames());
+    ASSERT_FALSE(tokens.Empty()) << Utf16ToUtf8(text);
+    writer.SetCellFunction(0, 1, row++, TxlsCellValue(0.0), tokens.Tokens);
+  }
+  // The same function in another case is one EXTERNNAME.
+  EXPECT_EQ(writer.AddInFunctionNames().Names().size(), 4u);
+  testing::TTempDirectory folder;
+  const fs::path file = folder.Path() / "addins.xls";
+  {
+    std::ofstream out(file, std::ios::binary);
+    writer.SaveToStream(out);
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  testing::TRecordingBook readBook;
+  TTextCollector collector;
+  TcxExcelFileReader reader(&readBook, collector, testing::FakeClassifyFormat, TFormatSettings());
+  ASSERT_TRUE(reader.AssignWorkbookStream(ReadWorkbookStream(bytes)));
+  reader.OpenStream();
+  std::vector<std::string> expected, read;
+  // A name keeps the spelling of its first use.
+  for (const std::u16string& t : canonical) expected.push_back(Utf16ToUtf8(UpperCase(t)));
+  for (const std::u16string& t : collector.Texts) read.push_back(Utf16ToUtf8(UpperCase(t)));
+  EXPECT_EQ(read, expected);
+  ASSERT_EQ(collector.Texts.size(), canonical.size());
+  EXPECT_EQ(collector.Texts[3], canonical[3]);
+
+  if (!testing::PythonPeerAvailable()) GTEST_SKIP() << "/usr/bin/python3 with xlrd not available";
+  const fs::path script = folder.Path() / "open.py";
+  std::ofstream(script) << "import sys, xlrd\n"
+                           "book = xlrd.open_workbook(sys.argv[1])\n"
+                           "open(sys.argv[2], 'w').write('%d\\n' % book.sheet_by_index(0).nrows)\n";
+  const fs::path out = folder.Path() / "xlrd.txt";
+  ASSERT_EQ(testing::RunPython(script.string(), {file.string(), out.string()}), 0);
+  EXPECT_EQ(Lines(out), std::vector<std::string>{std::to_string(std::size(texts))});
 }
 
 } // namespace
