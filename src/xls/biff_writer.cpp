@@ -621,8 +621,11 @@ void TcxExcelFileWriter::SelectActiveSheet() {
 }
 
 TcxAddInFunctionNames& TcxExcelFileWriter::AddInFunctionNames() {
+  // Its EXTERNSHEET entry follows those of the sheets: one per declared page,
+  // or per sheet added so far when no page count was declared.
+  const std::size_t sheetEntries = std::max<std::size_t>(FPageCount, FSheets.size());
   if (!FAddInNames)
-    FAddInNames = std::make_unique<TcxAddInFunctionNames>(static_cast<std::uint16_t>(FSheets.size()));
+    FAddInNames = std::make_unique<TcxAddInFunctionNames>(static_cast<std::uint16_t>(sheetEntries));
   return *FAddInNames;
 }
 

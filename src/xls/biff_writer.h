@@ -140,7 +140,7 @@ public:
   // The table the formula encoder fills with the functions called by name;
   // they are written as EXTERNNAME records of an add-in SUPBOOK reached
   // through the EXTERNSHEET entry after those of the sheets. Ask for it after
-  // the last AddSheet.
+  // SetPageCount or after the last AddSheet.
   TcxAddInFunctionNames& AddInFunctionNames();
 
   // MERGEDCELLS records of at most 1024 ranges. Ranges starting beyond the

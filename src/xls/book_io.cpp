@@ -297,9 +297,10 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
                 writer.SetCellValue(page, col, row, rec.DateTime);
                 break;
               case dtFunction: {
-                const TcxStackItem tokens = rec.FuncRecPtr
-                                                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount())
-                                                : TcxStackItem{};
+                const TcxStackItem tokens =
+                    rec.FuncRecPtr ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(),
+                                                         &writer.AddInFunctionNames())
+                                   : TcxStackItem{};
                 if (tokens.Empty()) {
                   ++unwrittenFormulas;
                   break;

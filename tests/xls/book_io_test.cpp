@@ -8,6 +8,7 @@
 #include "compound_file_builder.h"
 #include "peer_oracle.h"
 
+#include "formula/formula_types.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
@@ -291,6 +292,24 @@ TEST(BookIo, UnknownFunctionIsReportedAfterTheBookIsFilled) {
   EXPECT_EQ(book.ActivePage(), 0);
   EXPECT_EQ(EditText(book.Pages(0), 0, 0), u"5");
   EXPECT_EQ(Value(book.Pages(0), 0, 2), TcxSSCellValue(7.0)) << "formulas were calculated";
+}
+
+TEST(BookIo, FunctionsCalledByNameSurviveASave) {
+  TcxSpreadSheetBook book;
+  book.AddSheetPage();
+  book.AddSheetPage();
+  const std::u16string formulas[] = {u"=ISODD(5)", u"=_xlfn.IFERROR(A1,0)+1", u"=1+ISODD(Sheet2!B1)"};
+  for (int i = 0; i < 3; ++i) book.Pages(0).GetCellObject(1, i)->SetText(formulas[i]);
+  book.Pages(1).GetCellObject(0, 0)->SetText(u"=ISODD(3)");
+
+  std::stringstream file;
+  book.SaveToStream(file);
+  TcxSpreadSheetBook loaded;
+  loaded.LoadFromStream(file);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(EditText(loaded.Pages(0), 1, i), formulas[i]);
+  EXPECT_EQ(EditText(loaded.Pages(1), 0, 0), u"=ISODD(3)");
+  EXPECT_EQ(Value(loaded.Pages(0), 1, 0), TcxSSCellValue(TcxSSCellError{ecName}))
+      << "a function the engine cannot evaluate gives #NAME!";
 }
 
 // A book holding every kind of value the save flow has to recognise.
