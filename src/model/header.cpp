@@ -56,6 +56,23 @@ void TcxSSHeader::DeleteElement(std::int32_t index) {
   SizesChanged();
 }
 
+void TcxSSHeader::DeleteElements(std::int32_t index, std::int32_t ACount) {
+  if (index < 0 || index >= Count() || ACount <= 0) return;
+  const std::int32_t last = std::min<std::int64_t>(std::int64_t{index} + ACount, Count());
+  FElements.erase(FElements.begin() + index, FElements.begin() + last);
+  SizesChanged();
+}
+
+void TcxSSHeader::InsertDefaultElements(std::int32_t index, std::int32_t ACount) {
+  // Beyond the stored elements every position already reads as the default one.
+  if (index < 0 || index >= Count() || ACount <= 0) return;
+  TcxSSHeaderElement element;
+  element.States = hsDefault;
+  element.Size = FDefaultElement.Size;
+  FElements.insert(FElements.begin() + index, static_cast<std::size_t>(ACount), element);
+  SizesChanged();
+}
+
 void TcxSSHeader::InsertElement(std::int32_t index, std::int32_t size, bool isDefault,
                                 bool visible, bool locked) {
   if (index < 0) return;

@@ -62,6 +62,10 @@ public:
   void Clear();
   void Assign(const TcxSSHeader& source);
   void DeleteElement(std::int32_t index);
+  // ACount elements from index on, in one step (whole rows or columns deleted).
+  void DeleteElements(std::int32_t index, std::int32_t ACount);
+  // ACount default elements (visible, not locked) before index, in one step.
+  void InsertDefaultElements(std::int32_t index, std::int32_t ACount);
   void InsertElement(std::int32_t index, std::int32_t size, bool isDefault, bool visible,
                      bool locked);
 
