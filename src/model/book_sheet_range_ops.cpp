@@ -19,6 +19,12 @@ struct TBookUpdate {
   ~TBookUpdate() { Book.EndUpdate(); }
 };
 
+struct THistoryLock {
+  IcxSSHistory& History;
+  explicit THistoryLock(IcxSSHistory& history) : History(history) { History.BeginUpdate(); }
+  ~THistoryLock() { History.EndUpdate(); }
+};
+
 void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify modify,
                    bool isDelete) {
   TcxCustomSpreadSheetBook& book = sheet.Book();
@@ -28,6 +34,8 @@ void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify m
     TRect band = cells;
     band.Left = std::max(band.Left, 0);
     band.Top = std::max(band.Top, 0);
+    // The structural step replays this update when undone or redone.
+    THistoryLock lock(book.History());
     book.FormulasCache().UpdateRef(sheet.PageIndex(), band,
                                    isDelete ? TcxSSBandEdit::Delete : TcxSSBandEdit::Insert,
                                    modify == msAllCol ? TcxSSBandAxis::Columns : TcxSSBandAxis::Rows);

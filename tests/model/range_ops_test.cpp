@@ -5,6 +5,7 @@
 #include "model/book_sheet.h"
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
+#include "platform/unicode_text.h"
 #include "styles/cell_style.h"
 #include "styles/style_cache.h"
 
@@ -31,12 +32,24 @@ struct TCellImage {
   bool operator==(const TCellImage&) const = default;
 };
 
+void PrintTo(const TCellImage& c, std::ostream* out) {
+  *out << "{" << c.HasRecord << ", \"" << Utf16ToUtf8(c.EditText) << "\", kind " << int(c.Kind)
+       << ", format " << c.Format << ", fill " << int(c.Fill) << ", state " << int(c.State) << "}";
+}
+
 struct TBookImage {
   std::map<std::pair<int, int>, TCellImage> Cells;  // positions holding a record
   TcxSSRectsArray Merges;
   std::vector<std::int32_t> ColSizes, RowSizes;
   bool operator==(const TBookImage&) const = default;
 };
+
+void ExpectSameBook(const TBookImage& actual, const TBookImage& expected) {
+  EXPECT_EQ(actual.Cells, expected.Cells);
+  EXPECT_EQ(actual.Merges, expected.Merges);
+  EXPECT_EQ(actual.ColSizes, expected.ColSizes);
+  EXPECT_EQ(actual.RowSizes, expected.RowSizes);
+}
 
 class RangeOps : public ::testing::Test {
 protected:
@@ -73,7 +86,10 @@ protected:
     for (int c = 0; c < s.MaxColumn(); ++c)
       for (int r = 0; r < s.MaxRow(); ++r) {
         TcxSSCellRec rec;
-        if (!s.GetOwnCellRec(c, r, rec)) continue;
+        // A record that reads as the default cell is no different from none.
+        if (!s.GetOwnCellRec(c, r, rec) || (rec.Text.empty() && rec.DataType == dtText &&
+                                             rec.StylePtr == Book.StyleCache().DefaultStyleRec()))
+          continue;
         TCellImage cell;
         cell.HasRecord = true;
         cell.EditText = s.GetCellEditText(c, r);
@@ -281,6 +297,50 @@ TEST_F(RangeOps, ShiftingThroughAMergedAreaIsRefused) {
       EXPECT_EQ(Image(), before);
       EXPECT_EQ(UndoCount(), steps);
     }
+}
+
+// ---- undo and redo -------------------------------------------------------------
+
+TEST_F(RangeOps, UndoRestoresTheBookAndRedoRepeatsTheEdit) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TcxSSBookSheet&)> Edit;
+  };
+  const TRect R{1, 1, 2, 2};
+  std::vector<TCase> cases{
+      {"clear contents", [&](TcxSSBookSheet& s) { s.ClearCells({0, 0, 5, 5}, false); }},
+      {"clear with formats", [&](TcxSSBookSheet& s) { s.ClearCells({0, 0, 5, 5}, true); }},
+      {"clear all", [&](TcxSSBookSheet& s) { s.ClearAll(); }},
+  };
+  for (TcxSSCellsModify mode : {msShiftCol, msShiftRow, msAllCol, msAllRow}) {
+    cases.push_back({"insert", [=](TcxSSBookSheet& s) { s.InsertCells(R, mode); }});
+    cases.push_back({"delete", [=](TcxSSBookSheet& s) { s.DeleteCells(R, mode); }});
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << cases[i].Name << " #" << i);
+    Storage().Clear();
+    Sheet().Rows().Clear();
+    Sheet().Cols().Clear();
+    Grid(6);
+    Put(0, 5, u"=D5+1");  // outside every deleted band
+    Fill(1, 1, 7);
+    Sheet().GetCellObject(2, 3)->Style().SetFormat(10);
+    Merge({4, 4, 5, 5});
+    Sheet().Rows().SetElementSize(1, 33);
+    Sheet().Cols().SetElementSize(2, 111);
+    History().Clear();
+    const TBookImage before = Image();
+
+    cases[i].Edit(Sheet());
+    const TBookImage after = Image();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(UndoCount(), 1);
+
+    History().Undo(1);
+    ExpectSameBook(Image(), before);
+    History().Redo(1);
+    ExpectSameBook(Image(), after);
+  }
 }
 
 } // namespace
