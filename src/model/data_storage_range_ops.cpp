@@ -128,6 +128,12 @@ void TcxSSDataStorage::ShiftColumnRows(std::int32_t ACol, std::int32_t ARow, std
     std::fill(cells + ARow, cells + std::min(ARow + ADelta, column.Allocated), nullptr);
     column.CellsCount = newCount;
     FMaxRow = std::max(FMaxRow, newCount);
+    // Inserted cells carry their formulas' positions along, so relative
+    // references move with the cell.
+    IcxSSFormulasCache& formulas = ParentBook().FormulasCache();
+    for (std::int32_t r = ARow + ADelta; r < std::min(newCount, column.Allocated); ++r)
+      if (const TcxSSStoredCell* cell = cells[r]; cell && cell->DataType() == dtFunction && cell->Ptr)
+        formulas.SetFunctionRow(cell->FuncRecPtr(), r);
     return;
   }
   const std::int32_t removed = -ADelta;

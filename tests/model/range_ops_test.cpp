@@ -259,6 +259,20 @@ TEST_F(RangeOps, EveryModeMovesTheCellsItShifts) {
     }
 }
 
+TEST_F(RangeOps, PartialShiftsRewriteNoReference) {
+  // An inserted cell's formula moves with it (its relative reference too); a
+  // deleted gap leaves the moved formula's position, so it keeps its cells.
+  Put(1, 2, u"5");
+  Put(1, 3, u"6");
+  Put(0, 2, u"=B3");
+  Sheet().InsertCells({0, 0, 0, 0}, msShiftRow);
+  EXPECT_EQ(Text(0, 3), u"=B4");
+  EXPECT_EQ(Value(0, 3), u"6");
+  Sheet().DeleteCells({0, 0, 0, 0}, msShiftRow);
+  EXPECT_EQ(Text(0, 2), u"=B4");
+  EXPECT_EQ(Value(0, 2), u"6");
+}
+
 TEST_F(RangeOps, DeletingRowsPastTheLastUsedOneShortensTheColumn) {
   for (int r = 0; r < 50; ++r) Put(0, r, Label(0, r % 10));
   Sheet().DeleteCells({0, 2, 0, 99}, msShiftRow);
