@@ -109,8 +109,10 @@ public:
   // Record an insertion or deletion of the rectangle before it happens; false
   // (nothing recorded) while locked or when no structural operations are
   // installed to replay it.
-  bool RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect, TcxSSCellsModify AModifyType);
-  bool RecordDeleteCells(TcxSSBookSheet& ASheet, const TRect& ARect, TcxSSCellsModify AModifyType);
+  bool RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,
+                         TcxSSCellsModify AModifyType) override;
+  bool RecordDeleteCells(TcxSSBookSheet& ASheet, const TRect& ARect,
+                         TcxSSCellsModify AModifyType) override;
 
   // The sheet operations that insertion and deletion steps replay (not owned).
   IcxSSCellsStructure* CellsStructure() const { return FCellsStructure; }

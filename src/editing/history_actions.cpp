@@ -246,6 +246,10 @@ void TcxDeleteCellsAction::BeforeAction(TcxSSBookSheet& ASheet, const TRect& ACe
   area.Right = std::min(area.Right, storage.MaxColumn() - 1);
   area.Bottom = std::min(area.Bottom, storage.MaxRow() - 1);
   TakeSnapshot(area);
+  if (AModifyType == msAllRow)
+    FElements = storage.GetHeader(htRow).CopyElements(FRect.Top, FRect.Bottom - FRect.Top + 1);
+  else if (AModifyType == msAllCol)
+    FElements = storage.GetHeader(htCol).CopyElements(FRect.Left, FRect.Right - FRect.Left + 1);
 }
 
 std::u16string TcxDeleteCellsAction::Description() const {
@@ -260,9 +264,12 @@ void TcxDeleteCellsAction::Undo() {
     failure = std::current_exception();
   }
   TcxSSRectsArray previous;
-  FSheet->DataStorage().MergedCells().SetMergeRects(FRects, previous);
+  TcxSSDataStorage& storage = FSheet->DataStorage();
+  storage.MergedCells().SetMergeRects(FRects, previous);
   // Cells that did not move back must not be overwritten.
   if (failure) std::rethrow_exception(failure);
+  if (FModifyType == msAllRow) storage.GetHeader(htRow).RestoreElements(FRect.Top, FElements);
+  if (FModifyType == msAllCol) storage.GetHeader(htCol).RestoreElements(FRect.Left, FElements);
   Swap();
 }
 

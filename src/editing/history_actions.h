@@ -7,6 +7,7 @@
 // opposite insertion or deletion through the sheet's range operations.
 
 #include "model/cell_record.h"
+#include "model/header.h"
 #include "model/model_types.h"
 #include "styles/style_types.h"
 
@@ -239,6 +240,10 @@ public:
   std::u16string Description() const override;
   void Undo() override;
   void Redo() override;
+
+private:
+  // Sizes and states of the deleted whole rows or columns.
+  std::vector<TcxSSHeaderElement> FElements;
 };
 
 // Merge or split, with a snapshot and a copy of the merged areas.

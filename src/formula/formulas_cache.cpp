@@ -84,6 +84,10 @@ void TcxSSFormulasCache::SetFunctionPage(TcxSSFuncRec* function, std::int32_t pa
   if (Contains(function)) function->Page = page;
 }
 
+void TcxSSFormulasCache::SetFunctionRow(TcxSSFuncRec* function, std::int32_t row) {
+  if (Contains(function)) function->Row = row;
+}
+
 void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
   auto it = FIndex.find(function);
   if (it == FIndex.end()) return;

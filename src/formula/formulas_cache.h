@@ -44,6 +44,7 @@ public:
   // cache; null for null.
   PcxSSFuncRec Clone(const TcxSSFuncRec* function) override;
   void SetFunctionPage(TcxSSFuncRec* function, std::int32_t page) override;
+  void SetFunctionRow(TcxSSFuncRec* function, std::int32_t row) override;
   bool DeleteName(const std::u16string& name) override;
   // The index of the new name, or -1 when validation refuses it.
   virtual int DefineName(std::u16string_view name, int page, const TRange& area,

@@ -60,6 +60,20 @@ public:
   // The pixel height a cell's text needs, 0 when it does not count.
   std::int32_t GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const;
 
+  // --- range operations ---
+  // Clears contents (SetDefaultStyle also formatting and the merged areas
+  // inside) when the range may be modified, as one "Clear cells" undo step,
+  // then fits the rows' automatic heights.
+  void ClearCells(const TRect& ARect, bool SetDefaultStyle);
+  // Everything of the sheet, as one "Clear all" undo step; no protection test.
+  void ClearAll();
+  // Insert or delete cells, rows or columns inside one update of the book.
+  // Whole rows and columns carry the formula references with them; the
+  // partial shifts rewrite no reference. A shift whose band meets a merged
+  // area raises ESpreadSheetError.
+  void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);
 

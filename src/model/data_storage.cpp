@@ -16,11 +16,6 @@ namespace {
 // Slots a column gets when it receives its first record.
 constexpr std::int32_t kInitialColumnSlots = 64;
 
-std::int32_t GrownIndex(std::int32_t index, std::int32_t step) {
-  const std::int64_t grown = static_cast<std::int64_t>(index) + step;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
-}
-
 std::int32_t ClampToInt32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -37,6 +32,11 @@ TcxSSDataStorage::TcxSSDataStorage(TcxSSBookSheet& owner)
 }
 
 TcxSSDataStorage::~TcxSSDataStorage() { Clear(); }
+
+std::int32_t TcxSSDataStorage::GrownIndex(std::int32_t index, std::int32_t step) {
+  const std::int64_t grown = static_cast<std::int64_t>(index) + step;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
+}
 
 TcxCustomSpreadSheetBook& TcxSSDataStorage::ParentBook() const { return FOwnerSheet.Book(); }
 

@@ -88,6 +88,19 @@ public:
   // False only for rows beyond the dimension while the book loads a file.
   bool IsRowAllowed(std::int32_t ARow) const override;
 
+  // --- range operations ---
+  // Clears the inclusive rectangle, (-1, -1, -1, -1) meaning the whole sheet
+  // (which is reset afterwards). SetDefaultStyle also frees the records, so
+  // the positions read as the default cell, and removes the merged areas lying
+  // inside. OnClearCells may refuse or change SetDefaultStyle; a read-only
+  // cell stops the clearing there. Each cleared record is recorded for undo.
+  void ClearCells(const TRect& ARect, bool SetDefaultStyle);
+  // Insert or delete cells, whole columns or whole rows (see TcxSSCellsModify);
+  // no protection test and no formula reference update (the sheet's business).
+  // A shift whose band meets a merged area raises ESpreadSheetError.
+  void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+
   // --- cell texts (the typing rules' storage side) ---
   // Stores a text: as a formula when AIsFormula, or when ACheckFormula and the
   // text looks like one (not in the text format 49); otherwise as plain text,
@@ -193,6 +206,8 @@ public:
   void HeaderElementCollapsed(TcxSSHeader& header, std::int32_t index) override;
 
 private:
+  // index + step, saturated at the largest index (capacity growth).
+  static std::int32_t GrownIndex(std::int32_t index, std::int32_t step);
   // The stored record of a position, or null.
   TcxSSStoredCell* StoredAt(std::int32_t ACol, std::int32_t ARow) const;
   // The record a position reads as: its own, the top-left of its merged area, or null (default).
@@ -203,6 +218,14 @@ private:
   void StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
   void CellStored(std::int32_t ACol, std::int32_t ARow);
   void ComputeContentExtents() const;
+  // Clears one record in place: no text, date, formula or control; kind dtText.
+  void ClearRecordContents(TcxSSStoredCell* cell);
+  // Refuses a partial shift whose band meets a merged area.
+  void CheckShiftBand(const TRect& R, TcxSSCellsModify ACellsModify) const;
+  // Moves the slots of one column from ARow onward by ADelta rows (up when negative).
+  void ShiftColumnRows(std::int32_t ACol, std::int32_t ARow, std::int32_t ADelta);
+  // Moves the records of rows ATop..ABottom from column AFrom to column ATo.
+  void MoveRowSpan(std::int32_t AFrom, std::int32_t ATo, std::int32_t ATop, std::int32_t ABottom);
   void MoveSelection(const TRect& Value, bool raiseActiveCellChanging);
   TcxSSStyleCache& StyleCache() const;
 

@@ -50,6 +50,8 @@ public:
   virtual TcxSSFuncRec* Clone(const TcxSSFuncRec* funcRec) = 0;
   // Sets the sheet index a record belongs to (after a clone into another sheet).
   virtual void SetFunctionPage(TcxSSFuncRec* funcRec, std::int32_t page) = 0;
+  // Sets the row a record belongs to (its cell moved; relative references follow).
+  virtual void SetFunctionRow(TcxSSFuncRec* funcRec, std::int32_t row) = 0;
   // Number of live formula records.
   virtual std::int32_t FuncCount() const = 0;
   // Turns the stored text of the cell (col, row) of a page into a formula
@@ -126,6 +128,7 @@ public:
   void DestroyFunction(TcxSSFuncRec*) override {}
   TcxSSFuncRec* Clone(const TcxSSFuncRec*) override { return nullptr; }
   void SetFunctionPage(TcxSSFuncRec*, std::int32_t) override {}
+  void SetFunctionRow(TcxSSFuncRec*, std::int32_t) override {}
   std::int32_t FuncCount() const override { return 0; }
   bool AddFunction(std::int32_t, std::int32_t, std::int32_t) override { return false; }
   std::u16string FormulaText(const TcxSSFuncRec&) override { return {}; }

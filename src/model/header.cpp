@@ -56,6 +56,38 @@ void TcxSSHeader::DeleteElement(std::int32_t index) {
   SizesChanged();
 }
 
+void TcxSSHeader::DeleteElements(std::int32_t index, std::int32_t ACount) {
+  if (index < 0 || index >= Count() || ACount <= 0) return;
+  const std::int32_t last = std::min<std::int64_t>(std::int64_t{index} + ACount, Count());
+  FElements.erase(FElements.begin() + index, FElements.begin() + last);
+  SizesChanged();
+}
+
+std::vector<TcxSSHeaderElement> TcxSSHeader::CopyElements(std::int32_t index,
+                                                          std::int32_t ACount) const {
+  if (index < 0 || index >= Count() || ACount <= 0) return {};
+  const std::int32_t last = std::min<std::int64_t>(std::int64_t{index} + ACount, Count());
+  return {FElements.begin() + index, FElements.begin() + last};
+}
+
+void TcxSSHeader::RestoreElements(std::int32_t index,
+                                  const std::vector<TcxSSHeaderElement>& elements) {
+  if (index < 0 || elements.empty()) return;
+  Stored(index + static_cast<std::int32_t>(elements.size()) - 1);
+  std::copy(elements.begin(), elements.end(), FElements.begin() + index);
+  SizesChanged();
+}
+
+void TcxSSHeader::InsertDefaultElements(std::int32_t index, std::int32_t ACount) {
+  // Beyond the stored elements every position already reads as the default one.
+  if (index < 0 || index >= Count() || ACount <= 0) return;
+  TcxSSHeaderElement element;
+  element.States = hsDefault;
+  element.Size = FDefaultElement.Size;
+  FElements.insert(FElements.begin() + index, static_cast<std::size_t>(ACount), element);
+  SizesChanged();
+}
+
 void TcxSSHeader::InsertElement(std::int32_t index, std::int32_t size, bool isDefault,
                                 bool visible, bool locked) {
   if (index < 0) return;

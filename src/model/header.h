@@ -62,6 +62,14 @@ public:
   void Clear();
   void Assign(const TcxSSHeader& source);
   void DeleteElement(std::int32_t index);
+  // ACount elements from index on, in one step (whole rows or columns deleted).
+  void DeleteElements(std::int32_t index, std::int32_t ACount);
+  // Copies of the stored elements index .. index + ACount - 1 (fewer past the
+  // stored ones), and putting such copies back from index on (undo of a deletion).
+  std::vector<TcxSSHeaderElement> CopyElements(std::int32_t index, std::int32_t ACount) const;
+  void RestoreElements(std::int32_t index, const std::vector<TcxSSHeaderElement>& elements);
+  // ACount default elements (visible, not locked) before index, in one step.
+  void InsertDefaultElements(std::int32_t index, std::int32_t ACount);
   void InsertElement(std::int32_t index, std::int32_t size, bool isDefault, bool visible,
                      bool locked);
 

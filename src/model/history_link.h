@@ -28,6 +28,14 @@ public:
   // Called only when AcceptsActions is true.
   virtual void RecordMergeSplit(TcxSSBookSheet& sheet, const TRect& rect, bool isMerge) = 0;
 
+  // Records an insertion or deletion of cells (TcxSSCellsModify) before it
+  // happens, replayed in the opposite sense on undo. False when nothing was
+  // recorded (locked, or no structural operations to replay it).
+  virtual bool RecordInsertCells(TcxSSBookSheet& sheet, const TRect& rect,
+                                 TcxSSCellsModify modify) = 0;
+  virtual bool RecordDeleteCells(TcxSSBookSheet& sheet, const TRect& rect,
+                                 TcxSSCellsModify modify) = 0;
+
   // Nesting lock: nothing is recorded while at least one BeginUpdate is open.
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
@@ -50,6 +58,8 @@ public:
   bool AcceptsActions() const override { return false; }
   void RecordCellChange(TcxSSBookSheet&, std::int32_t, std::int32_t) override {}
   void RecordMergeSplit(TcxSSBookSheet&, const TRect&, bool) override {}
+  bool RecordInsertCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }
+  bool RecordDeleteCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }
   void BeginUpdate() override {}
   void EndUpdate() override {}
   bool StartComplexAction(const std::u16string&) override { return false; }

@@ -30,6 +30,8 @@ public:
   void RecordMergeSplit(TcxSSBookSheet&, const TRect& rect, bool isMerge) override {
     MergeSplits.push_back({rect, isMerge});
   }
+  bool RecordInsertCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }
+  bool RecordDeleteCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }
   void BeginUpdate() override { ++FLock; }
   void EndUpdate() override { --FLock; }
   bool StartComplexAction(const std::u16string&) override { return true; }
