@@ -1,6 +1,6 @@
 #include "model/book.h"
 
-#include "editing/history.h"
+#include "editing/sheet_cells_structure.h"
 #include "model/book_formula_link.h"
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
@@ -58,7 +58,7 @@ TcxCustomSpreadSheetBook::TcxCustomSpreadSheetBook()
     : FPalette(DefaultExcelPalette()), FListener(*this) {
   const TcxBookEngineFactories& factories = EngineFactories();
   FHistory = factories.History ? factories.History(*this) : nullptr;
-  if (!FHistory) FHistory = std::make_unique<TcxSpreadSheetHistory>(*this);
+  if (!FHistory) FHistory = CreateSpreadSheetHistory(*this);
   FHistory->SetOnChange([this] { FListener.HistoryChanged(); });
   FStyleCache = std::make_unique<TcxSSStyleCache>(*this);
   FFormulasCache = factories.FormulasCache ? factories.FormulasCache(*this) : nullptr;

@@ -388,6 +388,7 @@ TEST_F(UndoHistory, UndoOfASplitRestoresTheArea) {
 TEST_F(UndoHistory, InsertionsAndDeletionsReplayTheOppositeEdit) {
   TFakeCellsStructure structure;
   // Without the structural operations nothing can be replayed, so nothing is recorded.
+  History().SetCellsStructure(nullptr);
   EXPECT_FALSE(History().RecordDeleteCells(Book.Pages(0), {0, 0, 1, 1}, msShiftRow));
   EXPECT_EQ(UndoCount(), 0);
   History().SetCellsStructure(&structure);
