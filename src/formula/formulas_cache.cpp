@@ -164,8 +164,12 @@ std::u16string TcxSSFormulasCache::FormulaText(const TcxSSFuncRec& function) {
 
 PcxSSFuncRec TcxSSFormulasCache::FormulaAt(int page, int col, int row) const {
   const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
-  if (!cell || cell->DataType != dtFunction || !Contains(cell->FuncRecPtr)) return nullptr;
-  return cell->FuncRecPtr;
+  return cell ? FormulaOf(*cell) : nullptr;
+}
+
+PcxSSFuncRec TcxSSFormulasCache::FormulaOf(const TcxSSCellRec& cell) const {
+  if (cell.DataType != dtFunction || !Contains(cell.FuncRecPtr)) return nullptr;
+  return cell.FuncRecPtr;
 }
 
 bool TcxSSFormulasCache::IsLiteralTextCell(int page, int col, int row) const {
@@ -182,7 +186,7 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
   }
   const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
   if (!cell) return false;
-  PcxSSFuncRec function = FormulaAt(page, col, row);
+  PcxSSFuncRec function = FormulaOf(*cell);
   if (!function) {
     text = cell->Text;
     return !text.empty();
@@ -233,7 +237,7 @@ bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page
   }
   const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
   if (!cell) return false;
-  PcxSSFuncRec function = FormulaAt(page, col, row);
+  PcxSSFuncRec function = FormulaOf(*cell);
   if (!function) {
     if (cell->LiteralText) return false;
     if (cell->Text == ResString(TResString::sTrue)) return true;
@@ -318,10 +322,13 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
     std::vector<PcxSSFuncRec> Pending;
     std::size_t Next = 0;
   };
+  std::vector<PcxSSFuncRec> pending;
+  PendingReferences(*function, pending);
+  // Usually everything the formula reads has its result already: no walk.
+  if (pending.empty()) return;
   std::unordered_map<PcxSSFuncRec, bool> state;  // true: on the path, false: finished
   std::vector<TFrame> path;
-  path.push_back({function, {}, 0});
-  PendingReferences(*function, path.back().Pending);
+  path.push_back({function, std::move(pending), 0});
   state[function] = true;
   while (!path.empty() && !FCycled) {
     TFrame& frame = path.back();

@@ -136,6 +136,8 @@ private:
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;
+  // The formula record a cell record points at, when it is a live one.
+  PcxSSFuncRec FormulaOf(const TcxSSCellRec& cell) const;
   // A text cell holding a string from a file: never a number or boolean.
   bool IsLiteralTextCell(int page, int col, int row) const;
 
