@@ -74,6 +74,16 @@ public:
   void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
   void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
 
+  // --- merge and visibility ---
+  // Merges (IsMerge) or splits the rectangle, widened to the merged areas it
+  // cuts; nothing when a cell of it is locked. A merge with a top-left text
+  // fits the top row's height.
+  void SetMergedState(const TRect& ARect, bool IsMerge);
+  // Hides or shows the rectangle's columns (ACols) and rows (ARows); a shown
+  // element of size 0 gets the default size. When hiding the selected
+  // rectangle, the selection moves past the hidden part. No history.
+  void SetVisibleState(const TRect& ARect, bool ACols, bool ARows, bool AShow);
+
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);
 
