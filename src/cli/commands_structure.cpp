@@ -6,6 +6,7 @@
 #include "cli/cell_address.h"
 #include "cli/cli_text.h"
 #include "model/book.h"
+#include "model/book_sheet.h"
 
 namespace tabulora::cli {
 
@@ -42,24 +43,64 @@ void PrintSize(TScriptContext& context, TScriptArguments& words) {
   WriteAnswer(std::to_string(header.GetElementSize(index)));
 }
 
+// The window's Insert and Delete commands: the first word picks the shift mode.
+void ModifyCells(TScriptContext& context, TScriptArguments& words, bool isInsert) {
+  static constexpr TcxSSCellsModify kModes[] = {msShiftCol, msShiftRow, msAllRow, msAllCol};
+  const std::size_t mode = isInsert ? words.Choice("what", {"cellsright", "cellsdown", "rows", "cols"})
+                                    : words.Choice("what", {"cellsleft", "cellsup", "rows", "cols"});
+  const TRect range = words.Range();
+  words.End();
+  TcxSSBookSheet& sheet = context.Book.ActiveSheet();
+  if (isInsert)
+    sheet.InsertCells(range, kModes[mode]);
+  else
+    sheet.DeleteCells(range, kModes[mode]);
+}
+
+void ClearRange(TScriptContext& context, TScriptArguments& words) {
+  const TRect range = words.Range();
+  const bool withFormats = !words.AtEnd() && words.Choice("what", {"all"}) == 0;
+  words.End();
+  context.Book.ActiveSheet().ClearCells(range, withFormats);
+}
+
+void MergeRange(TScriptContext& context, TScriptArguments& words, bool isMerge) {
+  const TRect range = words.Range();
+  words.End();
+  context.Book.ActiveSheet().SetMergedState(range, isMerge);
+}
+
+void SetVisibility(TScriptContext& context, TScriptArguments& words, bool show) {
+  const bool rows = words.Choice("header", {"rows", "cols"}) == 0;
+  const TRect range = words.Range();
+  words.End();
+  context.Book.ActiveSheet().SetVisibleState(range, !rows, rows, show);
+}
+
 } // namespace
 
 void RegisterStructureCommands(TScriptCommandTable& table) {
-  const std::string rangeOps = "the sheet's range operations";
-  table.AddUnavailable("insert", "cellsright|cellsdown|rows|cols RANGE",
-                       "insert cells (shifting right or down), entire rows or columns", rangeOps);
-  table.AddUnavailable("delete", "cellsleft|cellsup|rows|cols RANGE",
-                       "delete cells (shifting left or up), entire rows or columns", rangeOps);
-  table.AddUnavailable("clear", "RANGE [all]", "clear contents (with all: contents and formats)",
-                       rangeOps);
-  table.AddUnavailable("clearsheet", "", "clear the whole active sheet", rangeOps);
-  const std::string mergeOps = "the sheet's merge and split operation";
-  table.AddUnavailable("merge", "RANGE", "merge the range", mergeOps);
-  table.AddUnavailable("split", "RANGE", "split the merged areas the range meets", mergeOps);
-  const std::string visibilityOps = "the sheet's row and column visibility operation";
-  table.AddUnavailable("hide", "rows|cols RANGE", "hide the range's rows or columns", visibilityOps);
-  table.AddUnavailable("unhide", "rows|cols RANGE", "show the range's rows or columns",
-                       visibilityOps);
+  table.Add({"insert", "cellsright|cellsdown|rows|cols RANGE",
+             "insert cells (shifting right or down), entire rows or columns",
+             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, true); }, {}});
+  table.Add({"delete", "cellsleft|cellsup|rows|cols RANGE",
+             "delete cells (shifting left or up), entire rows or columns",
+             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, false); }, {}});
+  table.Add({"clear", "RANGE [all]", "clear contents (with all: contents and formats)", ClearRange, {}});
+  table.Add({"clearsheet", "", "clear the whole active sheet",
+             [](TScriptContext& c, TScriptArguments& w) {
+               w.End();
+               c.Book.ActiveSheet().ClearAll();
+             },
+             {}});
+  table.Add({"merge", "RANGE", "merge the range",
+             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, true); }, {}});
+  table.Add({"split", "RANGE", "split the merged areas the range meets",
+             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, false); }, {}});
+  table.Add({"hide", "rows|cols RANGE", "hide the range's rows or columns",
+             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, false); }, {}});
+  table.Add({"unhide", "rows|cols RANGE", "show the range's rows or columns",
+             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, true); }, {}});
   table.Add({"width", "COLUMN PIXELS", "set a column's width (COLUMN as letters)",
              [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htCol); }, {}});
   table.Add({"height", "ROW PIXELS", "set a row's height (ROW as a 1-based number)",

@@ -68,8 +68,10 @@ const TFailureCase kFailures[] = {
     {"AutoSumOffTheSheet", "select A65536\nautosum sum",
      "error: line 3: no row below the selection A65536"},
     {"CommentsCountAsLines", "# comment\n\nnonsense", "error: line 4: unknown command 'nonsense' (see tabulora-cli --help)"},
-    {"UnavailableOperation", "insert rows A1",
-     "error: line 2: insert is not available in this build (the sheet's range operations missing)"},
+    {"UnavailableOperation", "sort A1:B2 asc",
+     "error: line 2: sort is not available in this build (the sheet's sort operation missing)"},
+    {"ShiftAcrossAMergedArea", "merge B1:C2\ninsert cellsdown B2",
+     "error: line 3: Some modified cells are merged"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.Name); });

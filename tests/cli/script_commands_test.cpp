@@ -104,6 +104,19 @@ const TScriptCase kBookCases[] = {
      "type A1 1\ntype A2 2\ntype A3 6\nselect A1:A3\nautosum sum\nshow A4\nselect A1:A4\n"
      "autosum average\nshow A5\nselect A1:A3\nautosum count\nshow A4\n",
      "9\n4.5\n3\n"},
+    {"InsertAndDeleteCarryFormulas",
+     "type A1 5\ntype B1 =A1*2\ninsert rows A1\nedit B2\nshow B2\nundo\nedit B1\ndelete cols A1\nedit A1\n",
+     "=A2*2\n10\n=A1*2\n#REF!\n"},
+    {"ShiftModes", "type A1 a\ntype B1 b\ninsert cellsright A1\nshow B1\nshow C1\ndelete cellsleft A1\n"
+     "show A1\ninsert cellsdown A1\nshow A2\ndelete cellsup A1\nshow A1\n",
+     "a\nb\na\na\na\n"},
+    {"ClearContentsOrAll", "type A1 x\ntype A2 y\nclear A1:A2\nedit A1\nedit A2\nundo\nedit A2\n"
+     "clearsheet\nedit A2\n",
+     "\n\ny\n\n"},
+    {"MergeSplitHideUnhide",
+     "merge A1:B2\nsplit A1\ninsert cellsdown B2\nhide cols B1\nsize col B\n"
+     "unhide cols B1\nsize col B\nhide rows A3:A4\nsize row 3\n",
+     "0\n85\n0\n"},
     {"SizesInPixels", "width C 120\nsize col C\nheight 3 40\nsize row 3\n", "120\n40\n"},
     {"ProtectedSheetIgnoresTyping", "type A1 before\nprotect sheet on\ntype A1 after\nedit A1\n"
      "protect sheet off\ntype A1 after\nedit A1\n", "before\nafter\n"},
