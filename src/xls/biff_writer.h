@@ -13,6 +13,14 @@
 // book's text cells is the save flow's job, with the book's locale), and a
 // formula arrives as already encoded BIFF8 token bytes together with its last
 // result.
+//
+// The save flow calls, in this order: SetPageCount; SetPalette; SetProtection
+// (-1, book); DefineName for each name; SetDefaultStyle; then per sheet
+// AddSheet, SetProtection, SetDefaultColWidth, SetColStyle per column,
+// SetDefaultRowHeight, SetRowStyle per row, the cells (SelectStyle before
+// each; value cells first, then formula cells), SetMergedCells; last
+// SaveToStream. Afterwards OutOfRangeCellCount, UnwrittenFormulaCount and
+// TruncatedTextCount tell what the file could not hold.
 
 #include "styles/style_types.h"
 #include "xls/biff_writer_bytes.h"
