@@ -180,7 +180,8 @@ void TcxExcelFileWriter::BuildTemplate() {
 
   FFontCount = 0;
   FXFCount = static_cast<std::uint16_t>(kTemplateXFCount);
-  FCurrentStyle = 0;
+  // Cell records must name a cell format, never a style format.
+  FCurrentStyle = static_cast<std::uint16_t>(kDefaultCellXF);
   DefUnLockStyle = static_cast<std::uint16_t>(kDefaultCellXF);
 }
 
@@ -361,6 +362,8 @@ void TcxExcelFileWriter::SetDefaultStyle(const TcxSSCellStyleRec& AStyle) {
 
 void TcxExcelFileWriter::AddSheet(std::u16string_view ACaption, bool VisibleGrid,
                                   TxlsSheetVisibility AVisibility) {
+  if (FSheets.size() >= MaxSheetCount)
+    throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
   const std::uint16_t sheetId = static_cast<std::uint16_t>(FSheets.size());
   auto sheet = std::make_unique<TxlsSheetInfo>();
   sheet->SheetId = sheetId;

@@ -13,6 +13,14 @@
 // book's text cells is the save flow's job, with the book's locale), and a
 // formula arrives as already encoded BIFF8 token bytes together with its last
 // result.
+//
+// The save flow calls, in this order: SetPageCount; SetPalette; SetProtection
+// (-1, book); DefineName for each name; SetDefaultStyle; then per sheet
+// AddSheet, SetProtection, SetDefaultColWidth, SetColStyle per column,
+// SetDefaultRowHeight, SetRowStyle per row, the cells (SelectStyle before
+// each; value cells first, then formula cells), SetMergedCells; last
+// SaveToStream. Afterwards OutOfRangeCellCount, UnwrittenFormulaCount and
+// TruncatedTextCount tell what the file could not hold.
 
 #include "styles/style_types.h"
 #include "xls/biff_formula_codec.h"
@@ -106,7 +114,12 @@ public:
   // adds the default style with its lock flag inverted (for unlocked columns).
   void SetDefaultStyle(const TcxSSCellStyleRec& AStyle);
 
+  // Most sheets a file of this writer holds: the EXTERNSHEET record, with an
+  // entry per sheet, must fit one record.
+  static constexpr int MaxSheetCount = (8224 - 2) / 6;
+
   // Creates the next sheet; sheet pages are numbered from 0 in this order.
+  // Beyond MaxSheetCount raises EcxExcelDataWriter.
   // The first sheet that is not hidden is the active one when the file opens.
   void AddSheet(std::u16string_view ACaption, bool VisibleGrid, TxlsSheetVisibility AVisibility);
 
@@ -122,7 +135,8 @@ public:
   // from AHeight in pixels.
   void SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize, bool IsHidden);
 
-  // Makes AStyle the format of the following cell records.
+  // Makes AStyle the format of the following cell records; until a style is
+  // selected they use the default cell format (XF 15).
   void SelectStyle(const TcxSSCellStyleRec& AStyle);
 
   // A value cell: empty → BLANK, number → NUMBER, boolean or error → BOOLERR,
@@ -218,7 +232,7 @@ private:
   std::unordered_map<std::string, std::uint16_t> FStylesList;
   std::uint16_t FFontCount = 0;
   std::uint16_t FXFCount = 0;
-  std::uint16_t FCurrentStyle = 0;
+  std::uint16_t FCurrentStyle = 15;
   std::uint16_t DefUnLockStyle = 15;
 
   TSSTStringTable FSST;

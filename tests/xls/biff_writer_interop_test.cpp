@@ -37,6 +37,7 @@ struct TSheetCase {
 };
 
 struct TColumnCase { int Page, Col, OriginalSize; bool Hidden; };
+struct TNameCase { std::u16string Name; int Page; TxlsCellRange Area; bool Deleted; };
 struct TRowCase { int Page, Row, OriginalSize; bool Hidden; };
 
 const std::u16string kLongText = u"Lange Zeile \u00E4\u00F6\u00FC \u65E5\u672C " + std::u16string(280, u'z');
@@ -68,6 +69,9 @@ struct TBookCase {
   std::vector<TxlsCellRange> Merged{{0, 3, 2, 4}, {4, 6, 4, 9}};
   std::vector<TColumnCase> Columns{{0, 1, 5000, false}, {0, 7, 2340, true}};
   std::vector<TRowCase> Rows{{0, 2, 600, false}, {0, 8, 255, true}};
+  std::vector<TNameCase> Names{{u"Total", 0, {1, 2, 3, 9}, false},
+                               {u"Elsewhere", 2, {0, 0, 4, 4}, false},
+                               {u"Old", 1, {2, 2, 2, 2}, true}};
 };
 
 void WriteBook(const TBookCase& book, const fs::path& path) {
@@ -81,6 +85,8 @@ void WriteBook(const TBookCase& book, const fs::path& path) {
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint32_t>(0x040404 * i);
   writer.SetPalette(palette);
   writer.SetProtection(-1, false);
+  for (const TNameCase& name : book.Names)
+    writer.DefineName(name.Name, name.Page, name.Area, name.Deleted);
   writer.SetDefaultStyle(style);
   for (std::size_t page = 0; page < book.Sheets.size(); ++page) {
     const int p = static_cast<int>(page);
@@ -150,6 +156,11 @@ for index, sheet in enumerate(book.sheets()):
         out.write('column\t%d\t%d\t%d\t%d\n' % (index, col, info.width, info.hidden))
     for row, info in sorted(sheet.rowinfo_map.items()):
         out.write('row\t%d\t%d\t%d\t%d\n' % (index, row, info.height, info.hidden))
+for name in book.name_obj_list:
+    ref = name.result.value[0]
+    sheet_lo, sheet_hi, row_lo, row_hi, col_lo, col_hi = ref.coords
+    out.write('name\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n' % (name.name, name.hidden, sheet_lo,
+              sheet_hi - 1, col_lo, row_lo, col_hi - 1, row_hi - 1))
 )";
 
 TEST(BiffWriterInterop, XlrdReadsSheetsValuesAndSizes) {
@@ -180,6 +191,12 @@ TEST(BiffWriterInterop, XlrdReadsSheetsValuesAndSizes) {
   for (const TRowCase& row : book.Rows)
     expected.insert("row\t" + std::to_string(row.Page) + "\t" + std::to_string(row.Row) + "\t" +
                     std::to_string(row.OriginalSize) + "\t" + (row.Hidden ? "1" : "0"));
+
+  for (const TNameCase& name : book.Names)
+    expected.insert("name\t" + Utf16ToUtf8(name.Name) + "\t" + (name.Deleted ? "1" : "0") + "\t" +
+                    std::to_string(name.Page) + "\t" + std::to_string(name.Page) + "\t" +
+                    std::to_string(name.Area.Left) + "\t" + std::to_string(name.Area.Top) + "\t" +
+                    std::to_string(name.Area.Right) + "\t" + std::to_string(name.Area.Bottom));
 
   std::multiset<std::string> actual;
   std::istringstream lines(ReadFile(dump));

@@ -284,6 +284,22 @@ TEST_F(BiffWriterTest, CellsBeyondTheSheetLimitsAreLeftOutAndCounted) {
   EXPECT_EQ(dimensions.U16(10), 256);
 }
 
+TEST_F(BiffWriterTest, CellsBeforeAnyStyleUseTheDefaultCellFormat) {
+  FWriter.AddSheet(u"S", true, svVisible);
+  FWriter.SetCellValue(0, 0, 0, 1.0);
+  FWriter.SelectStyle(FDefault);
+  FWriter.SetCellValue(0, 0, 1, 1.0);
+  FWriter.Clear();
+  FWriter.AddSheet(u"S", true, svVisible);
+  FWriter.SetCellValue(0, 0, 2, 1.0);
+  const std::vector<TRecord> cells = CellRecords(Records());
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].U16(0), 2);
+  EXPECT_EQ(cells[0].U16(4), 15);
+  const TRecord xf = OfId(Records(), idXF).at(15);
+  EXPECT_EQ(xf.U16(4) & 0x0004, 0) << "XF 15 is a cell format";
+}
+
 TEST_F(BiffWriterTest, DimensionsCoverTheUsedCells) {
   BeginBook(1);
   AddSheet(0, u"Sheet1");
@@ -619,6 +635,16 @@ TEST_F(BiffWriterTest, NamesRefer3DAreas) {
     EXPECT_EQ(name.U16(offset + 7), expected.Left);
     EXPECT_EQ(name.U16(offset + 9), expected.Right);
   }
+}
+
+TEST_F(BiffWriterTest, SheetCountIsLimitedByTheSheetReferences) {
+  for (int page = 0; page < TcxExcelFileWriter::MaxSheetCount; ++page)
+    FWriter.AddSheet(u"S", true, svVisible);
+  EXPECT_THROW(FWriter.AddSheet(u"S", true, svVisible), EcxExcelDataWriter);
+  const std::vector<TRecord> records = Records();
+  EXPECT_EQ(OfId(records, idBoundSheet).size(), std::size_t{TcxExcelFileWriter::MaxSheetCount});
+  EXPECT_LE(OfId(records, idExternSheet).at(0).Data.size(), 8224u);
+  EXPECT_LE(OfId(records, idTabId).at(0).Data.size(), 8224u);
 }
 
 TEST_F(BiffWriterTest, TheFirstVisibleSheetIsActive) {
