@@ -122,16 +122,28 @@ void TcxCustomHistory::StopComplexAction() {
   Changed();
 }
 
-void TcxCustomHistory::Undo(std::int32_t ACount) {
+void TcxCustomHistory::Undo(std::int32_t ACount) { Replay(ACount, TReplayDirection::rdUndo); }
+
+void TcxCustomHistory::Redo(std::int32_t ACount) { Replay(ACount, TReplayDirection::rdRedo); }
+
+// Replays up to ACount steps from one list and moves them to the other; a
+// failure empties both lists and passes on after the closing steps.
+void TcxCustomHistory::Replay(std::int32_t ACount, TReplayDirection ADirection) {
+  const bool isUndo = ADirection == TReplayDirection::rdUndo;
+  TcxActionList& from = isUndo ? *FUndoList : *FRedoList;
+  TcxActionList& to = isUndo ? *FRedoList : *FUndoList;
   LockOwner(false);
   BeginUpdate();
   std::exception_ptr failure;
   try {
-    TcxCustomAction* step = FUndoList->Child();
+    TcxCustomAction* step = from.Child();
     for (std::int32_t i = 0; i < ACount && step; ++i) {
-      step->Undo();
+      if (isUndo)
+        step->Undo();
+      else
+        step->Redo();
       TcxCustomAction* next = step->Next();
-      FRedoList->Insert(step);
+      to.Insert(step);
       step = next;
     }
   } catch (...) {
@@ -141,30 +153,7 @@ void TcxCustomHistory::Undo(std::int32_t ACount) {
   RunClosingStep(failure, [&] { AfterUndoRedo(); });
   RunClosingStep(failure, [&] { LockOwner(true); });
   // A group still open was undone with the rest: new actions go to the top again.
-  FCurrentAction = FUndoList.get();
-  EndUpdate();
-  RunClosingStep(failure, [&] { Changed(); });
-  if (failure) std::rethrow_exception(failure);
-}
-
-void TcxCustomHistory::Redo(std::int32_t ACount) {
-  LockOwner(false);
-  BeginUpdate();
-  std::exception_ptr failure;
-  try {
-    TcxCustomAction* step = FRedoList->Child();
-    for (std::int32_t i = 0; i < ACount && step; ++i) {
-      step->Redo();
-      TcxCustomAction* next = step->Next();
-      FUndoList->Insert(step);
-      step = next;
-    }
-  } catch (...) {
-    failure = std::current_exception();
-    EmergencyClear();
-  }
-  RunClosingStep(failure, [&] { AfterUndoRedo(); });
-  RunClosingStep(failure, [&] { LockOwner(true); });
+  if (isUndo) FCurrentAction = FUndoList.get();
   EndUpdate();
   RunClosingStep(failure, [&] { Changed(); });
   if (failure) std::rethrow_exception(failure);

@@ -78,6 +78,9 @@ public:
   void SetOnChange(std::function<void()> AHandler) override { FOnChange = std::move(AHandler); }
 
 private:
+  enum class TReplayDirection { rdUndo, rdRedo };
+  void Replay(std::int32_t ACount, TReplayDirection ADirection);
+
   TcxCustomAction* InsertAction(const std::function<std::unique_ptr<TcxCustomAction>()>& ACreate,
                                 bool AIsGroup);
   // Drops the oldest top-level undo steps beyond the limit.
