@@ -38,7 +38,7 @@ class TCountingSheet : public IcxBookSheet {
 public:
   void SetHeaderElement(TcxSSHeaderKind, std::int32_t, std::int32_t, std::int32_t, bool,
                         bool) override {}
-  void SetDefaultSize(TcxSSHeaderKind, std::int32_t) override {}
+  void SetDefaultSize(TcxSSHeaderKind, std::int32_t, std::int32_t) override {}
   void MergeCells(const TRect&, bool) override {}
   void SetDimension(std::int32_t, std::int32_t) override {}
   void SetProtected(bool) override {}

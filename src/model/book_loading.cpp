@@ -23,8 +23,11 @@ void TcxSSSheetLoading::SetHeaderElement(TcxSSHeaderKind kind, std::int32_t inde
   header.SetElementOriginalSize(index, originalSize);
 }
 
-void TcxSSSheetLoading::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) {
-  HeaderOf(FSheet, kind).SetDefaultSize(size);
+void TcxSSSheetLoading::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
+                                       std::int32_t originalSize) {
+  TcxSSHeader& header = HeaderOf(FSheet, kind);
+  header.SetDefaultSize(size);
+  header.SetDefaultOriginalSize(originalSize);
 }
 
 void TcxSSSheetLoading::MergeCells(const TRect& rect, bool isMerge) {

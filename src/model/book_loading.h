@@ -20,7 +20,7 @@ public:
   // Size, lock state, visibility and file size, in this order.
   void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,
                         std::int32_t originalSize, bool locked, bool visible) override;
-  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) override;
+  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override;
   void MergeCells(const TRect& rect, bool isMerge) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override;

@@ -46,6 +46,7 @@ void TcxSSHeader::Clear() {
 void TcxSSHeader::Assign(const TcxSSHeader& source) {
   if (&source == this) return;
   FDefaultElement = source.FDefaultElement;
+  FDefaultOriginalSize = source.FDefaultOriginalSize;
   FElements = source.FElements;
   SizesChanged();
 }
@@ -111,6 +112,7 @@ void TcxSSHeader::SetDefaultSize(std::int32_t size) {
   for (TcxSSHeaderElement& element : FElements)
     if (element.States & hsDefault) element.Size = value;
   FDefaultElement.Size = value;
+  FDefaultOriginalSize = 0;
   SizesChanged();
   Changed();
 }

@@ -75,7 +75,12 @@ public:
 
   std::int32_t DefaultSize() const { return FDefaultElement.Size; }
   // Every element following the default size takes the new one; 0 or an unchanged size does nothing.
+  // A new size forgets the default size the file gave.
   void SetDefaultSize(std::int32_t size);
+  // The default size as the file gave it, in file units (1/256 character,
+  // twips), written back on save; 0 when unknown or after a change of the size.
+  std::int32_t DefaultOriginalSize() const { return FDefaultOriginalSize; }
+  void SetDefaultOriginalSize(std::int32_t value) { FDefaultOriginalSize = value; }
 
   // 0 for a hidden element, else its size.
   std::int32_t GetElementSize(std::int32_t index) const;
@@ -125,6 +130,7 @@ private:
   IcxHeaderOwner* FOwner;
   TcxSSHeaderType FKind;
   TcxSSHeaderElement FDefaultElement;
+  std::int32_t FDefaultOriginalSize = 0;
   std::vector<TcxSSHeaderElement> FElements;
 
   mutable bool FSumsValid = false;

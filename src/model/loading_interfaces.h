@@ -51,7 +51,10 @@ public:
   // units (1/256 character for columns, twips for rows), lock and visibility.
   virtual void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,
                                 std::int32_t originalSize, bool locked, bool visible) = 0;
-  virtual void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) = 0;
+  // The default column width or row height: in pixels and in file units
+  // (1/256 character, twips; 0 when the record gives it in other units).
+  virtual void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
+                              std::int32_t originalSize) = 0;
   virtual void MergeCells(const TRect& rect, bool isMerge) = 0;
   // The used extent announced by the file: column and row counts.
   virtual void SetDimension(std::int32_t cols, std::int32_t rows) = 0;

@@ -8,6 +8,7 @@
 #include "platform/resource_strings.h"
 #include "styles/text_conversion.h"
 #include "xls/biff_values.h"
+#include "xls/column_width_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,18 +245,11 @@ std::int32_t TcxExcelFileReader::ColumnPixels(std::uint16_t width) {
     else if (!FFontArray.empty())
       font = &FFontArray.front();
     if (font) {
-      TFontAttributes attributes;
-      attributes.Name = font->Name;
-      attributes.Height = -Round(font->Size * FPixelsPerInch / 72.0);
-      attributes.Weight = (font->Style & FontStyleBit(fsBold)) ? 700 : 400;
-      attributes.Italic = (font->Style & FontStyleBit(fsItalic)) != 0;
-      attributes.Charset = font->Charset;
-      FMeasureFont = TextMeasurer().CreateFontHandle(attributes);
-      if (FMeasureFont != 0) FDigitWidth = std::max(0, TextMeasurer().TextExtent(FMeasureFont, u"1").Width);
+      FMeasureFont = CreateColumnMeasureFont(*font, FPixelsPerInch);
+      FDigitWidth = MeasureDigitWidth(FMeasureFont);
     }
   }
-  if (FDigitWidth > 0) return static_cast<std::int32_t>(std::ceil(width * FDigitWidth / 256.0));
-  return Round(width / 36.6 * FPixelsPerInch / 96.0);
+  return ColumnUnitsToPixels(width, FDigitWidth, FPixelsPerInch);
 }
 
 void TcxExcelFileReader::ReadColInfo(TBiffRecordCursor& c) {
@@ -286,19 +280,20 @@ void TcxExcelFileReader::ReadRow(TBiffRecordCursor& c) {
 void TcxExcelFileReader::ReadDefColWidth(TBiffRecordCursor& c) {
   const std::uint16_t characters = c.ReadU16();
   if (!c.Failed() && FCurrentSheet)
-    FCurrentSheet->SetDefaultSize(hkColumns, Round(characters * 8.38 * FPixelsPerInch / 96.0));
+    FCurrentSheet->SetDefaultSize(hkColumns, Round(characters * 8.38 * FPixelsPerInch / 96.0), 0);
 }
 
 void TcxExcelFileReader::ReadStandardWidth(TBiffRecordCursor& c) {
   const std::uint16_t width = c.ReadU16();
   if (!c.Failed() && FCurrentSheet)
-    FCurrentSheet->SetDefaultSize(hkColumns, Round(width * 705.0 / 25782.0));
+    FCurrentSheet->SetDefaultSize(hkColumns, Round(width * 705.0 / 25782.0), width);
 }
 
 void TcxExcelFileReader::ReadDefaultRowHeight(TBiffRecordCursor& c) {
   c.ReadU16();  // options
   const std::uint16_t height = c.ReadU16();
-  if (!c.Failed() && FCurrentSheet) FCurrentSheet->SetDefaultSize(hkRows, Round(height / 12.7));
+  if (!c.Failed() && FCurrentSheet)
+    FCurrentSheet->SetDefaultSize(hkRows, Round(height / 12.7), height);
 }
 
 // ---- areas and view ----

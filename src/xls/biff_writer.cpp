@@ -5,6 +5,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
+#include "xls/column_width_units.h"
 #include "xls/compound_document_writer.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ enum : std::uint16_t {
   kRecBoundSheet = 0x0085,
   kRecPalette = 0x0092,
   kRecStandardWidth = 0x0099,
+  kRecDefaultRowHeight = 0x0225,
   kRecColInfo = 0x007D,
   kRecXF = 0x00E0,
   kRecMergedCells = 0x00E5,
@@ -183,6 +185,9 @@ void TcxExcelFileWriter::BuildTemplate() {
   // Cell records must name a cell format, never a style format.
   FCurrentStyle = static_cast<std::uint16_t>(kDefaultCellXF);
   DefUnLockStyle = static_cast<std::uint16_t>(kDefaultCellXF);
+  FDefaultFont = TcxSSFontRec{};
+  FDefaultFont.Name = u"Arial";  // the template font of XF 15
+  FDigitWidth = -1;
 }
 
 void TcxExcelFileWriter::SetPalette(const TxlsPalette& APalette) {
@@ -352,6 +357,11 @@ void TcxExcelFileWriter::SetDefaultStyle(const TcxSSCellStyleRec& AStyle) {
   defaultXF[6] = static_cast<std::uint8_t>(AStyle.HorzAlign + 8 * AStyle.WordBreak +
                                            16 * AStyle.VertAlign);
   SetU16At(defaultXF, 0, FontIndex(AStyle.FontPtr));
+  if (AStyle.FontPtr) {
+    FDefaultFont = *AStyle.FontPtr;
+    FDefaultFont.FontHandle = 0;
+    FDigitWidth = -1;
+  }
   // The same style with the lock flag inverted serves columns whose lock
   // state differs from the default. It is not entered in FStylesList: cells
   // with the default style get an XF of their own with the right flag.
@@ -397,17 +407,22 @@ void TcxExcelFileWriter::AddSheet(std::u16string_view ACaption, bool VisibleGrid
   FSheets.push_back(std::move(sheet));
 }
 
-void TcxExcelFileWriter::SetDefaultColWidth(int APage, int ASize) {
+void TcxExcelFileWriter::SetDefaultColWidth(int APage, int ASize, int AOriginalSize) {
   TxlsBytes data;
-  PutU16(data, static_cast<std::uint16_t>(RoundToInt(ASize * 25782.0 / 705.0)));
+  PutU16(data, static_cast<std::uint16_t>(AOriginalSize != 0
+                                              ? AOriginalSize
+                                              : RoundToInt(ASize * 25782.0 / 705.0)));
   AppendSheetRecord(Sheet(APage), kRecStandardWidth, data);
 }
 
-void TcxExcelFileWriter::SetDefaultRowHeight(int APage, int ASize) {
-  // BIFF8 has a default row height record, but the book's default is the
-  // engine's own and is not stored; only the page is checked.
-  (void)ASize;
-  Sheet(APage);
+// The reader turns DEFAULTROWHEIGHT into pixels without the screen scale
+// (twips / 12.7), so the inverse here keeps every pixel height.
+void TcxExcelFileWriter::SetDefaultRowHeight(int APage, int ASize, int AOriginalSize) {
+  TxlsBytes data;
+  PutU16(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(
+                   AOriginalSize != 0 ? AOriginalSize : std::min(RoundToInt(ASize * 12.7), 0x7FFF)));
+  AppendSheetRecord(Sheet(APage), kRecDefaultRowHeight, data);
 }
 
 void TcxExcelFileWriter::SetColStyle(int APage, int ACol, int AWidth, int AOriginalSize,
@@ -417,12 +432,21 @@ void TcxExcelFileWriter::SetColStyle(int APage, int ACol, int AWidth, int AOrigi
   TxlsBytes data;
   PutU16(data, static_cast<std::uint16_t>(ACol));
   PutU16(data, static_cast<std::uint16_t>(ACol));
-  PutU16(data, static_cast<std::uint16_t>(
-                   AOriginalSize != 0 ? AOriginalSize : RoundToInt(AWidth * 36.6 / Scale())));
+  PutU16(data, AOriginalSize != 0 ? static_cast<std::uint16_t>(AOriginalSize)
+                                  : ColumnPixelsToUnits(AWidth, DigitWidth(), FPixelsPerInch));
   PutU16(data, IsLocked ? DefUnLockStyle : 1);
   PutU16(data, IsHidden ? 1 : 0);
   PutU8(data, 0);
   AppendSheetRecord(sheet, kRecColInfo, data);
+}
+
+int TcxExcelFileWriter::DigitWidth() {
+  if (FDigitWidth < 0) {
+    const TFontHandle font = CreateColumnMeasureFont(FDefaultFont, FPixelsPerInch);
+    FDigitWidth = MeasureDigitWidth(font);
+    if (font != 0) TextMeasurer().DeleteFontHandle(font);
+  }
+  return FDigitWidth;
 }
 
 void TcxExcelFileWriter::SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize,

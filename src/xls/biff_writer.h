@@ -123,11 +123,15 @@ public:
   // The first sheet that is not hidden is the active one when the file opens.
   void AddSheet(std::u16string_view ACaption, bool VisibleGrid, TxlsSheetVisibility AVisibility);
 
-  void SetDefaultColWidth(int APage, int ASize);
-  // The default row height is not stored in the file.
-  void SetDefaultRowHeight(int APage, int ASize);
+  // STANDARDWIDTH: AOriginalSize (1/256 of a character) as the file gave it,
+  // or 0 to compute it from ASize in pixels.
+  void SetDefaultColWidth(int APage, int ASize, int AOriginalSize = 0);
+  // DEFAULTROWHEIGHT: AOriginalSize (twips) as the file gave it, or 0 to
+  // compute it from ASize in pixels.
+  void SetDefaultRowHeight(int APage, int ASize, int AOriginalSize = 0);
   // AOriginalSize: the width in 1/256 of a character as the file gave it, or 0
-  // to compute it from AWidth in pixels. IsLocked: the column's lock state
+  // to compute it from AWidth in pixels, in characters of the default style's
+  // font as the reader measures them. IsLocked: the column's lock state
   // differs from the default style's.
   void SetColStyle(int APage, int ACol, int AWidth, int AOriginalSize, bool IsLocked,
                    bool IsHidden);
@@ -206,6 +210,7 @@ private:
   TxlsBytes XFData(const TcxSSCellStyleRec& AStyle);
   std::uint16_t AppendXF(TxlsBytes AData);
   double Scale() const { return FPixelsPerInch / 96.0; }
+  int DigitWidth();
   std::uint64_t GlobalsSize() const;
   std::uint64_t ComputeOffsets();
   void SelectActiveSheet();
@@ -234,6 +239,10 @@ private:
   std::uint16_t FXFCount = 0;
   std::uint16_t FCurrentStyle = 15;
   std::uint16_t DefUnLockStyle = 15;
+  // The font of XF 15, in which the reader counts column widths, and the
+  // pixel width of its "1" (-1 before it is measured).
+  TcxSSFontRec FDefaultFont;
+  int FDigitWidth = -1;
 
   TSSTStringTable FSST;
 

@@ -91,6 +91,17 @@ std::int32_t FileSize(const TcxSSHeaderElement& e, double unitsPerPixel, int ppi
   return pixels == e.Size ? e.OriginalSize : 0;
 }
 
+// The same for the default sizes, which the reader converts without the
+// screen scale: STANDARDWIDTH (1/256 character) and DEFAULTROWHEIGHT (twips).
+constexpr double kStandardWidthUnitsPerPixel = 25782.0 / 705.0;
+constexpr double kDefaultRowUnitsPerPixel = 12.7;
+
+std::int32_t DefaultFileSize(const TcxSSHeader& header, double unitsPerPixel) {
+  const std::int32_t original = header.DefaultOriginalSize();
+  if (original <= 0) return 0;
+  return std::nearbyint(original / unitsPerPixel) == header.DefaultSize() ? original : 0;
+}
+
 // Runs the history's EndUpdate when leaving the scope, also on an exception.
 class THistoryUpdate {
 public:
@@ -255,7 +266,8 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
 
       const int ppi = TextMeasurer().PixelsPerInch();
       const TcxSSHeader& cols = sheet.Cols();
-      writer.SetDefaultColWidth(page, cols.DefaultSize());
+      writer.SetDefaultColWidth(page, cols.DefaultSize(),
+                                DefaultFileSize(cols, kStandardWidthUnitsPerPixel));
       const bool defaultLocked =
           HasCellState(FStyleCache->DefaultStyleRec()->CellState, cLocked);
       for (std::int32_t i = 0; i < std::min(cols.Count(), TcxExcelFileWriter::MaxColumnCount); ++i) {
@@ -266,7 +278,8 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
           writer.SetColStyle(page, i, e.Size, e.OriginalSize, lockProtect != defaultLocked, hidden);
       }
       const TcxSSHeader& rows = sheet.Rows();
-      writer.SetDefaultRowHeight(page, rows.DefaultSize());
+      writer.SetDefaultRowHeight(page, rows.DefaultSize(),
+                                 DefaultFileSize(rows, kDefaultRowUnitsPerPixel));
       for (std::int32_t i = 0; i < std::min(rows.Count(), TcxExcelFileWriter::MaxRowCount); ++i) {
         const TcxSSHeaderElement& e = rows.Element(i);
         const bool hidden = (e.States & hsHidden) != 0;

@@ -32,7 +32,7 @@ public:
 class TSheet : public IcxBookSheet {
 public:
   void SetHeaderElement(TcxSSHeaderKind, std::int32_t, std::int32_t, std::int32_t, bool, bool) override {}
-  void SetDefaultSize(TcxSSHeaderKind, std::int32_t) override {}
+  void SetDefaultSize(TcxSSHeaderKind, std::int32_t, std::int32_t) override {}
   void MergeCells(const TRect&, bool) override {}
   void SetDimension(std::int32_t cols, std::int32_t rows) override {
     if (cols < 0 || cols > 255 || rows < 0 || rows > 65535) __builtin_trap();

@@ -458,7 +458,9 @@ TEST(BiffReader, SizesInPixels) {
   EXPECT_FALSE(s.Rows.at(2).Visible);
   EXPECT_EQ(s.Rows.count(3), 0u);
   EXPECT_EQ(s.DefaultRowHeight, 20);
+  EXPECT_EQ(s.DefaultRowHeightUnits, 255);
   EXPECT_EQ(s.DefaultColumnWidth, 84);  // Round(10 * 8.38)
+  EXPECT_EQ(s.DefaultColumnWidthUnits, 0);  // characters, not 1/256 of one
   // 10 characters of the default font's digit width.
   TFontAttributes arial;
   arial.Name = u"Arial";

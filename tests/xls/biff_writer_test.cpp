@@ -2,8 +2,10 @@
 
 #include "biff_writer_test_records.h"
 #include "platform/exceptions.h"
+#include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
+#include "xls/column_width_units.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ enum : std::uint16_t {
   idLabelSST = 0x00FD, idExtSST = 0x00FF, idTabId = 0x013D, idSupBook = 0x01AE,
   idDimensions = 0x0200, idBlank = 0x0201, idNumber = 0x0203, idLabel = 0x0204,
   idBoolErr = 0x0205, idString = 0x0207, idRow = 0x0208, idIndex = 0x020B,
-  idWindow2 = 0x023E, idStyle = 0x0293, idFormat = 0x041E, idBOF = 0x0809,
+  idDefaultRowHeight = 0x0225, idWindow2 = 0x023E, idStyle = 0x0293, idFormat = 0x041E, idBOF = 0x0809,
 };
 
 TxlsPalette TestPalette() {
@@ -82,8 +84,9 @@ TEST_F(BiffWriterTest, EmptyBookHasTheFixedRecordSequence) {
   globals.push_back(idPalette);
   globals.insert(globals.end(), 6, idStyle);
   globals.insert(globals.end(), {idBoundSheet, idSupBook, idExternSheet, idProtect, idEOF});
-  const std::vector<std::uint16_t> sheet{idBOF,    idIndex,   idDimensions,    idWindow2,
-                                         idRefMode, idProtect, idStandardWidth, idEOF};
+  const std::vector<std::uint16_t> sheet{idBOF,     idIndex,   idDimensions,
+                                         idWindow2, idRefMode, idProtect,
+                                         idStandardWidth, idDefaultRowHeight, idEOF};
   std::vector<std::uint16_t> expected = globals;
   expected.insert(expected.end(), sheet.begin(), sheet.end());
   EXPECT_EQ(Ids(records), expected);
@@ -446,6 +449,7 @@ TEST_F(BiffWriterTest, ColumnsAndRowsKeepSizeAndHiddenState) {
   writer.SetDefaultStyle(FDefault);
   writer.AddSheet(u"S", true, svVisible);
   writer.SetDefaultColWidth(0, 64);
+  writer.SetDefaultRowHeight(0, 20);
   writer.SetColStyle(0, 2, 0, 3000, false, true);
   writer.SetColStyle(0, 3, 90, 0, true, false);
   writer.SetColStyle(0, 256, 90, 0, false, false);  // beyond the sheet: nothing
@@ -455,6 +459,8 @@ TEST_F(BiffWriterTest, ColumnsAndRowsKeepSizeAndHiddenState) {
   const std::vector<TRecord> records = WriterRecords(writer);
 
   EXPECT_EQ(OfId(records, idStandardWidth).at(0).U16(0), std::lround(64 * 25782.0 / 705));
+  // DEFAULTROWHEIGHT: options 0, then twips read back without the scale (Round(254 / 12.7) = 20).
+  EXPECT_EQ(OfId(records, idDefaultRowHeight).at(0).Data, (std::vector<std::uint8_t>{0, 0, 254, 0}));
   const std::vector<TRecord> columns = OfId(records, idColInfo);
   ASSERT_EQ(columns.size(), 2u);
   for (const TRecord& column : columns) EXPECT_EQ(column.Data.size(), 11u);
@@ -463,7 +469,10 @@ TEST_F(BiffWriterTest, ColumnsAndRowsKeepSizeAndHiddenState) {
   EXPECT_EQ(columns[0].U16(4), 3000);
   EXPECT_EQ(columns[0].U16(8), 1);  // hidden
   EXPECT_EQ(columns[1].U16(0), 3);
-  EXPECT_EQ(columns[1].U16(4), std::lround(90 * 36.6 / 1.5));
+  // In characters of the default font, as the reader measures them at that scale.
+  const TFontHandle font = CreateColumnMeasureFont(FArial, 144);
+  EXPECT_EQ(ColumnUnitsToPixels(columns[1].U16(4), MeasureDigitWidth(font), 144), 90);
+  TextMeasurer().DeleteFontHandle(font);
   EXPECT_EQ(columns[1].U16(8), 0);
   // A column whose lock state differs uses the default style with the lock inverted.
   const std::vector<TRecord> xfs = OfId(records, idXF);

@@ -1,6 +1,7 @@
 // Every third-party sample workbook loads into a real book (or ends as an
 // empty "Sheet1" with "Invalid stream format"), its value cells match what
-// xlrd saw, and a book saved and loaded again holds the same content.
+// xlrd saw, and a book saved and loaded again holds the same content,
+// column widths and row heights (default sizes included) among it.
 
 #include "book_snapshot.h"
 #include "peer_oracle.h"
@@ -90,7 +91,6 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
 
   int files = 0, loaded = 0, refused = 0, compared = 0, matchingFiles = 0;
   int cellsCompared = 0, cellsMatching = 0, roundTrips = 0, roundTripsEqual = 0;
-  int sameSizes = 0;
   for (const auto& entry : Catalogue(*corpus)) {
     SCOPED_TRACE(entry.File.string());
     ++files;
@@ -141,11 +141,7 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
       }
     }
 
-    // Sizes are compared apart: the file keeps no default row height, so rows
-    // of a sheet whose default differed from the book's come back at the
-    // height their font needs.
-    const auto before = BookSnapshot(book, false);
-    const auto beforeWithSizes = BookSnapshot(book);
+    const auto before = BookSnapshot(book);
     std::stringstream saved;
     book.SaveToStream(saved);
     TcxSpreadSheetBook again;
@@ -155,8 +151,7 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
       EXPECT_EQ(e.Message(), ResString(TResString::sStreamHasUnknownFunction));
     }
     ++roundTrips;
-    const auto differences = SnapshotDifferences(before, BookSnapshot(again, false));
-    if (SnapshotDifferences(beforeWithSizes, BookSnapshot(again)).empty()) ++sameSizes;
+    const auto differences = SnapshotDifferences(before, BookSnapshot(again));
     if (differences.empty()) {
       ++roundTripsEqual;
     } else {
@@ -168,9 +163,8 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
   std::cout << "[corpus] files " << files << ", loaded " << loaded << ", refused " << refused
             << "; oracle files matching " << matchingFiles << "/" << compared
             << ", value cells matching " << cellsMatching << "/" << cellsCompared
-            << "; round trips equal " << roundTripsEqual << "/" << roundTrips
-            << ", with the same column widths and row heights too " << sameSizes << "/"
-            << roundTrips << "\n";
+            << "; round trips equal (sizes included) " << roundTripsEqual << "/" << roundTrips
+            << "\n";
   EXPECT_GT(loaded, 0);
 }
 

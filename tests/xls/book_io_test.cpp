@@ -14,6 +14,7 @@
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
+#include "platform/text_measurer.h"
 #include "platform/unicode_text.h"
 #include "styles/cell_style.h"
 #include "styles/style_types.h"
@@ -430,6 +431,67 @@ TEST(BookIo, CellsBeyondTheSheetLimitsAreLeftOutAndReported) {
   again.LoadFromStream(in);
   EXPECT_EQ(EditText(again.Pages(0), 0, 0), u"in");
   EXPECT_EQ(again.Pages(0).DataStorage().MaxColumn(), 1);
+}
+
+// Sizes the user set (no file units to keep) come back at the same pixel
+// count, at the screen resolutions people use and with the default sizes.
+TEST(BookIo, SizesSetByTheUserComeBackToThePixel) {
+  for (const int ppi : {96, 120, 144}) {
+    SCOPED_TRACE("pixels per inch " + std::to_string(ppi));
+    TApproximateTextMeasurer measurer(ppi);
+    TScopedTextMeasurer scoped(measurer);
+    TcxSpreadSheetBook book;
+    book.SetDefaultColWidth(71);
+    book.SetDefaultRowHeight(23);
+    TcxSSBookSheet& sheet = book.Pages(0);
+    for (int col = 0; col < 255; ++col) sheet.Cols().SetElementSize(col, 1 + col);
+    for (int row = 0; row < 400; ++row) sheet.Rows().SetElementSize(row, 1 + row);
+    sheet.Cols().SetElementVisible(7, false);
+    sheet.Rows().SetElementVisible(9, false);
+    std::stringstream saved;
+    book.SaveToStream(saved);
+    TcxSpreadSheetBook again;
+    again.LoadFromStream(saved);
+    EXPECT_EQ(SnapshotDifferences(BookSnapshot(book), BookSnapshot(again)),
+              std::vector<std::string>{});
+    EXPECT_EQ(again.Pages(0).Cols().DefaultSize(), 71);
+    EXPECT_EQ(again.Pages(0).Rows().DefaultSize(), 23);
+  }
+}
+
+// Sizes read from a file are written back in the file's own units while the
+// user leaves them alone, including the default row height and width.
+TEST(BookIo, SizesFromAFileKeepTheirFileUnits) {
+  TApproximateTextMeasurer measurer(96);
+  TScopedTextMeasurer scoped(measurer);
+  TBiffBuilder body;
+  body.Record(0x0225, Bytes({0, 300}))                       // DEFAULTROWHEIGHT, 15 points
+      .Record(0x0099, Bytes({2340}))                         // STANDARDWIDTH
+      .Record(0x007D, Bytes({1, 2, 3000, 15, 0}))            // COLINFO B:C
+      .Record(0x0208, Bytes({4, 0, 1, 500, 0, 0, 0x0140, 15}));  // ROW 5, 25 points
+  TcxSpreadSheetBook book;
+  LoadBytes(book, WorkbookFile(body));
+  TcxSSHeader& cols = book.Pages(0).Cols();
+  cols.SetElementSize(2, cols.Element(2).Size + 5);
+
+  std::stringstream saved;
+  book.SaveToStream(saved);
+  TcxSpreadSheetBook again;
+  again.LoadFromStream(saved);
+  const TcxSSHeader& savedCols = again.Pages(0).Cols();
+  const TcxSSHeader& savedRows = again.Pages(0).Rows();
+  EXPECT_EQ(savedRows.DefaultOriginalSize(), 300);  // 300 / 12.7 → 24 px, written back as 300
+  EXPECT_EQ(savedRows.DefaultSize(), 24);
+  EXPECT_EQ(savedCols.DefaultOriginalSize(), 2340);
+  EXPECT_EQ(savedCols.Element(1).OriginalSize, 3000);
+  EXPECT_EQ(savedRows.Element(4).OriginalSize, 500);
+  // The width the user changed is written from its pixels.
+  EXPECT_NE(savedCols.Element(2).OriginalSize, 3000);
+  EXPECT_EQ(savedCols.Element(2).Size, cols.Element(2).Size);
+
+  // A default size the user changes is no longer the file's.
+  again.SetDefaultRowHeight(30);
+  EXPECT_EQ(again.Pages(0).Rows().DefaultOriginalSize(), 0);
 }
 
 TEST(BookIo, AFailingSaveLeavesTheOldFileAsItWas) {

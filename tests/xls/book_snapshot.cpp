@@ -30,6 +30,9 @@ std::string StyleText(const TcxSSCellStyleRec& s, const TcxExcelPalette& palette
 
 void HeaderLines(const TcxSSHeader& header, const char* kind, int page, std::size_t limit,
                  bool withSizes, std::vector<std::string>& lines) {
+  if (withSizes)
+    lines.push_back("D|" + std::to_string(page) + '|' + kind + '|' +
+                    std::to_string(header.DefaultSize()));
   const std::size_t count = std::min<std::size_t>(header.Count(), limit);
   for (std::size_t i = 0; i < count; ++i) {
     const TcxSSHeaderElement& e = header.Element(static_cast<std::int32_t>(i));

@@ -10,7 +10,8 @@
 
 namespace tabulora::testing {
 
-// Column widths and row heights only with withSizes (hidden states always).
+// Column widths and row heights, the default ones among them, only with
+// withSizes (hidden states always).
 std::vector<std::string> BookSnapshot(const TcxCustomSpreadSheetBook& book, bool withSizes = true);
 
 // The first lines (at most maxLines) in one list and not in the other, "-"

@@ -49,8 +49,10 @@ void TRecordingSheet::SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index,
   (kind == hkColumns ? Columns : Rows)[index] = {size, originalSize, locked, visible};
 }
 
-void TRecordingSheet::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) {
+void TRecordingSheet::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
+                                     std::int32_t originalSize) {
   (kind == hkColumns ? DefaultColumnWidth : DefaultRowHeight) = size;
+  (kind == hkColumns ? DefaultColumnWidthUnits : DefaultRowHeightUnits) = originalSize;
 }
 
 void TRecordingSheet::MergeCells(const TRect& rect, bool isMerge) {

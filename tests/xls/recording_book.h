@@ -40,7 +40,7 @@ public:
 
   void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,
                         std::int32_t originalSize, bool locked, bool visible) override;
-  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) override;
+  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override;
   void MergeCells(const TRect& rect, bool isMerge) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override { Protected = value; }
@@ -57,6 +57,7 @@ public:
   std::map<std::pair<std::int32_t, std::int32_t>, TRecordedCell> Cells;  // (row, col)
   std::map<std::int32_t, THeaderEntry> Columns, Rows;
   std::optional<std::int32_t> DefaultColumnWidth, DefaultRowHeight;
+  std::optional<std::int32_t> DefaultColumnWidthUnits, DefaultRowHeightUnits;  // file units
   std::vector<TRect> Merged;
   std::vector<std::pair<std::int32_t, std::int32_t>> Dimensions;  // every SetDimension call
   std::optional<bool> ShowFormulas, ShowGrid;
