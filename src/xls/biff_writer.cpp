@@ -146,6 +146,7 @@ void TcxExcelFileWriter::Clear() {
   FSheets.clear();
   FFontsList.clear();
   FStylesList.clear();
+  FStyleMemo.clear();
   FSST.Clear();
   FOutOfRangeCellCount = 0;
   FUnwrittenFormulaCount = 0;
@@ -343,11 +344,29 @@ std::uint16_t TcxExcelFileWriter::AppendXF(TxlsBytes AData) {
   return FXFCount++;
 }
 
+namespace {
+
+bool SameFont(const TcxSSFontRec& a, const TcxSSFontRec& b) {
+  return a.Name == b.Name && a.FontColor == b.FontColor && a.Style == b.Style &&
+         a.Charset == b.Charset && a.Size == b.Size;
+}
+
+} // namespace
+
 void TcxExcelFileWriter::SelectStyle(const TcxSSCellStyleRec& AStyle) {
+  auto [memo, isNew] = FStyleMemo.try_emplace(&AStyle);
+  if (!isNew && memo->second.Style.SameStyle(AStyle) &&
+      (!AStyle.FontPtr || SameFont(memo->second.Font, *AStyle.FontPtr))) {
+    FCurrentStyle = memo->second.XFIndex;
+    return;
+  }
   TxlsBytes data = XFData(AStyle);
   auto [found, inserted] = FStylesList.try_emplace(Key(data), 0);
   if (inserted) found->second = AppendXF(std::move(data));
   FCurrentStyle = found->second;
+  memo->second.Style = AStyle;
+  if (AStyle.FontPtr) memo->second.Font = *AStyle.FontPtr;
+  memo->second.XFIndex = FCurrentStyle;
 }
 
 void TcxExcelFileWriter::SetDefaultStyle(const TcxSSCellStyleRec& AStyle) {
@@ -466,7 +485,7 @@ void TcxExcelFileWriter::SetRowStyle(int APage, int ARow, int AHeight, int AOrig
   AppendSheetRecord(sheet, kRecRow, data);
 }
 
-bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow, TxlsBytes& AData) {
+bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow) {
   if (ACol < 0 || ACol >= MaxColumnCount || ARow < 0 || ARow >= MaxRowCount) {
     ++FOutOfRangeCellCount;
     return false;
@@ -481,9 +500,10 @@ bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow, Tx
     ASheet.ColumnsAfterLast = columnsAfterLast;
     SetU16At(ASheet.Records, kDimensionsData + 10, columnsAfterLast);
   }
-  PutU16(AData, static_cast<std::uint16_t>(ARow));
-  PutU16(AData, static_cast<std::uint16_t>(ACol));
-  PutU16(AData, FCurrentStyle);
+  FCellData.clear();
+  PutU16(FCellData, static_cast<std::uint16_t>(ARow));
+  PutU16(FCellData, static_cast<std::uint16_t>(ACol));
+  PutU16(FCellData, FCurrentStyle);
   return true;
 }
 
@@ -495,8 +515,8 @@ std::u16string_view TcxExcelFileWriter::CellText(std::u16string_view AText) {
 
 void TcxExcelFileWriter::SetCellValue(int APage, int ACol, int ARow, const TxlsCellValue& AValue) {
   TxlsSheetInfo& sheet = Sheet(APage);
-  TxlsBytes data;
-  if (!BeginCell(sheet, ACol, ARow, data)) return;
+  if (!BeginCell(sheet, ACol, ARow)) return;
+  TxlsBytes& data = FCellData;
   TxlsCellValue value = AValue;
   if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number))
     value = xeNum;
@@ -555,8 +575,8 @@ void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
     ++FUnwrittenFormulaCount;
     return;
   }
-  TxlsBytes data;
-  if (!BeginCell(sheet, ACol, ARow, data)) return;
+  if (!BeginCell(sheet, ACol, ARow)) return;
+  TxlsBytes& data = FCellData;
   // The cached result: a number as it is; any other kind as a tagged value
   // with 0xFFFF in the top two bytes.
   TxlsBytes result(8, 0);

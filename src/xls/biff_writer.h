@@ -202,7 +202,9 @@ private:
   TxlsSheetInfo& Sheet(int APage);
   void AppendSheetRecord(TxlsSheetInfo& ASheet, std::uint16_t ARecType, const TxlsBytes& AData);
   // Starts a cell record (row, column, XF) when the cell fits the sheet limits.
-  bool BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow, TxlsBytes& AData);
+  // Starts a cell record (row, column, XF) in FCellData when the cell fits
+  // the sheet limits.
+  bool BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow);
   void AppendStringRecord(TxlsSheetInfo& ASheet, std::u16string_view AText);
   std::u16string_view CellText(std::u16string_view AText);
 
@@ -235,6 +237,17 @@ private:
   // Fonts and XF records already emitted, keyed by their record data.
   std::unordered_map<std::string, std::uint16_t> FFontsList;
   std::unordered_map<std::string, std::uint16_t> FStylesList;
+  // The XF index last found for a style record, with the contents it had
+  // then: the book hands the same few shared records for thousands of cells,
+  // and a record whose contents still match needs no XF data built again.
+  struct TxlsStyleMemo {
+    TcxSSCellStyleRec Style;
+    TcxSSFontRec Font;
+    std::uint16_t XFIndex = 0;
+  };
+  std::unordered_map<const TcxSSCellStyleRec*, TxlsStyleMemo> FStyleMemo;
+  // The data of the cell record being built, reused from cell to cell.
+  TxlsBytes FCellData;
   std::uint16_t FFontCount = 0;
   std::uint16_t FXFCount = 0;
   std::uint16_t FCurrentStyle = 15;

@@ -32,7 +32,12 @@ inline void PutDouble(TxlsBytes& data, double value) {
 
 // UTF-16 characters, low byte first.
 inline void PutChars(TxlsBytes& data, std::u16string_view text) {
-  for (char16_t ch : text) PutU16(data, static_cast<std::uint16_t>(ch));
+  std::size_t at = data.size();
+  data.resize(at + 2 * text.size());
+  for (char16_t ch : text) {
+    data[at++] = static_cast<std::uint8_t>(ch);
+    data[at++] = static_cast<std::uint8_t>(ch >> 8);
+  }
 }
 
 inline void SetU16At(TxlsBytes& data, std::size_t offset, std::uint16_t value) {
@@ -56,9 +61,14 @@ inline std::uint32_t GetU32At(const TxlsBytes& data, std::size_t offset) {
 // A whole record: 2-byte id, 2-byte data length, data.
 inline void PutRecord(TxlsBytes& out, std::uint16_t recType, const std::uint8_t* data,
                       std::size_t size) {
-  PutU16(out, recType);
-  PutU16(out, static_cast<std::uint16_t>(size));
-  out.insert(out.end(), data, data + size);
+  const std::size_t at = out.size();
+  out.resize(at + 4 + size);
+  std::uint8_t* p = out.data() + at;
+  p[0] = static_cast<std::uint8_t>(recType);
+  p[1] = static_cast<std::uint8_t>(recType >> 8);
+  p[2] = static_cast<std::uint8_t>(size);
+  p[3] = static_cast<std::uint8_t>(size >> 8);
+  if (size != 0) std::memcpy(p + 4, data, size);
 }
 
 inline void PutRecord(TxlsBytes& out, std::uint16_t recType, const TxlsBytes& data) {

@@ -46,10 +46,29 @@ TxlsDataFormat ClassifyFileFormat(std::u16string_view code, TxlsDataFormat fileI
   return index;
 }
 
+// Which texts can read as a boolean word, decided cheaply for the many texts
+// of a save: upper-casing maps each ASCII character to one character, so a
+// text of ASCII characters only can match the upper-cased words only at their
+// lengths; any other text goes through the full comparison.
+class TBoolWordFilter {
+public:
+  TBoolWordFilter()
+      : FTrueLength(UpperCase(BoolToText(true)).size()),
+        FFalseLength(UpperCase(BoolToText(false)).size()) {}
+  bool MayBeBool(std::u16string_view text) const {
+    if (text.size() == FTrueLength || text.size() == FFalseLength) return true;
+    return std::any_of(text.begin(), text.end(), [](char16_t ch) { return ch > 0x7F; });
+  }
+
+private:
+  std::size_t FTrueLength, FFalseLength;
+};
+
 // The file value of a text cell. Numbers (in the book's locale), "TRUE" and
 // "FALSE" and error texts are stored as such, as the user typed them; a cell
 // in the text format or holding a string from a file stays a string.
-TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& settings) {
+TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& settings,
+                            const TBoolWordFilter& boolWords) {
   const std::u16string_view text = rec.Text;
   if (text.empty()) return std::monostate{};
   const bool asText = rec.LiteralText || (rec.StylePtr && rec.StylePtr->FormatIndex == 49);
@@ -57,7 +76,7 @@ TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& sett
   double number = 0;
   if (TryTextToFloat(text, number, settings)) return number;
   bool flag = false;
-  if (TryTextToBool(text, flag)) return flag;
+  if (boolWords.MayBeBool(text) && TryTextToBool(text, flag)) return flag;
   if (auto error = TextToExcelError(text)) return *error;
   return text;
 }
@@ -258,6 +277,8 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
 
     std::u16string resultText;
+    std::vector<TPoint> formulaCells;
+    const TBoolWordFilter boolWords;
     for (std::int32_t page = 0; page < PageCount(); ++page) {
       if (OnProgress) OnProgress(*this, page * 100 / PageCount());
       const TcxSSBookSheet& sheet = Pages(page);
@@ -288,47 +309,46 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
       }
 
       // Values first, then formulas, so that a formula's file position never
-      // precedes the values it was loaded after.
+      // precedes the values it was loaded after. The first walk notes where
+      // the formulas are, in the same column-by-column order, so the second
+      // one visits only them.
       const TcxSSDataStorage& storage = sheet.DataStorage();
       TcxSSCellRec rec;
-      for (const bool formulaPass : {false, true}) {
-        for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
-          const std::int32_t count = storage.GetColCellsCount(col);
-          for (std::int32_t row = 0; row < count; ++row) {
-            if (!storage.GetOwnCellRec(col, row, rec)) continue;
-            if ((rec.DataType == dtFunction) != formulaPass || rec.DataType == dtControl) continue;
-            if (col >= TcxExcelFileWriter::MaxColumnCount || row >= TcxExcelFileWriter::MaxRowCount) {
-              if (rec.DataType == dtFunction || !rec.Text.empty()) ++beyondLimits;
-              continue;
-            }
-            writer.SelectStyle(*rec.StylePtr);
-            switch (rec.DataType) {
-              case dtText:
-                writer.SetCellValue(page, col, row, TextCellValue(rec, FFormatSettings));
-                break;
-              case dtDateTime:
-                writer.SetCellValue(page, col, row, rec.DateTime);
-                break;
-              case dtFunction: {
-                const TcxStackItem tokens =
-                    rec.FuncRecPtr ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(),
-                                                         &writer.AddInFunctionNames())
-                                   : TcxStackItem{};
-                if (tokens.Empty()) {
-                  ++unwrittenFormulas;
-                  break;
-                }
-                writer.SetCellFunction(page, col, row,
-                                       FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr),
-                                                          resultText),
-                                       tokens.Tokens);
-                break;
-              }
-              case dtControl:
-                break;
-            }
+      formulaCells.clear();
+      for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
+        const std::int32_t count = storage.GetColCellsCount(col);
+        for (std::int32_t row = 0; row < count; ++row) {
+          if (!storage.GetOwnCellRec(col, row, rec) || rec.DataType == dtControl) continue;
+          if (col >= TcxExcelFileWriter::MaxColumnCount || row >= TcxExcelFileWriter::MaxRowCount) {
+            if (rec.DataType == dtFunction || !rec.Text.empty()) ++beyondLimits;
+            continue;
           }
+          if (rec.DataType == dtFunction) {
+            formulaCells.push_back({col, row});
+            continue;
+          }
+          writer.SelectStyle(*rec.StylePtr);
+          if (rec.DataType == dtDateTime)
+            writer.SetCellValue(page, col, row, rec.DateTime);
+          else
+            writer.SetCellValue(page, col, row, TextCellValue(rec, FFormatSettings, boolWords));
         }
+      }
+      for (const TPoint& cell : formulaCells) {
+        storage.GetOwnCellRec(cell.X, cell.Y, rec);
+        writer.SelectStyle(*rec.StylePtr);
+        const TcxStackItem tokens =
+            rec.FuncRecPtr
+                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(), &writer.AddInFunctionNames())
+                : TcxStackItem{};
+        if (tokens.Empty()) {
+          ++unwrittenFormulas;
+          continue;
+        }
+        writer.SetCellFunction(page, cell.X, cell.Y,
+                               FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr),
+                                                  resultText),
+                               tokens.Tokens);
       }
 
       std::vector<TxlsCellRange> merged;
