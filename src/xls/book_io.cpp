@@ -18,6 +18,7 @@
 #include "xls/biff_formula_codec.h"
 #include "xls/biff_reader.h"
 #include "xls/biff_writer.h"
+#include "xls/column_width_units.h"
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +109,14 @@ std::int32_t FileSize(const TcxSSHeaderElement& e, double unitsPerPixel, int ppi
   if (e.OriginalSize <= 0) return 0;
   const double pixels = std::nearbyint(e.OriginalSize / unitsPerPixel * ppi / 96.0);
   return pixels == e.Size ? e.OriginalSize : 0;
+}
+
+// The same for a column width, counted in characters of digitWidth pixels.
+std::int32_t ColumnFileSize(const TcxSSHeaderElement& e, int digitWidth, int ppi) {
+  if (e.OriginalSize <= 0 || e.OriginalSize > 0xFFFF) return 0;
+  return ColumnUnitsToPixels(static_cast<std::uint16_t>(e.OriginalSize), digitWidth, ppi) == e.Size
+             ? e.OriginalSize
+             : 0;
 }
 
 // The same for the default sizes, which the reader converts without the
@@ -276,6 +285,15 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     }
     writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
 
+    // Column widths count characters of the default style's font, as the
+    // reader measures them in the file's XF 15.
+    const int ppi = TextMeasurer().PixelsPerInch();
+    int digitWidth = 0;
+    if (const TcxSSFontRec* font = FStyleCache->DefaultStyleRec()->FontPtr) {
+      const TFontHandle handle = CreateColumnMeasureFont(*font, ppi);
+      digitWidth = MeasureDigitWidth(handle);
+      if (handle != 0) TextMeasurer().DeleteFontHandle(handle);
+    }
     std::u16string resultText;
     std::vector<TPoint> formulaCells;
     const TBoolWordFilter boolWords;
@@ -285,7 +303,6 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
       writer.AddSheet(sheet.Caption(), sheet.ShowGrid(), PageVisible(page) ? svVisible : svHidden);
       writer.SetProtection(page, sheet.Protected());
 
-      const int ppi = TextMeasurer().PixelsPerInch();
       const TcxSSHeader& cols = sheet.Cols();
       writer.SetDefaultColWidth(page, cols.DefaultSize(),
                                 DefaultFileSize(cols, kStandardWidthUnitsPerPixel));
@@ -296,7 +313,8 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
         const bool hidden = (e.States & hsHidden) != 0;
         const bool lockProtect = (e.States & hsLockProtect) != 0;
         if (hidden || !(e.States & hsDefault) || !lockProtect)
-          writer.SetColStyle(page, i, e.Size, e.OriginalSize, lockProtect != defaultLocked, hidden);
+          writer.SetColStyle(page, i, e.Size, ColumnFileSize(e, digitWidth, ppi),
+                             lockProtect != defaultLocked, hidden);
       }
       const TcxSSHeader& rows = sheet.Rows();
       writer.SetDefaultRowHeight(page, rows.DefaultSize(),

@@ -444,13 +444,17 @@ TEST_F(BiffWriterTest, MergedRangesAreKeptWithinTheSheetLimits) {
 }
 
 TEST_F(BiffWriterTest, ColumnsAndRowsKeepSizeAndHiddenState) {
+  // Widths count characters of the default font, as the reader measures them.
+  const TFontHandle font = CreateColumnMeasureFont(FArial, 144);
+  const int digit = MeasureDigitWidth(font);
+  TextMeasurer().DeleteFontHandle(font);
   TcxExcelFileWriter writer(144);  // scale 1.5
   writer.SetPageCount(1);
   writer.SetDefaultStyle(FDefault);
   writer.AddSheet(u"S", true, svVisible);
   writer.SetDefaultColWidth(0, 64);
   writer.SetDefaultRowHeight(0, 20);
-  writer.SetColStyle(0, 2, 0, 3000, false, true);
+  writer.SetColStyle(0, 2, ColumnUnitsToPixels(3000, digit, 144), 3000, false, true);
   writer.SetColStyle(0, 3, 90, 0, true, false);
   writer.SetColStyle(0, 256, 90, 0, false, false);  // beyond the sheet: nothing
   writer.SetRowStyle(0, 4, 0, 600, true);
@@ -469,10 +473,7 @@ TEST_F(BiffWriterTest, ColumnsAndRowsKeepSizeAndHiddenState) {
   EXPECT_EQ(columns[0].U16(4), 3000);
   EXPECT_EQ(columns[0].U16(8), 1);  // hidden
   EXPECT_EQ(columns[1].U16(0), 3);
-  // In characters of the default font, as the reader measures them at that scale.
-  const TFontHandle font = CreateColumnMeasureFont(FArial, 144);
-  EXPECT_EQ(ColumnUnitsToPixels(columns[1].U16(4), MeasureDigitWidth(font), 144), 90);
-  TextMeasurer().DeleteFontHandle(font);
+  EXPECT_EQ(ColumnUnitsToPixels(columns[1].U16(4), digit, 144), 90);
   EXPECT_EQ(columns[1].U16(8), 0);
   // A column whose lock state differs uses the default style with the lock inverted.
   const std::vector<TRecord> xfs = OfId(records, idXF);

@@ -18,6 +18,7 @@
 #include "platform/unicode_text.h"
 #include "styles/cell_style.h"
 #include "styles/style_types.h"
+#include "xls/column_width_units.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -464,14 +465,22 @@ TEST(BookIo, SizesSetByTheUserComeBackToThePixel) {
 TEST(BookIo, SizesFromAFileKeepTheirFileUnits) {
   TApproximateTextMeasurer measurer(96);
   TScopedTextMeasurer scoped(measurer);
+  // Column F is hidden at the default width (64 pixels) in units of its own.
+  TcxSSFontRec arial;
+  arial.Name = u"Arial";
+  const TFontHandle font = CreateColumnMeasureFont(arial, 96);
+  const std::uint16_t defaultUnits = ColumnPixelsToUnits(64, MeasureDigitWidth(font), 96);
+  measurer.DeleteFontHandle(font);
   TBiffBuilder body;
   body.Record(0x0225, Bytes({0, 300}))                       // DEFAULTROWHEIGHT, 15 points
-      .Record(0x0099, Bytes({2340}))                         // STANDARDWIDTH
+      .Record(0x0099, Bytes({2340}))                         // STANDARDWIDTH, 64 pixels
       .Record(0x007D, Bytes({1, 2, 3000, 15, 0}))            // COLINFO B:C
+      .Record(0x007D, Bytes({5, 5, defaultUnits, 15, 1}))    // COLINFO F, hidden
       .Record(0x0208, Bytes({4, 0, 1, 500, 0, 0, 0x0140, 15}));  // ROW 5, 25 points
   TcxSpreadSheetBook book;
   LoadBytes(book, WorkbookFile(body));
   TcxSSHeader& cols = book.Pages(0).Cols();
+  ASSERT_EQ(cols.Element(5).Size, 64);
   cols.SetElementSize(2, cols.Element(2).Size + 5);
 
   std::stringstream saved;
@@ -488,6 +497,19 @@ TEST(BookIo, SizesFromAFileKeepTheirFileUnits) {
   // The width the user changed is written from its pixels.
   EXPECT_NE(savedCols.Element(2).OriginalSize, 3000);
   EXPECT_EQ(savedCols.Element(2).Size, cols.Element(2).Size);
+  EXPECT_EQ(savedCols.Element(5).OriginalSize, defaultUnits);
+
+  // A hidden column that follows the default width follows a new one too,
+  // and is written at it, not at the units the file gave.
+  book.SetDefaultColWidth(90);
+  ASSERT_EQ(cols.Element(5).Size, 90);
+  std::stringstream resaved;
+  book.SaveToStream(resaved);
+  TcxSpreadSheetBook third;
+  third.LoadFromStream(resaved);
+  EXPECT_EQ(third.Pages(0).Cols().Element(5).Size, 90);
+  EXPECT_FALSE(third.Pages(0).Cols().IsElementVisible(5));
+  EXPECT_EQ(third.Pages(0).Cols().DefaultSize(), 90);
 
   // A default size the user changes is no longer the file's.
   again.SetDefaultRowHeight(30);
