@@ -112,14 +112,4 @@ void RegisterStructureCommands(TScriptCommandTable& table) {
                        "the sheet's sort operation");
 }
 
-void RegisterClipboardCommands(TScriptCommandTable& table) {
-  const std::string clipboard = "the clipboard operations";
-  table.AddUnavailable("copy", "RANGE", "copy the range to the clipboard", clipboard);
-  table.AddUnavailable("cut", "RANGE", "cut the range to the clipboard", clipboard);
-  table.AddUnavailable("paste", "REF", "paste the clipboard at REF", clipboard);
-  table.AddUnavailable("pastetext", "REF TEXT",
-                       "paste tab-separated text at REF (escapes \\t \\r \\n \\\\)", clipboard);
-  table.AddUnavailable("clipboard", "", "print the clipboard's text with its escapes", clipboard);
-}
-
 } // namespace tabulora::cli

@@ -36,7 +36,7 @@ public:
   TcxSSFormulasCache& operator=(const TcxSSFormulasCache&) = delete;
 
   // Appends an already built record; the cache owns it from now on.
-  virtual PcxSSFuncRec Add(std::unique_ptr<TcxSSFuncRec> function);
+  PcxSSFuncRec Add(std::unique_ptr<TcxSSFuncRec> function) override;
   // Turns the text of the cell at (col, row) of the page into a formula and
   // stores its canonical text. True when the cell now holds a formula.
   bool AddFunction(std::int32_t page, std::int32_t col, std::int32_t row) override;

@@ -11,6 +11,7 @@
 #include "model/history_link.h"
 #include "model/listener.h"
 #include "model/model_types.h"
+#include "platform/clipboard.h"
 #include "platform/format_settings.h"
 #include "styles/excel_palette.h"
 #include "styles/style_model_links.h"
@@ -125,6 +126,18 @@ public:
   // target when complete: a failing save leaves the old file as it was.
   void SaveToFile(const std::string& AFileName);
   void SaveToStream(std::ostream& AStream);
+
+  // --- clipboard (defined with the clipboard code, src/editing/sheet_clipboard.cpp) ---
+  // The rectangle of a sheet in the own clipboard format, without the final CR LF.
+  virtual TClipboardBytes SaveClipboardCells(const TcxSSBookSheet& ASheet, const TRect& ARect) const;
+  // Pastes the clipboard's own-format data with its top-left cell at (ACol,
+  // ARow) and puts the pasted rectangle into ARect (left empty when locked
+  // cells prevent the paste). False, and nothing else, when the clipboard
+  // holds no such data. ESpreadSheetError when the target meets a merged
+  // area, when the data is damaged or when it does not fit on the sheet:
+  // nothing is pasted then.
+  virtual bool LoadClipboardCells(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow,
+                                  TRect& ARect);
 
   // --- defined names ---
   std::int32_t DefineName(const std::u16string& AName, std::int32_t APage, const TRect& ARect);

@@ -84,6 +84,20 @@ public:
   // rectangle, the selection moves past the hidden part. No history.
   void SetVisibleState(const TRect& ARect, bool ACols, bool ARows, bool AShow);
 
+  // --- clipboard (defined with the clipboard code, src/editing/sheet_clipboard.cpp) ---
+  // Puts the rectangle on the clipboard in the book's own format and as text
+  // (cells separated by TAB, rows by CR LF). With IsCut the contents are then
+  // cleared, styles kept, as one "Cut cells" undo step, unless a cell of the
+  // rectangle is locked.
+  void Copy(const TRect& ARect, bool IsCut);
+  // Pastes the clipboard with its top-left cell at APlace as one "Paste
+  // cells" undo step: the own format when the clipboard holds it, otherwise
+  // its text, each field entered as if typed. Nothing when the cell at
+  // APlace is locked or OnEditing refuses. Raises OnEndEdit, then
+  // OnCellChange for every pasted cell, unless the own-format paste failed
+  // with ESpreadSheetError, which is passed on.
+  void Paste(const TPoint& APlace);
+
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);
 

@@ -1,8 +1,11 @@
 #include "model/formulas_cache_link.h"
 
+#include "formula/formula_types.h"
 #include "platform/unicode_text.h"
 
 namespace tabulora {
+
+TcxSSFuncRec* TcxSSBasicFormulasCache::Add(std::unique_ptr<TcxSSFuncRec>) { return nullptr; }
 
 void TcxSSBasicFormulasCache::Clear() {
   FNames.clear();

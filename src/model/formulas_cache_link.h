@@ -8,6 +8,7 @@
 #include "model/model_types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -48,6 +49,9 @@ public:
   // A new record of this cache copying tokens and result of funcRec (which
   // may belong to another book's cache); null for null.
   virtual TcxSSFuncRec* Clone(const TcxSSFuncRec* funcRec) = 0;
+  // Takes over a record built outside the cache (pasted tokens) and returns
+  // it; null when the cache keeps no formulas (the record is then freed).
+  virtual TcxSSFuncRec* Add(std::unique_ptr<TcxSSFuncRec> funcRec) = 0;
   // Sets the sheet index a record belongs to (after a clone into another sheet).
   virtual void SetFunctionPage(TcxSSFuncRec* funcRec, std::int32_t page) = 0;
   // Sets the row a record belongs to (its cell moved; relative references follow).
@@ -127,6 +131,7 @@ class TcxSSBasicFormulasCache : public IcxSSFormulasCache {
 public:
   void DestroyFunction(TcxSSFuncRec*) override {}
   TcxSSFuncRec* Clone(const TcxSSFuncRec*) override { return nullptr; }
+  TcxSSFuncRec* Add(std::unique_ptr<TcxSSFuncRec> funcRec) override;
   void SetFunctionPage(TcxSSFuncRec*, std::int32_t) override {}
   void SetFunctionRow(TcxSSFuncRec*, std::int32_t) override {}
   std::int32_t FuncCount() const override { return 0; }

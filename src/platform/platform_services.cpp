@@ -7,8 +7,10 @@ namespace {
 struct TServices {
   TApproximateTextMeasurer DefaultMeasurer;
   TCollectingMessageReporter DefaultReporter;
+  TMemoryClipboard DefaultClipboard;
   ITextMeasurer* Measurer = &DefaultMeasurer;
   IMessageReporter* Reporter = &DefaultReporter;
+  IClipboard* Clipboard = &DefaultClipboard;
 };
 
 TServices& Services() {
@@ -20,6 +22,7 @@ TServices& Services() {
 
 ITextMeasurer& TextMeasurer() { return *Services().Measurer; }
 IMessageReporter& MessageReporter() { return *Services().Reporter; }
+IClipboard& Clipboard() { return *Services().Clipboard; }
 
 ITextMeasurer* SetTextMeasurer(ITextMeasurer* measurer) {
   TServices& services = Services();
@@ -32,6 +35,13 @@ IMessageReporter* SetMessageReporter(IMessageReporter* reporter) {
   TServices& services = Services();
   IMessageReporter* previous = services.Reporter;
   services.Reporter = reporter ? reporter : &services.DefaultReporter;
+  return previous;
+}
+
+IClipboard* SetClipboard(IClipboard* clipboard) {
+  TServices& services = Services();
+  IClipboard* previous = services.Clipboard;
+  services.Clipboard = clipboard ? clipboard : &services.DefaultClipboard;
   return previous;
 }
 

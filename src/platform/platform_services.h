@@ -1,9 +1,11 @@
 #pragma once
-// The process-wide services that stand in for the platform: text measurement
-// and message reporting. Everything runs on one thread, so these are plain
-// replaceable singletons. The defaults are headless (approximate measurement,
-// collecting reporter); the GUI, the CLI and tests install their own.
+// The process-wide services that stand in for the platform: text measurement,
+// message reporting and the clipboard. Everything runs on one thread, so these
+// are plain replaceable singletons. The defaults are headless (approximate
+// measurement, collecting reporter, clipboard in memory); the GUI, the CLI and
+// tests install their own.
 
+#include "platform/clipboard.h"
 #include "platform/message_reporter.h"
 #include "platform/text_measurer.h"
 
@@ -11,12 +13,14 @@ namespace tabulora {
 
 ITextMeasurer& TextMeasurer();
 IMessageReporter& MessageReporter();
+IClipboard& Clipboard();
 
 // Installs a service and returns the previous one. The caller keeps ownership
 // and must restore the previous service before the installed one dies
-// (TScopedMessageReporter and TScopedTextMeasurer do this).
+// (the TScoped... classes below do this).
 ITextMeasurer* SetTextMeasurer(ITextMeasurer* measurer);
 IMessageReporter* SetMessageReporter(IMessageReporter* reporter);
+IClipboard* SetClipboard(IClipboard* clipboard);
 
 // Reports a message through the installed reporter.
 void ReportMessage(TMessageKind kind, const std::u16string& text);
@@ -42,6 +46,17 @@ public:
 
 private:
   ITextMeasurer* FPrevious;
+};
+
+class TScopedClipboard {
+public:
+  explicit TScopedClipboard(IClipboard& clipboard) : FPrevious(SetClipboard(&clipboard)) {}
+  ~TScopedClipboard() { SetClipboard(FPrevious); }
+  TScopedClipboard(const TScopedClipboard&) = delete;
+  TScopedClipboard& operator=(const TScopedClipboard&) = delete;
+
+private:
+  IClipboard* FPrevious;
 };
 
 } // namespace tabulora

@@ -60,6 +60,8 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"%d cells beyond column 256 or row 65536 could not be saved",  // sCellsBeyondSheetLimits
     u"%d formulas could not be saved",  // sFormulasNotSaved
     u"%d texts longer than 32767 characters were cut when saved",  // sTextsTruncated
+    u"Invalid clipboard data format",  // sInvalidClipboardData
+    u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
   };
   return texts;
 }

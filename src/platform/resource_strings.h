@@ -61,6 +61,8 @@ enum class TResString {
   sCellsBeyondSheetLimits,
   sFormulasNotSaved,
   sTextsTruncated,
+  sInvalidClipboardData,
+  sPasteBeyondSheet,
   Count
 };
 
