@@ -102,10 +102,45 @@ TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32
   return ClassifyText(handler, std::move(text));
 }
 
+TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
+                    std::int32_t row) {
+  if (!arg.Array) return CellValue(handler, arg.Page, col, row);
+  // Beyond the array (a range stretched to another's shape) lies nothing.
+  if (col < 0 || row < 0 || col >= arg.Array->Cols || row >= arg.Array->Rows) return {};
+  const TcxArrayValue& v = arg.Array->At(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
+  TArgValue value;
+  switch (v.Kind) {
+    case TcxArrayValueKind::Empty: break;
+    case TcxArrayValueKind::Number:
+      value.IsNumber = true;
+      value.Number = v.Number;
+      value.Text = NumberText(handler, v.Number);
+      break;
+    case TcxArrayValueKind::String: value.Text = v.Text; break;
+    case TcxArrayValueKind::Boolean:
+      value.IsBoolean = true;
+      value.BooleanValue = v.Boolean;
+      value.Text = ResString(v.Boolean ? TResString::sTrue : TResString::sFalse);
+      break;
+    case TcxArrayValueKind::Error: value.Text = ErrorCodeToStr(v.Error); break;
+  }
+  return value;
+}
+
 std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count) {
   std::vector<TArgument> args(static_cast<std::size_t>(std::max(count, 0)));
   for (auto it = args.rbegin(); it != args.rend(); ++it) {
     std::uint8_t type = handler.TopItemType();
+    if (type == tcArray) {
+      auto array = std::make_shared<TcxArrayConstant>();
+      if (handler.PopArray(*array)) {
+        it->IsReference = true;
+        it->Page = -1;
+        it->Area = TRange{0, 0, array->Cols - 1, array->Rows - 1};
+        it->Array = std::move(array);
+      }
+      continue;
+    }
     if (type == tcCellRef || type == tcAreaRef || type == tcCellRef3D || type == tcAreaRef3D ||
         type == tcName) {
       it->IsReference = true;

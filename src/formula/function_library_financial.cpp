@@ -24,7 +24,7 @@ bool Arguments(TcxSSFunctionHandler& h, int required, std::vector<double>& value
   }
   values.assign(total, 0);
   for (std::size_t i = 0; i < args.size(); ++i) {
-    TArgValue v = args[i].IsReference ? CellValue(h, args[i].Page, args[i].Area.Left, args[i].Area.Top)
+    TArgValue v = args[i].IsReference ? GridValue(h, args[i], args[i].Area.Left, args[i].Area.Top)
                                       : args[i].Value;
     if (v.IsBoolean) v.Number = v.BooleanValue ? 1 : 0;
     else if (!v.IsNumber && !v.Text.empty()) {

@@ -80,7 +80,7 @@ void Index(TcxSSFunctionHandler& h) {
     Fail(h, ecRefErr);
     return;
   }
-  SetValueResult(h, CellValue(h, area.Page, area.Area.Left + static_cast<std::int32_t>(*col) - 1,
+  SetValueResult(h, GridValue(h, area, area.Area.Left + static_cast<std::int32_t>(*col) - 1,
                               area.Area.Top + static_cast<std::int32_t>(*row) - 1));
 }
 
@@ -183,8 +183,8 @@ void TableLookup(TcxSSFunctionHandler& h) {
   }
   auto offset = static_cast<std::int32_t>(*n) - 1;
   auto index = static_cast<std::int32_t>(at);
-  SetValueResult(h, Vertical ? CellValue(h, table.Page, table.Area.Left + offset, table.Area.Top + index)
-                             : CellValue(h, table.Page, table.Area.Left + index, table.Area.Top + offset));
+  SetValueResult(h, Vertical ? GridValue(h, table, table.Area.Left + offset, table.Area.Top + index)
+                             : GridValue(h, table, table.Area.Left + index, table.Area.Top + offset));
 }
 
 // LOOKUP(value, vector[, result]): the sorted search in the vector (for a
@@ -230,12 +230,11 @@ void Choose(TcxSSFunctionHandler& h) {
     return;
   }
   const TArgument& chosen = args[static_cast<std::size_t>(*index)];
-  if (chosen.IsReference) {
-    if (Width(chosen) != 1 || Height(chosen) != 1) {
-      Fail(h, ecValue);
-      return;
-    }
-    SetValueResult(h, CellValue(h, chosen.Page, chosen.Area.Left, chosen.Area.Top));
+  // The chosen reference or array itself, so that SUM(CHOOSE(...)) adds it.
+  if (chosen.Array) {
+    h.SetArrayResult(*chosen.Array);
+  } else if (chosen.IsReference) {
+    h.SetReferenceResult(chosen.Page, chosen.Area);
   } else {
     SetValueResult(h, chosen.Value);
   }
@@ -258,15 +257,15 @@ void SumIf(TcxSSFunctionHandler& h) {
   sumRange.Area.Right = static_cast<std::int32_t>(sumRange.Area.Left + Width(range) - 1);
   sumRange.Area.Bottom = static_cast<std::int32_t>(sumRange.Area.Top + Height(range) - 1);
   const std::u16string& criteria = args[1].IsReference
-                                       ? CellValue(h, args[1].Page, args[1].Area.Left, args[1].Area.Top).Text
+                                       ? GridValue(h, args[1], args[1].Area.Left, args[1].Area.Top).Text
                                        : args[1].Value.Text;
   double sum = 0;
   for (std::int64_t dy = 0; dy < Height(range); ++dy)
     for (std::int64_t dx = 0; dx < Width(range); ++dx) {
       auto col = static_cast<std::int32_t>(range.Area.Left + dx);
       auto row = static_cast<std::int32_t>(range.Area.Top + dy);
-      if (!MatchesCondition(h, CellValue(h, range.Page, col, row), criteria)) continue;
-      TArgValue v = CellValue(h, sumRange.Page, static_cast<std::int32_t>(sumRange.Area.Left + dx),
+      if (!MatchesCondition(h, GridValue(h, range, col, row), criteria)) continue;
+      TArgValue v = GridValue(h, sumRange, static_cast<std::int32_t>(sumRange.Area.Left + dx),
                               static_cast<std::int32_t>(sumRange.Area.Top + dy));
       if (v.IsNumber) sum += v.Number;
     }

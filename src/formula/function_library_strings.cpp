@@ -40,7 +40,7 @@ void ErrorType(TcxSSFunctionHandler& h) {
 }
 
 TArgValue SingleValue(TcxSSFunctionHandler& h, const TArgument& a) {
-  return a.IsReference ? CellValue(h, a.Page, a.Area.Left, a.Area.Top) : a.Value;
+  return a.IsReference ? GridValue(h, a, a.Area.Left, a.Area.Top) : a.Value;
 }
 
 void N(TcxSSFunctionHandler& h) {

@@ -4,6 +4,7 @@
 // error value).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,16 +52,23 @@ struct TArgValue {
 };
 
 // A popped argument: a reference with its sheet and rectangle, or a value.
+// An array constant counts as a reference whose values are its own: Array
+// holds them and Area spans them (column 0, row 0 at the top left).
 struct TArgument {
   bool IsReference = false;
   std::uint8_t Type = 0;  // the token code of a value argument
   std::int32_t Page = 0;
   TRange Area;
   TArgValue Value;
+  std::shared_ptr<const TcxArrayConstant> Array;
 };
 
 // The value of a cell (a formula cell by its result).
 TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32_t col,
+                    std::int32_t row);
+// The value at a column and row of a reference argument's area (or of an
+// array constant's).
+TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
                     std::int32_t row);
 // Pops count arguments and returns them in their written order.
 std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count);
@@ -73,8 +81,7 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
   }
   for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
     for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
-      visit(CellValue(handler, arg.Page, static_cast<std::int32_t>(col),
-                      static_cast<std::int32_t>(row)));
+      visit(GridValue(handler, arg, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)));
 }
 // The error whose text this is, ecNone for any other text.
 TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);

@@ -278,6 +278,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
       // precedes the values it was loaded after.
       const TcxSSDataStorage& storage = sheet.DataStorage();
       TcxSSCellRec rec;
+      std::vector<std::uint8_t> arrayData;
       for (const bool formulaPass : {false, true}) {
         for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
           const std::int32_t count = storage.GetColCellsCount(col);
@@ -299,7 +300,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
               case dtFunction: {
                 const TcxStackItem tokens =
                     rec.FuncRecPtr ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(),
-                                                         &writer.AddInFunctionNames())
+                                                         &writer.AddInFunctionNames(), &arrayData)
                                    : TcxStackItem{};
                 if (tokens.Empty()) {
                   ++unwrittenFormulas;
@@ -308,7 +309,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
                 writer.SetCellFunction(page, col, row,
                                        FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr),
                                                           resultText),
-                                       tokens.Tokens);
+                                       tokens.Tokens, arrayData);
                 break;
               }
               case dtControl:

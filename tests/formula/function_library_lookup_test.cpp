@@ -225,5 +225,55 @@ TEST_F(MoreFunctions, TextsAndInformation) {
   for (const TFunctionCase& c : cases) Check(c);
 }
 
+// Array constants where a range may stand, error constants, and the
+// reference operators (union, range, intersection).
+TEST_F(MoreFunctions, ArraysErrorsAndReferenceOperators) {
+  Cache.DefineName(u"Top", 0, TRange{9, 0, 11, 1}, TNameValidation::Validate);   // J1:L2
+  Cache.DefineName(u"Left", 0, TRange{9, 0, 9, 3}, TNameValidation::Validate);   // J1:J4
+  const TFunctionCase cases[] = {
+      {u"=SUM({1,2;3,4})", u"10"},
+      {u"=SUM({1,\"x\",TRUE,2})", u"3"},  // texts and booleans of an array do not count
+      {u"=SUM({1,#N/A})", u"#N/A!", ecNA},
+      {u"=COUNT({1,\"x\",TRUE,2})", u"2"},
+      {u"=COUNTA({1,\"x\",TRUE,2})", u"4"},
+      {u"=MAX({3,-1;7,2})+MIN({3,-1;7,2})", u"6"},
+      {u"=AVERAGE({1,2,3,6})", u"3"},
+      {u"=INDEX({10,20,30;40,50,60},2,3)", u"60"},
+      {u"=INDEX({10,20,30},2)", u"20"},
+      {u"=INDEX({10;20;30},3)", u"30"},
+      {u"=INDEX({1,2},3)", u"#REF!", ecRefErr},
+      {u"=MATCH(\"b\",{\"a\",\"b\",\"c\"},0)", u"2"},
+      {u"=MATCH(25,{10,20,30})", u"2"},
+      {u"=MATCH(5,{10,20,30},0)", u"#N/A!", ecNA},
+      {u"=VLOOKUP(\"hello\",{\"what\",1;\"why\",TRUE;\"hello\",\"there\";\"when\",FALSE},2,FALSE)",
+       u"there"},
+      {u"=VLOOKUP(2,{1,\"a\";2,\"b\"},2)", u"b"},
+      {u"=HLOOKUP(2,{1,2;\"a\",\"b\"},2,FALSE)", u"b"},
+      {u"=CHOOSE(2,{5,6},{7,8})", u"7"},
+      {u"=SUMPRODUCT({1,2,3},{4,5,6})", u"32"},
+      {u"={1,2;3,4}", u"1"},
+      {u"={\"a\",\"b\"}&\"!\"", u"a!"},
+      {u"=-{2,3}", u"-2"},
+      {u"=#N/A", u"#N/A!", ecNA},
+      {u"=#DIV/0!+1", u"#DIV/0!", ecDivZero},
+      {u"=ISNA(#N/A)", u"TRUE"},
+      {u"=ISERROR(#REF!)", u"TRUE"},
+      {u"=IF(TRUE,1,#N/A)", u"1"},
+      {u"=SUM((J1:J2,J4),1)", u"8"},
+      {u"=COUNT((J1,J2:J3,K1))", u"3"},
+      {u"=SUM((Top,Left))", u"43"},  // cells in both count twice
+      {u"=SUM(J1:L1 K1:K4)", u"0"},  // K1 alone, a text
+      {u"=SUM(J1:L2 L1:L4)", u"30"},
+      {u"=SUM(Top Left)", u"3"},
+      {u"=SUM(J1:J2 L3:L4)", u"#NULL!", ecNull},
+      {u"=SUM(Left:L1)", u"110"},
+      {u"=SUM(CHOOSE(2,J1:J4,L1:L4))", u"100"},
+      {u"=SUM(CHOOSE(1,{1,2},{3,4}))", u"3"},
+      {u"=SUM(Top:Left)", u"110"},
+      {u"=INDEX((J1:J2,J3),1,1)", u"#VALUE!", ecValue},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
 } // namespace
 } // namespace tabulora::testing
