@@ -6,8 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "formula/formula_book.h"
+#include "formula/formulas_cache.h"
 #include "formula/function_library.h"
 #include "formula/function_library_support.h"
+#include "platform/unicode_text.h"
 #include "styles/ss_utils.h"
 
 namespace tabulora {
@@ -337,6 +340,175 @@ void Address(TcxSSFunctionHandler& h) {
   h.SetStringResult(text);
 }
 
+// ---- INDIRECT ----
+
+// The last row and column a whole-column or whole-row reference reaches:
+// those of a BIFF8 sheet.
+constexpr std::int32_t kIndirectLastRow = 65535;
+constexpr std::int32_t kIndirectLastColumn = 255;
+
+// One part of a reference text: a column, a row, or both; -1 for a part not
+// written.
+struct TCellPart {
+  std::int32_t Col = -1;
+  std::int32_t Row = -1;
+};
+
+// A1 form: "$A$1", "A1", "A" (a whole column) or "1" (a whole row).
+bool ParseA1Part(std::u16string_view text, TCellPart& part) {
+  std::size_t pos = 0;
+  auto skipDollar = [&]() {
+    if (pos < text.size() && text[pos] == u'$') ++pos;
+  };
+  skipDollar();
+  std::int64_t col = 0;
+  const std::size_t letters = pos;
+  while (pos < text.size() && ((text[pos] >= u'A' && text[pos] <= u'Z') || (text[pos] >= u'a' && text[pos] <= u'z'))) {
+    col = col * 26 + ((text[pos] & ~0x20) - u'A' + 1);
+    if (col > kIndirectLastColumn + 1) return false;
+    ++pos;
+  }
+  const bool hasColumn = pos > letters;
+  skipDollar();
+  std::int64_t row = 0;
+  const std::size_t digits = pos;
+  while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+    row = row * 10 + (text[pos] - u'0');
+    if (row > kIndirectLastRow + 1) return false;
+    ++pos;
+  }
+  const bool hasRow = pos > digits;
+  if (pos != text.size() || (!hasColumn && !hasRow) || (hasRow && row == 0)) return false;
+  part.Col = hasColumn ? static_cast<std::int32_t>(col - 1) : -1;
+  part.Row = hasRow ? static_cast<std::int32_t>(row - 1) : -1;
+  return true;
+}
+
+// R1C1 form: "R2C3", "R[-1]C[2]", "RC", "R2" (a whole row), "C3" (a whole
+// column); bracketed offsets count from the formula's own cell.
+bool ParseR1C1Part(std::u16string_view text, std::int32_t baseCol, std::int32_t baseRow,
+                   TCellPart& part) {
+  std::size_t pos = 0;
+  auto readPart = [&](char16_t letter, std::int32_t base, std::int32_t last, std::int32_t& value) {
+    if (pos >= text.size() || (text[pos] & ~0x20) != letter) return true;  // not written
+    ++pos;
+    bool relative = pos < text.size() && text[pos] == u'[';
+    bool negative = false;
+    if (relative) {
+      ++pos;
+      negative = pos < text.size() && text[pos] == u'-';
+      if (negative || (pos < text.size() && text[pos] == u'+')) ++pos;
+    }
+    std::int64_t number = 0;
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+      number = number * 10 + (text[pos] - u'0');
+      if (number > last + 1) return false;
+      ++pos;
+    }
+    if (relative) {
+      if (pos == start || pos >= text.size() || text[pos] != u']') return false;
+      ++pos;
+    }
+    std::int64_t index = 0;
+    if (relative || pos == start)
+      index = static_cast<std::int64_t>(base) + (negative ? -number : number);
+    else
+      index = number - 1;
+    if (index < 0 || index > last) return false;
+    value = static_cast<std::int32_t>(index);
+    return true;
+  };
+  if (!readPart(u'R', baseRow, kIndirectLastRow, part.Row)) return false;
+  if (!readPart(u'C', baseCol, kIndirectLastColumn, part.Col)) return false;
+  return pos == text.size() && pos > 0;
+}
+
+// The sheet a prefix names ('My Sheet' with its apostrophes, or a bare
+// caption); -1 when there is none.
+std::int32_t SheetByName(const IcxFormulaBook& book, std::u16string_view prefix) {
+  std::u16string name;
+  if (prefix.size() >= 2 && prefix.front() == u'\'' && prefix.back() == u'\'') {
+    for (std::size_t i = 1; i + 1 < prefix.size(); ++i) {
+      name += prefix[i];
+      if (prefix[i] == u'\'' && i + 2 < prefix.size() && prefix[i + 1] == u'\'') ++i;
+    }
+  } else {
+    name = prefix;
+  }
+  for (int page = 0; page < book.PageCount(); ++page)
+    if (SameTextIgnoreCase(book.PageCaption(page), name)) return page;
+  return -1;
+}
+
+// The reference a text names: a defined name, or an optional sheet prefix
+// and a cell or area in A1 or R1C1 form.
+bool ParseReferenceText(TcxSSFunctionHandler& h, std::u16string_view text, bool a1,
+                        std::int32_t& page, TRange& area) {
+  text = TrimText(text);
+  if (text.empty()) return false;
+  const IcxFormulaBook& book = h.Cache().Owner();
+  const TcxSSNamesDef& names = h.Cache().DefinedNames();
+  for (const TcxSSNameDefinition& name : names) {
+    if (name.IsDeleted || !SameTextIgnoreCase(name.Name, text)) continue;
+    const TRange& r = name.Definition.Area;
+    if (name.Definition.Page >= book.PageCount() || r.Left < 0 || r.Top < 0) return false;
+    page = name.Definition.Page;
+    area = r;
+    return true;
+  }
+  page = h.Page();
+  const std::size_t bang = text.rfind(u'!');
+  if (bang != std::u16string_view::npos) {
+    page = SheetByName(book, text.substr(0, bang));
+    if (page < 0) return false;
+    text = text.substr(bang + 1);
+  }
+  const std::size_t colon = text.find(u':');
+  std::u16string_view first = text.substr(0, colon);
+  std::u16string_view second = colon == std::u16string_view::npos ? first : text.substr(colon + 1);
+  TCellPart p1, p2;
+  auto parse = [&](std::u16string_view t, TCellPart& p) {
+    return a1 ? ParseA1Part(t, p) : ParseR1C1Part(t, h.Col(), h.Row(), p);
+  };
+  if (!parse(first, p1) || !parse(second, p2)) return false;
+  // Both parts name cells, or both whole columns, or both whole rows.
+  const bool cells = p1.Col >= 0 && p1.Row >= 0 && p2.Col >= 0 && p2.Row >= 0;
+  const bool columns = p1.Row < 0 && p2.Row < 0 && colon != std::u16string_view::npos;
+  const bool rows = p1.Col < 0 && p2.Col < 0 && colon != std::u16string_view::npos;
+  if (!cells && !columns && !rows) return false;
+  if (columns) p1.Row = 0, p2.Row = kIndirectLastRow;
+  if (rows) p1.Col = 0, p2.Col = kIndirectLastColumn;
+  area = TRange{std::min(p1.Col, p2.Col), std::min(p1.Row, p2.Row), std::max(p1.Col, p2.Col),
+                std::max(p1.Row, p2.Row)};
+  return true;
+}
+
+// INDIRECT(text[, a1]): the reference the text names; #REF! when it names none.
+void Indirect(TcxSSFunctionHandler& h) {
+  std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
+  if (Failed(h)) return;
+  if (args.empty() || args.size() > 2) {
+    Fail(h, ecValue);
+    return;
+  }
+  const TArgValue text = args[0].IsReference ? GridValue(h, args[0], args[0].Area.Left, args[0].Area.Top)
+                                             : args[0].Value;
+  bool a1 = true;
+  if (args.size() == 2) {
+    const TArgValue flag = args[1].IsReference ? GridValue(h, args[1], args[1].Area.Left, args[1].Area.Top)
+                                               : args[1].Value;
+    a1 = flag.IsNumber ? flag.Number != 0 : (flag.IsBoolean ? flag.BooleanValue : flag.Text.empty());
+  }
+  std::int32_t page = 0;
+  TRange area;
+  if (ErrorCodeOfText(text.Text) != ecNone || !ParseReferenceText(h, text.Text, a1, page, area)) {
+    Fail(h, ecRefErr);
+    return;
+  }
+  h.SetReferenceResult(page, area);
+}
+
 } // namespace
 
 void AddLookupFunctions(std::vector<TFunctionBody>& bodies) {
@@ -354,6 +526,7 @@ void AddLookupFunctions(std::vector<TFunctionBody>& bodies) {
                                   {345, SumIf},
                                   {228, SumProduct},
                                   {219, Address},
+                                  {148, Indirect},
                               });
 }
 

@@ -80,7 +80,7 @@ TEST_F(MoreFunctions, ReferencesAndLookups) {
       {u"=ADDRESS(3,2,2,FALSE)", u"R3C[2]"},
       {u"=ADDRESS(1,1,1,TRUE,\"Sheet2\")", u"Sheet2!$A$1"},
       {u"=ADDRESS(0,1)", u"#VALUE!", ecValue},
-      {u"=INDIRECT(\"A1\")", u"#NAME!", ecName},  // not evaluated by this engine
+      {u"=CELL(\"row\",A1)", u"#NAME!", ecName},  // not evaluated by this engine
   };
   for (const TFunctionCase& c : cases) Check(c);
 }
@@ -271,6 +271,57 @@ TEST_F(MoreFunctions, ArraysErrorsAndReferenceOperators) {
       {u"=SUM(CHOOSE(1,{1,2},{3,4}))", u"3"},
       {u"=SUM(Top:Left)", u"110"},
       {u"=INDEX((J1:J2,J3),1,1)", u"#VALUE!", ecValue},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
+// INDIRECT: the reference a text names, in A1 or R1C1 form, on this or
+// another sheet, or a defined name; #REF! for a text that names none.
+TEST_F(MoreFunctions, Indirect) {
+  Book.SetText(1, 0, 0, u"5");      // Sheet2!A1
+  Book.SetText(1, 1, 1, u"7");      // Sheet2!B2
+  Book.SetText(2, 2, 2, u"9");      // 'My Sheet'!C3
+  Book.SetText(0, 12, 0, u"J2");    // M1 holds a reference text
+  Book.SetText(0, 12, 1, u"Sheet2!A1:B2");
+  Cache.DefineName(u"Tens", 0, TRange{11, 0, 11, 3}, TNameValidation::Validate);  // L1:L4
+  const TFunctionCase cases[] = {
+      // Typical.
+      {u"=INDIRECT(\"J3\")", u"3"},
+      {u"=INDIRECT(\"$k$2\")", u"two"},
+      {u"=SUM(INDIRECT(\"J1:J4\"))", u"10"},
+      {u"=SUM(INDIRECT(\"L4:L3\"))", u"70"},
+      {u"=INDIRECT(M1)*10", u"20"},
+      {u"=SUM(INDIRECT(M2))", u"12"},
+      {u"=INDIRECT(\"Sheet2!B2\")", u"7"},
+      {u"=INDIRECT(\"'My Sheet'!C3\")", u"9"},
+      {u"=INDIRECT(\"my sheet!C3\")", u"9"},
+      {u"=SUM(INDIRECT(\"Tens\"))", u"100"},
+      {u"=INDIRECT(\"R2C10\",FALSE)", u"2"},
+      {u"=SUM(INDIRECT(\"R1C10:R4C10\",FALSE))", u"10"},
+      {u"=INDIRECT(\"R[-18]C[2]\",FALSE)", u"2"},  // from H20: J2
+      {u"=INDIRECT(\"Sheet2!RC[-7]\",0)", u"0"},   // Sheet2!A20, empty
+      {u"=ROWS(INDIRECT(\"J:J\"))", u"65536"},
+      {u"=COLUMNS(INDIRECT(\"2:3\"))", u"256"},
+      {u"=SUM(INDIRECT(\"J1\"),INDIRECT(\"L1\"))", u"11"},
+      // Edge.
+      {u"=INDIRECT(\" J4 \")", u"4"},
+      {u"=INDIRECT(\"IV65536\")", u"0"},
+      {u"=INDIRECT(\"A1\",TRUE)", u"1"},
+      // Errors.
+      {u"=INDIRECT(\"\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"nonsense\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"A0\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"IW1\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"A65537\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"A1:\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"J\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"1+2\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"Sheet9!A1\")", u"#REF!", ecRefErr},
+      {u"=INDIRECT(\"R1C1\")", u"#REF!", ecRefErr},      // R1C1 text read as A1
+      {u"=INDIRECT(\"A1\",FALSE)", u"#REF!", ecRefErr},  // A1 text read as R1C1
+      {u"=INDIRECT(\"R[-30]C\",FALSE)", u"#REF!", ecRefErr},
+      {u"=INDIRECT(1/0)", u"#DIV/0!", ecDivZero},
+      {u"=INDIRECT(\"J1:J4\")", u"#VALUE!", ecValue},  // an area where one value is asked for
   };
   for (const TFunctionCase& c : cases) Check(c);
 }
