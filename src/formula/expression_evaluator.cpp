@@ -10,8 +10,10 @@
 #include "formula/general_number.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
+#include "platform/date_time.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
+#include "styles/text_conversion.h"
 
 namespace tabulora {
 
@@ -20,6 +22,24 @@ namespace {
 bool IsReferenceCode(std::uint8_t code) {
   return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
          code == tcAreaRef3D;
+}
+
+// The ISO form of a date (2023-01-31), which is read in every locale.
+bool TryIsoDate(std::u16string_view text, double& value) {
+  int parts[3] = {0, 0, 0};
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && pos - start < 4)
+      parts[i] = parts[i] * 10 + (text[pos++] - u'0');
+    const std::size_t digits = pos - start;
+    if (i == 0 ? digits != 4 : (digits < 1 || digits > 2)) return false;
+    if (i < 2 && (pos >= text.size() || text[pos++] != u'-')) return false;
+  }
+  TDateTime date = 0;
+  if (pos != text.size() || !TryEncodeDate(parts[0], parts[1], parts[2], date)) return false;
+  value = date;
+  return true;
 }
 
 // Whether an item holds one token: a union of references holds several.
@@ -219,10 +239,16 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     case tcNumber: return ReadTokenDouble(p + 1);
     case tcBoolean: return p[1] ? 1 : 0;
     case tcString:
-    case tcLongString:
-      if (TextToNumber(ReadStringToken(p), value)) return value;
+    case tcLongString: {
+      // A number, or a date and/or time in the locale's formats or as ISO.
+      const std::u16string text = ReadStringToken(p);
+      if (TextToNumber(text, value)) return value;
+      TDateTime date = 0;
+      if (TryTextToDateTime(text, date, FCache.Owner().FormatSettings())) return date;
+      if (TryIsoDate(TrimText(text), value)) return value;
       SetError(ecValue);
       return 0;
+    }
     case tcError:
       SetError(BiffToErrorCode(p[1]));
       return 0;

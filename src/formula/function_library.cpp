@@ -127,6 +127,10 @@ TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::in
   return value;
 }
 
+TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg) {
+  return arg.IsReference ? GridValue(handler, arg, arg.Area.Left, arg.Area.Top) : arg.Value;
+}
+
 std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count) {
   std::vector<TArgument> args(static_cast<std::size_t>(std::max(count, 0)));
   for (auto it = args.rbegin(); it != args.rend(); ++it) {

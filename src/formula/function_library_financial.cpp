@@ -66,9 +66,10 @@ void Fv(TcxSSFunctionHandler& h) {
 
 void Npv(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
-  if (h.Error() || args.size() < 2 || args[0].IsReference || !args[0].Value.IsNumber)
+  const TArgValue rateValue = args.empty() ? TArgValue() : SingleValue(h, args[0]);
+  if (h.Error() || args.size() < 2 || !IsSingleValue(args[0]) || !rateValue.IsNumber)
     return Fail(h, h.Error() ? h.ErrorCode() : ecValue);
-  double rate = args[0].Value.Number;
+  double rate = rateValue.Number;
   if (rate == -1) return Fail(h, ecDivZero);
   auto values = CollectNumbers(h, std::vector<TArgument>(args.begin() + 1, args.end()));
   if (!values) return Fail(h, ecValue);

@@ -1,7 +1,6 @@
 // Reference and lookup functions: ROW, COLUMN, ROWS, COLUMNS, INDEX, MATCH,
-// VLOOKUP, HLOOKUP, LOOKUP, CHOOSE, SUMIF, SUMPRODUCT, ADDRESS, with the
-// semantics of the common spreadsheet programs. Sorted lookups scan
-// linearly (no binary search), which gives the same answers on sorted data.
+// VLOOKUP, HLOOKUP, LOOKUP, CHOOSE, SUMIF, SUMPRODUCT, ADDRESS, INDIRECT,
+// with the semantics of the common spreadsheet programs.
 
 #include <cmath>
 #include <optional>
@@ -55,10 +54,14 @@ void Extent(TcxSSFunctionHandler& h) {
   h.SetFloatResult(static_cast<double>(RowCount ? Height(args[0]) : Width(args[0])));
 }
 
-// A 1-based index argument; nullopt when it is no number.
-std::optional<double> IndexOf(const TArgument& a) {
-  if (a.IsReference || !a.Value.IsNumber) return std::nullopt;
-  return std::trunc(a.Value.Number);
+// A 1-based index argument (an empty cell counts as 0); nullopt when it is
+// no number.
+std::optional<double> IndexOf(TcxSSFunctionHandler& h, const TArgument& a) {
+  if (!IsSingleValue(a)) return std::nullopt;
+  const TArgValue value = SingleValue(h, a);
+  if (a.IsReference && value.Text.empty()) return 0.0;
+  if (!value.IsNumber) return std::nullopt;
+  return std::trunc(value.Number);
 }
 
 void Index(TcxSSFunctionHandler& h) {
@@ -69,8 +72,8 @@ void Index(TcxSSFunctionHandler& h) {
     return;
   }
   const TArgument& area = args[0];
-  std::optional<double> row = IndexOf(args[1]);
-  std::optional<double> col = args.size() == 3 ? IndexOf(args[2]) : std::optional<double>(0);
+  std::optional<double> row = IndexOf(h, args[1]);
+  std::optional<double> col = args.size() == 3 ? IndexOf(h, args[2]) : std::optional<double>(0);
   if (!row || !col) {
     Fail(h, ecValue);
     return;
@@ -96,7 +99,10 @@ std::vector<TArgValue> LineValues(TcxSSFunctionHandler& h, const TArgument& arg)
 
 // 0-based position of the lookup value: exact (texts with wildcards), or
 // for sorted data the last value not above it (ascending) or not below it
-// (descending). -1 when there is none.
+// (descending), found by binary search among the values of the lookup
+// value's kind the way Excel searches, so that unsorted data gives Excel's
+// answers too; an equal value found is followed to the last of its run.
+// -1 when there is none.
 std::int64_t Locate(const TArgValue& lookup, const std::vector<TArgValue>& values, int type) {
   if (type == 0) {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -108,17 +114,29 @@ std::int64_t Locate(const TArgValue& lookup, const std::vector<TArgValue>& value
     }
     return -1;
   }
-  std::int64_t found = -1;
+  std::vector<std::size_t> kind;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const TArgValue& v = values[i];
-    if (v.Text.empty()) continue;
-    // Only values of the lookup value's kind take part.
-    if (v.IsNumber != lookup.IsNumber || v.IsBoolean != lookup.IsBoolean) continue;
-    int order = CompareValues(v, lookup);
-    if (type > 0 ? order <= 0 : order >= 0)
-      found = static_cast<std::int64_t>(i);
-    else
-      break;
+    if (!v.Text.empty() && v.IsNumber == lookup.IsNumber && v.IsBoolean == lookup.IsBoolean)
+      kind.push_back(i);
+  }
+  std::int64_t found = -1;
+  std::int64_t lo = 0, hi = static_cast<std::int64_t>(kind.size()) - 1;
+  while (lo <= hi) {
+    std::int64_t mid = lo + (hi - lo) / 2;
+    const int order = CompareValues(values[kind[static_cast<std::size_t>(mid)]], lookup);
+    if (order == 0) {
+      while (mid + 1 < static_cast<std::int64_t>(kind.size()) &&
+             CompareValues(values[kind[static_cast<std::size_t>(mid + 1)]], lookup) == 0)
+        ++mid;
+      return static_cast<std::int64_t>(kind[static_cast<std::size_t>(mid)]);
+    }
+    if (type > 0 ? order < 0 : order > 0) {
+      found = static_cast<std::int64_t>(kind[static_cast<std::size_t>(mid)]);
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
   }
   return found;
 }
@@ -133,14 +151,14 @@ void Match(TcxSSFunctionHandler& h) {
   }
   int type = 1;
   if (args.size() == 3) {
-    std::optional<double> t = IndexOf(args[2]);
+    std::optional<double> t = IndexOf(h, args[2]);
     if (!t) {
       Fail(h, ecValue);
       return;
     }
     type = *t > 0 ? 1 : (*t < 0 ? -1 : 0);
   }
-  std::int64_t at = Locate(args[0].Value, LineValues(h, args[1]), type);
+  std::int64_t at = Locate(SingleValue(h, args[0]), LineValues(h, args[1]), type);
   if (at < 0) {
     Fail(h, ecNA);
     return;
@@ -160,10 +178,10 @@ void TableLookup(TcxSSFunctionHandler& h) {
   }
   bool sorted = true;
   if (args.size() == 4) {
-    const TArgValue& v = args[3].Value;
-    sorted = args[3].IsReference || (v.IsNumber ? v.Number != 0 : v.BooleanValue);
+    const TArgValue v = SingleValue(h, args[3]);
+    sorted = !IsSingleValue(args[3]) || (v.IsNumber ? v.Number != 0 : v.BooleanValue);
   }
-  std::optional<double> n = IndexOf(args[2]);
+  std::optional<double> n = IndexOf(h, args[2]);
   const TArgument& table = args[1];
   std::int64_t depth = Vertical ? Width(table) : Height(table);
   if (!n || *n < 1) {
@@ -179,7 +197,7 @@ void TableLookup(TcxSSFunctionHandler& h) {
     key.Area.Right = key.Area.Left;
   else
     key.Area.Bottom = key.Area.Top;
-  std::int64_t at = Locate(args[0].Value, LineValues(h, key), sorted ? 1 : 0);
+  std::int64_t at = Locate(SingleValue(h, args[0]), LineValues(h, key), sorted ? 1 : 0);
   if (at < 0) {
     Fail(h, ecNA);
     return;
@@ -212,7 +230,7 @@ void Lookup(TcxSSFunctionHandler& h) {
     key.Area.Right = key.Area.Left;
     if (args.size() == 2) answer.Area.Left = answer.Area.Right;
   }
-  std::int64_t at = Locate(args[0].Value, LineValues(h, key), 1);
+  std::int64_t at = Locate(SingleValue(h, args[0]), LineValues(h, key), 1);
   std::vector<TArgValue> results = LineValues(h, answer);
   if (at < 0 || at >= static_cast<std::int64_t>(results.size())) {
     Fail(h, ecNA);
@@ -227,7 +245,7 @@ void Choose(TcxSSFunctionHandler& h) {
     Fail(h, ecValue);
     return;
   }
-  std::optional<double> index = IndexOf(args[0]);
+  std::optional<double> index = IndexOf(h, args[0]);
   if (!index || *index < 1 || *index >= static_cast<double>(args.size())) {
     Fail(h, ecValue);
     return;

@@ -66,6 +66,15 @@ struct TArgument {
 // The value of a cell (a formula cell by its result).
 TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32_t col,
                     std::int32_t row);
+// Whether an argument stands for one value: a value, or a reference to one
+// cell.
+inline bool IsSingleValue(const TArgument& a) {
+  return !a.IsReference || (a.Area.Left == a.Area.Right && a.Area.Top == a.Area.Bottom);
+}
+// The value of an argument that stands for one value (of a reference, its
+// top left cell). References are read only here, when a function asks, so
+// that ROW(B5) in B5 reads nothing.
+TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg);
 // The value at a column and row of a reference argument's area (or of an
 // array constant's).
 TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
