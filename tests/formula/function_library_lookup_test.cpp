@@ -331,5 +331,38 @@ TEST_F(MoreFunctions, Indirect) {
   for (const TFunctionCase& c : cases) Check(c);
 }
 
+// Arguments that stand for one value may be one-cell references; sorted
+// lookups search as Excel does, so unsorted data gives Excel's answers; a
+// formula that refers to its own cell without reading it is no cycle.
+TEST_F(MoreFunctions, OneCellReferencesUnsortedLookupsAndOwnCell) {
+  const char16_t* unsorted[][2] = {{u"1", u"2"}, {u"5", u"6"}, {u"1", u"-1"}};  // N1:O3
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 2; ++col) Book.SetText(0, 13 + col, row, unsorted[row][col]);
+  Book.SetText(0, 15, 0, u"2");    // P1
+  Book.SetText(0, 15, 1, u"3");    // P2
+  Book.SetText(0, 15, 3, u"0.1");  // P4
+  Book.SetText(0, 15, 4, u"9");    // P5
+  const TFunctionCase cases[] = {
+      {u"=VLOOKUP(5,N1:O3,2)", u"6"},
+      {u"=MATCH(5,N1:N3)", u"2"},
+      {u"=MATCH(2,{1,2,2,2,3})", u"4"},  // the last of a run of equal values
+      {u"=MATCH(2.5,J1:J4)", u"2"},
+      {u"=INDEX(J1:L4,P1,P2)", u"20"},
+      {u"=MATCH(P1,J1:J4,0)", u"2"},
+      {u"=VLOOKUP(P2,J1:L4,P1,P3)", u"three"},  // an empty cell as the sorted flag: exact
+      {u"=ROUND(NPV(P4,100,200),6)", u"256.198347"},
+      {u"=SUBTOTAL(P5,J1:J4)", u"10"},
+      {u"=RANK(P1,J1:J4)", u"3"},
+      {u"=ROW(H20)", u"20"},
+      {u"=ROWS(H1:H30)+COLUMNS(A20:H20)", u"38"},
+      {u"=DAYS360(\"2023-01-01\",\"2024-01-01\")", u"360"},
+      {u"=\"2024-02-29\"+0", u"45351"},
+      {u"=\"2023-02-29\"+0", u"#VALUE!", ecValue},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+  EXPECT_FALSE(Cache.Cycled());
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace tabulora::testing
