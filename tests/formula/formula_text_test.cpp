@@ -323,6 +323,24 @@ TEST_F(FormulaText, FollowsTheLocaleSeparators) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
+// Where the list separator is ";", array columns are apart by "\\" (rows
+// stay apart by ";").
+TEST_F(FormulaText, ArrayConstantsFollowTheLocaleSeparators) {
+  Book.Settings.DecimalSeparator = u',';
+  Book.Settings.ListSeparator = u';';
+  TcxSSFuncRec rec = Parse(u"=SUM({1,5\\2;3\\-4};1)");
+  ASSERT_FALSE(rec.FuncTree.Empty());
+  EXPECT_EQ(Text(rec), u"=SUM({1,5\\2;3\\-4};1)");
+  TcxArrayConstant array;
+  ASSERT_TRUE(ReadArrayToken(rec.FuncTree.Tokens.data(),
+                             TokenSize(rec.FuncTree.Tokens.data(), rec.FuncTree.Tokens.size()), array));
+  EXPECT_EQ(array.Cols, 2);
+  EXPECT_EQ(array.Rows, 2);
+  EXPECT_EQ(array.At(0, 0).Number, 1.5);
+  EXPECT_EQ(array.At(1, 1).Number, -4);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_F(FormulaText, ParsesAFunctionTheEngineCannotEvaluate) {
   TcxSSFuncRec rec = Parse(u"=NPV(0.1,A1:A4)");
   ASSERT_FALSE(rec.FuncTree.Empty());
