@@ -6,6 +6,7 @@
 
 #include "formula/formulas_cache.h"
 #include "formula/function_handler.h"
+#include "formula/function_library_support.h"
 #include "formula/function_table.h"
 #include "formula/general_number.h"
 #include "platform/exceptions.h"
@@ -22,24 +23,6 @@ namespace {
 bool IsReferenceCode(std::uint8_t code) {
   return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
          code == tcAreaRef3D;
-}
-
-// The ISO form of a date (2023-01-31), which is read in every locale.
-bool TryIsoDate(std::u16string_view text, double& value) {
-  int parts[3] = {0, 0, 0};
-  std::size_t pos = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t start = pos;
-    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && pos - start < 4)
-      parts[i] = parts[i] * 10 + (text[pos++] - u'0');
-    const std::size_t digits = pos - start;
-    if (i == 0 ? digits != 4 : (digits < 1 || digits > 2)) return false;
-    if (i < 2 && (pos >= text.size() || text[pos++] != u'-')) return false;
-  }
-  TDateTime date = 0;
-  if (pos != text.size() || !TryEncodeDate(parts[0], parts[1], parts[2], date)) return false;
-  value = date;
-  return true;
 }
 
 // Whether an item holds one token: a union of references holds several.
@@ -245,7 +228,7 @@ double TcxSSFunctionHandler::GetFloatParameter() {
       if (TextToNumber(text, value)) return value;
       TDateTime date = 0;
       if (TryTextToDateTime(text, date, FCache.Owner().FormatSettings())) return date;
-      if (TryIsoDate(TrimText(text), value)) return value;
+      if (funclib::TryIsoDate(TrimText(text), value)) return value;
       SetError(ecValue);
       return 0;
     }

@@ -502,6 +502,43 @@ bool ParseReferenceText(TcxSSFunctionHandler& h, std::u16string_view text, bool 
   return true;
 }
 
+// OFFSET(reference, rows, columns[, height[, width]]): the area moved by
+// rows and columns, of the reference's size or the one given; #REF! when it
+// leaves the sheet.
+void Offset(TcxSSFunctionHandler& h) {
+  std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
+  if (Failed(h)) return;
+  if (args.size() < 3 || args.size() > 5 || !args[0].IsReference || args[0].Array) {
+    Fail(h, ecValue);
+    return;
+  }
+  const TArgument& base = args[0];
+  std::optional<double> rows = IndexOf(h, args[1]), cols = IndexOf(h, args[2]);
+  std::optional<double> height = args.size() >= 4 ? IndexOf(h, args[3]) : std::optional<double>(Height(base));
+  std::optional<double> width = args.size() >= 5 ? IndexOf(h, args[4]) : std::optional<double>(Width(base));
+  if (!rows || !cols || !height || !width) {
+    Fail(h, ecValue);
+    return;
+  }
+  const double top = base.Area.Top + *rows, left = base.Area.Left + *cols;
+  const double bottom = top + *height - 1, right = left + *width - 1;
+  if (*height < 1 || *width < 1 || top < 0 || left < 0 || bottom > kIndirectLastRow ||
+      right > kIndirectLastColumn) {
+    Fail(h, ecRefErr);
+    return;
+  }
+  h.SetReferenceResult(base.Page, TRange{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                                         static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
+}
+
+// ISREF(value): whether the argument is a reference.
+void IsRef(TcxSSFunctionHandler& h) {
+  std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
+  const bool reference = args.size() == 1 && args[0].IsReference && !args[0].Array && !h.Error();
+  h.SetErrorCode(ecNone);
+  h.SetBooleanResult(reference);
+}
+
 // INDIRECT(text[, a1]): the reference the text names; #REF! when it names none.
 void Indirect(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
@@ -545,6 +582,8 @@ void AddLookupFunctions(std::vector<TFunctionBody>& bodies) {
                                   {228, SumProduct},
                                   {219, Address},
                                   {148, Indirect},
+                                  {78, Offset},
+                                  {105, IsRef},
                               });
 }
 

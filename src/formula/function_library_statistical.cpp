@@ -199,6 +199,8 @@ void AddStatisticalFunctions(std::vector<TFunctionBody>& bodies) {
                                   {183, ProductFunction},
                                   {12, Spread<true, true>},
                                   {46, Spread<true, false>},
+                                  {193, Spread<false, true>},
+                                  {194, Spread<false, false>},
                                   {227, MedianFunction},
                                   {325, Kth<true>},
                                   {326, Kth<false>},

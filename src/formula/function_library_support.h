@@ -38,6 +38,10 @@ void SetNumber(TcxSSFunctionHandler& handler, double value);
 // Pops and drops the arguments a function does not use.
 void DropParams(TcxSSFunctionHandler& handler, int count);
 
+// The serial number of a date in the ISO form (2023-01-31), which is read
+// in every locale.
+bool TryIsoDate(std::u16string_view text, double& value);
+
 // True when value lies within the signed 32-bit range.
 bool FitsInt32(double value);
 

@@ -364,5 +364,30 @@ TEST_F(MoreFunctions, OneCellReferencesUnsortedLookupsAndOwnCell) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
+// OFFSET gives a reference that functions take like any other; ISREF tells
+// references from values; DATEVALUE and TIMEVALUE read date texts; STDEVP
+// and VARP over the whole population.
+TEST_F(MoreFunctions, OffsetIsRefDateTextsAndPopulationSpread) {
+  const TFunctionCase cases[] = {
+      {u"=OFFSET(J1,2,1)", u"three"},
+      {u"=SUM(OFFSET(J1,1,0,2,1))", u"5"},
+      {u"=SUM(OFFSET(J1:J2,2,2))", u"70"},
+      {u"=ROWS(OFFSET(J1,0,0,3,2))+COLUMNS(OFFSET(J1,0,0,3,2))", u"5"},
+      {u"=OFFSET(J1,-1,0)", u"#REF!", ecRefErr},
+      {u"=OFFSET(J1,0,0,0,1)", u"#REF!", ecRefErr},
+      {u"=OFFSET(5,1,1)", u"#VALUE!", ecValue},
+      {u"=ISREF(J1)", u"TRUE"},
+      {u"=ISREF(OFFSET(J1,1,1))", u"TRUE"},
+      {u"=ISREF(5)", u"FALSE"},
+      {u"=ISREF(\"J1\")", u"FALSE"},
+      {u"=DATEVALUE(\"2013-03-01\")", u"41334"},
+      {u"=TIMEVALUE(\"2013-03-01\")", u"0"},
+      {u"=DATEVALUE(\"not a date\")", u"#VALUE!", ecValue},
+      {u"=STDEVP(2,4,4,4,5,5,7,9)", u"2"},
+      {u"=VARP(J1:J4)", u"1.25"},
+  };
+  for (const TFunctionCase& c : cases) Check(c);
+}
+
 } // namespace
 } // namespace tabulora::testing
