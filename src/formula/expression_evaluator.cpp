@@ -6,12 +6,15 @@
 
 #include "formula/formulas_cache.h"
 #include "formula/function_handler.h"
+#include "formula/function_library_support.h"
 #include "formula/function_table.h"
 #include "formula/general_number.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
+#include "platform/date_time.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
+#include "styles/text_conversion.h"
 
 namespace tabulora {
 
@@ -20,6 +23,29 @@ namespace {
 bool IsReferenceCode(std::uint8_t code) {
   return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
          code == tcAreaRef3D;
+}
+
+// Whether an item holds one token: a union of references holds several.
+bool IsSingleToken(const TcxStackItem& item) {
+  return TokenSize(item.Tokens.data(), item.Tokens.size()) == item.Tokens.size();
+}
+
+// Whether every token of an item is a reference (a reference or a union).
+bool IsReferenceItem(const TcxStackItem& item) {
+  const std::vector<std::uint8_t>& t = item.Tokens;
+  for (std::size_t pos = 0; pos < t.size();) {
+    const std::size_t size = TokenSize(t.data() + pos, t.size() - pos);
+    if (size == 0 || !IsReferenceCode(t[pos])) return false;
+    pos += size;
+  }
+  return !t.empty();
+}
+
+// The first value of an array constant, which stands for the whole array
+// where one value is asked for.
+const TcxArrayValue* FirstArrayValue(const TcxStackItem& item, TcxArrayConstant& array) {
+  if (!ReadArrayToken(item.Tokens.data(), item.Tokens.size(), array)) return nullptr;
+  return &array.Values.front();
 }
 
 } // namespace
@@ -82,6 +108,10 @@ bool TcxSSFunctionHandler::PopItem(TcxStackItem& item) {
 }
 
 bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& target) {
+  if (!IsSingleToken(item)) {
+    SetError(ecValue);  // a union is no single cell
+    return false;
+  }
   const std::uint8_t* p = item.Tokens.data();
   std::int64_t col = 0, row = 0;
   switch (p[0]) {
@@ -121,6 +151,10 @@ bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& ta
 }
 
 bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& target) {
+  if (!IsSingleToken(item)) {
+    SetError(ecValue);  // a union is no single area
+    return false;
+  }
   const std::uint8_t* p = item.Tokens.data();
   std::int64_t top = 0, bottom = 0, left = 0, right = 0;
   switch (p[0]) {
@@ -188,10 +222,34 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     case tcNumber: return ReadTokenDouble(p + 1);
     case tcBoolean: return p[1] ? 1 : 0;
     case tcString:
-    case tcLongString:
-      if (TextToNumber(ReadStringToken(p), value)) return value;
+    case tcLongString: {
+      // A number, or a date and/or time in the locale's formats or as ISO.
+      const std::u16string text = ReadStringToken(p);
+      if (TextToNumber(text, value)) return value;
+      TDateTime date = 0;
+      if (TryTextToDateTime(text, date, FCache.Owner().FormatSettings())) return date;
+      if (funclib::TryIsoDate(TrimText(text), value)) return value;
       SetError(ecValue);
       return 0;
+    }
+    case tcError:
+      SetError(BiffToErrorCode(p[1]));
+      return 0;
+    case tcArray: {
+      TcxArrayConstant array;
+      const TcxArrayValue* first = FirstArrayValue(item, array);
+      if (!first) break;
+      switch (first->Kind) {
+        case TcxArrayValueKind::Number: return first->Number;
+        case TcxArrayValueKind::Boolean: return first->Boolean ? 1 : 0;
+        case TcxArrayValueKind::Empty: return 0;
+        case TcxArrayValueKind::Error: SetError(first->Error); return 0;
+        case TcxArrayValueKind::String:
+          if (TextToNumber(first->Text, value)) return value;
+          break;
+      }
+      break;
+    }
     case tcCellRef:
     case tcCellRef3D:
     case tcName: {
@@ -204,9 +262,10 @@ double TcxSSFunctionHandler::GetFloatParameter() {
       return value;
     }
     default:
-      SetError(ecValue);
-      return 0;
+      break;
   }
+  SetError(ecValue);
+  return 0;
 }
 
 std::u16string TcxSSFunctionHandler::GetStringParameter() {
@@ -225,6 +284,25 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
     case tcLongString: return ReadStringToken(p);
     case tcBoolean: return ResString(p[1] ? TResString::sTrue : TResString::sFalse);
     case tcNumber: return NumberText(ReadTokenDouble(p + 1));
+    case tcError: {
+      const TcxSSErrorCode code = BiffToErrorCode(p[1]);
+      SetError(code == ecNone ? ecValue : code);
+      return ErrorCodeToStr(FErrorCode);
+    }
+    case tcArray: {
+      TcxArrayConstant array;
+      const TcxArrayValue* first = FirstArrayValue(item, array);
+      if (!first) break;
+      switch (first->Kind) {
+        case TcxArrayValueKind::Number: return NumberText(first->Number);
+        case TcxArrayValueKind::Boolean:
+          return ResString(first->Boolean ? TResString::sTrue : TResString::sFalse);
+        case TcxArrayValueKind::Empty: return {};
+        case TcxArrayValueKind::String: return first->Text;
+        case TcxArrayValueKind::Error: SetError(first->Error); return ErrorCodeToStr(first->Error);
+      }
+      break;
+    }
     case tcCellRef:
     case tcCellRef3D:
     case tcName: {
@@ -235,9 +313,10 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
       return text;
     }
     default:
-      SetError(ecValue);
-      return {};
+      break;
   }
+  SetError(ecValue);
+  return {};
 }
 
 bool TcxSSFunctionHandler::GetBooleanParameter() {
@@ -250,6 +329,23 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
       return SameTextIgnoreCase(ReadStringToken(p), ResString(TResString::sTrue));
     case tcBoolean: return p[1] != 0;
     case tcNumber: return ReadTokenDouble(p + 1) != 0;
+    case tcError: {
+      const TcxSSErrorCode code = BiffToErrorCode(p[1]);
+      SetError(code == ecNone ? ecValue : code);
+      return false;
+    }
+    case tcArray: {
+      TcxArrayConstant array;
+      const TcxArrayValue* first = FirstArrayValue(item, array);
+      if (!first) break;
+      if (first->Kind == TcxArrayValueKind::Error) {
+        SetError(first->Error);
+        return false;
+      }
+      if (first->Kind == TcxArrayValueKind::String)
+        return SameTextIgnoreCase(first->Text, ResString(TResString::sTrue));
+      return first->Kind == TcxArrayValueKind::Boolean ? first->Boolean : first->Number != 0;
+    }
     case tcCellRef:
     case tcCellRef3D:
     case tcName: {
@@ -258,9 +354,10 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
       return FCache.ReadCellBoolean(*this, cell.Page, cell.Row, cell.Col);
     }
     default:
-      SetError(ecValue);
-      return false;
+      break;
   }
+  SetError(ecValue);
+  return false;
 }
 
 void TcxSSFunctionHandler::DuplicateParams() {
@@ -290,6 +387,54 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
   page = target.Page;
   area = target.Area;
   return true;
+}
+
+bool TcxSSFunctionHandler::PopArray(TcxArrayConstant& array) {
+  if (TopItemType() != tcArray) return false;
+  TcxStackItem item;
+  if (!PopItem(item)) return false;
+  if (!ReadArrayToken(item.Tokens.data(), item.Tokens.size(), array)) {
+    SetError(ecValue);
+    return false;
+  }
+  return true;
+}
+
+void TcxSSFunctionHandler::SetReferenceResult(std::int32_t page, const TRange& area) {
+  TcxStackItem item;
+  const bool cell = area.Left == area.Right && area.Top == area.Bottom;
+  item.Tokens.push_back(cell ? tcCellRef3D : tcAreaRef3D);
+  AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(page));
+  if (cell) {
+    item.Tokens.insert(item.Tokens.end(), {1, 1});
+    AppendTokenI32(item.Tokens, area.Top);
+    AppendTokenI32(item.Tokens, area.Left);
+  } else {
+    item.Tokens.insert(item.Tokens.end(), {1, 1, 1, 1});
+    AppendTokenI32(item.Tokens, area.Top);
+    AppendTokenI32(item.Tokens, area.Bottom);
+    AppendTokenI32(item.Tokens, area.Left);
+    AppendTokenI32(item.Tokens, area.Right);
+  }
+  FStack.push_back(std::move(item));
+  FFuncHasResult = true;
+  FResultType = rtValue;
+}
+
+void TcxSSFunctionHandler::SetArrayResult(const TcxArrayConstant& array) {
+  TcxStackItem item;
+  if (!AppendArrayToken(item.Tokens, array)) AppendErrorToken(item.Tokens, ecValue);
+  FStack.push_back(std::move(item));
+  FFuncHasResult = true;
+  FResultType = rtValue;
+}
+
+// An error value on the stack: whatever takes it up meets the error again.
+void TcxSSFunctionHandler::PushError(TcxSSErrorCode code) {
+  SetError(code);
+  TcxStackItem item;
+  AppendErrorToken(item.Tokens, code);
+  FStack.push_back(std::move(item));
 }
 
 void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType) {
@@ -331,6 +476,42 @@ void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValu
         deliver(value, valueType == vtString ? NumberText(value) : std::u16string());
         break;
       }
+      case tcError: {
+        const TcxSSErrorCode code = BiffToErrorCode(p[1]);
+        SetError(code == ecNone ? ecValue : code);
+        break;
+      }
+      case tcArray: {
+        // The values of an array constant count like the cells of a
+        // reference: as numbers only its numbers; as texts every value.
+        TcxArrayConstant array;
+        if (!ReadArrayToken(p, item.Tokens.size(), array)) {
+          SetError(ecValue);
+          break;
+        }
+        for (const TcxArrayValue& value : array.Values) {
+          switch (value.Kind) {
+            case TcxArrayValueKind::Number:
+              deliver(value.Number, valueType == vtString ? NumberText(value.Number) : std::u16string());
+              break;
+            case TcxArrayValueKind::Error:
+              if (valueType == vtString) deliver(0, ErrorCodeToStr(value.Error));
+              else SetError(value.Error);
+              break;
+            case TcxArrayValueKind::String:
+              if (valueType == vtString) deliver(0, value.Text);
+              break;
+            case TcxArrayValueKind::Boolean:
+              if (valueType == vtString)
+                deliver(0, ResString(value.Boolean ? TResString::sTrue : TResString::sFalse));
+              break;
+            case TcxArrayValueKind::Empty:
+              if (valueType == vtString) deliver(0, std::u16string());
+              break;
+          }
+        }
+        break;
+      }
       default:
         Report(ResString(TResString::sUnknownToken));
         break;
@@ -340,6 +521,20 @@ void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValu
 
 void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
                                            TcxValueType valueType) {
+  if (!IsSingleToken(item)) {
+    // A union: the values of each of its references in turn.
+    const std::vector<std::uint8_t>& t = item.Tokens;
+    for (std::size_t pos = 0; pos < t.size();) {
+      const std::size_t size = TokenSize(t.data() + pos, t.size() - pos);
+      if (size == 0) return SetError(ecValue);
+      EnumRangeValues(TcxStackItem{std::vector<std::uint8_t>(t.begin() + static_cast<std::ptrdiff_t>(pos),
+                                                             t.begin() + static_cast<std::ptrdiff_t>(pos + size))},
+                      proc, valueType);
+      if (FErrorCode == ecRefErr) return;
+      pos += size;
+    }
+    return;
+  }
   TRangeTarget range;
   if (!ResolveRange(item, range)) return;
   for (std::int64_t row = range.Area.Top; row <= range.Area.Bottom; ++row) {
@@ -428,10 +623,48 @@ void TcxSSFunctionHandler::ApplyOperator(std::uint8_t code) {
       SetBooleanResult(result);
       return;
     }
+    case tcIntersect: case tcListSeparator: case tcRange:
+      ApplyReferenceOperator(code);
+      return;
     default:
       Report(ResString(TResString::sUnknownToken));
       return;
   }
+}
+
+// The operators on references: the union keeps both references in one
+// item; the range spans both areas, the intersection is their common part
+// (#NULL! when there is none); both need areas on one sheet.
+void TcxSSFunctionHandler::ApplyReferenceOperator(std::uint8_t code) {
+  TcxStackItem right, left;
+  const bool popped = PopItem(right) && PopItem(left);
+  if (!popped || !IsReferenceItem(left) || !IsReferenceItem(right)) {
+    PushError(popped ? ecValue : FErrorCode);
+    return;
+  }
+  if (code == tcListSeparator) {
+    left.Tokens.insert(left.Tokens.end(), right.Tokens.begin(), right.Tokens.end());
+    FStack.push_back(std::move(left));
+    return;
+  }
+  TRangeTarget a, b;
+  if (!ResolveRange(left, a) || !ResolveRange(right, b) || a.Page != b.Page) {
+    PushError(FErrorCode == ecNone ? ecValue : FErrorCode);
+    return;
+  }
+  TRange area;
+  if (code == tcRange) {
+    area = TRange{std::min(a.Area.Left, b.Area.Left), std::min(a.Area.Top, b.Area.Top),
+                  std::max(a.Area.Right, b.Area.Right), std::max(a.Area.Bottom, b.Area.Bottom)};
+  } else {
+    area = TRange{std::max(a.Area.Left, b.Area.Left), std::max(a.Area.Top, b.Area.Top),
+                  std::min(a.Area.Right, b.Area.Right), std::min(a.Area.Bottom, b.Area.Bottom)};
+    if (area.Left > area.Right || area.Top > area.Bottom) {
+      PushError(ecNull);
+      return;
+    }
+  }
+  SetReferenceResult(a.Page, area);
 }
 
 void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {

@@ -16,7 +16,8 @@ constexpr int kMaxNesting = 256;
 
 bool IsOperandCode(std::uint8_t code) {
   switch (code) {
-    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
+    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName: case tcError:
+    case tcArray:
     case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
       return true;
     default:
@@ -32,6 +33,8 @@ int Priority(std::uint8_t code) {
     case tcMul: case tcDiv: return 4;
     case tcPower: return 5;
     case tcUnaryPlus: case tcUnaryMinus: return 6;
+    // The reference operators bind tightest of all, as in Excel.
+    case tcIntersect: case tcRange: return 7;
     case tcParentheses: return 0;
     case tcFunction: return 1;
     default: break;
@@ -69,6 +72,9 @@ bool IsCompleteExpression(const TcxStackItem& tokens) {
       isName.resize(isName.size() - count);
       isName.push_back(false);
     } else if (IsOperandCode(code)) {
+      TcxArrayConstant array;
+      if (code == tcArray && !ReadArrayToken(bytes.data() + pos, size, array)) return false;
+      if (code == tcError && BiffToErrorCode(bytes[pos + 1]) == ecNone) return false;
       isName.push_back(code == tcFunctionName);
     } else {
       return false;
@@ -88,7 +94,7 @@ bool TcxSpreadSheetExpressionParser::CompareStackPriority(const std::vector<TOpe
 TcxStackItem TcxSpreadSheetExpressionParser::DoParse(std::u16string_view& expression,
                                                      std::uint8_t& paramsCount) {
   TcxStackItem result;
-  Parse(expression, paramsCount, result.Tokens, 0);
+  Parse(expression, paramsCount, result.Tokens, 0, false);
   if (result.Tokens.size() > kMaxTokenBytes) {
     FHandler.SetErrorCode(ecValue);
     result.Clear();
@@ -98,7 +104,8 @@ TcxStackItem TcxSpreadSheetExpressionParser::DoParse(std::u16string_view& expres
 
 void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
                                            std::uint8_t& paramsCount,
-                                           std::vector<std::uint8_t>& output, int depth) {
+                                           std::vector<std::uint8_t>& output, int depth,
+                                           bool unionList) {
   paramsCount = 1;
   if (depth > kMaxNesting) {
     FHandler.SetErrorCode(ecValue);
@@ -107,6 +114,12 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
   std::vector<TOperator> operators;
   std::uint8_t previous = 0;
   int lastPriority = std::numeric_limits<int>::max();
+  bool spaceAfterOperand = false;
+  // Operands that may stand for a reference: the operands of an intersection.
+  auto mayBeReference = [](std::uint8_t code) {
+    return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
+           code == tcAreaRef3D || code == tcParentheses || code == tcFunction;
+  };
   auto flush = [&]() {
     while (!operators.empty()) {
       output.push_back(operators.back().Code);
@@ -122,13 +135,46 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
       if (FHandler.ErrorCode() == ecNone) FHandler.SetErrorCode(ecName);
       break;
     }
-    if (code == tcIntersect) continue;  // spaces separate items and nothing else
+    if (code == tcIntersect) {
+      // A space between two references is the intersection operator; any
+      // other space only separates items.
+      spaceAfterOperand = mayBeReference(previous);
+      continue;
+    }
+    const bool startsOperand =
+        (Priority(code) == -1 && code != tcPercent) || code == tcParentheses || code == tcFunction;
+    const bool afterOperand =
+        Priority(previous) == -1 || previous == tcParentheses || previous == tcFunction;
+    if (startsOperand && afterOperand && previous != 0 &&
+        !(spaceAfterOperand && mayBeReference(code))) {
+      // Two operands without an operator between them.
+      FHandler.SetErrorCode(ecName);
+      break;
+    }
+    // The range operator joins references only.
+    if ((code == tcRange && !mayBeReference(previous)) ||
+        (previous == tcRange && !mayBeReference(code))) {
+      FHandler.SetErrorCode(ecName);
+      break;
+    }
+    if (spaceAfterOperand && mayBeReference(code)) {
+      while (CompareStackPriority(operators, Priority(tcIntersect))) {
+        output.push_back(operators.back().Code);
+        operators.pop_back();
+      }
+      operators.push_back({tcIntersect, Priority(tcIntersect)});
+      lastPriority = Priority(tcIntersect);
+    }
+    spaceAfterOperand = false;
     if (code == tcListSeparator) {
       flush();
       if (paramsCount == std::numeric_limits<std::uint8_t>::max()) {
         FHandler.SetErrorCode(ecValue);
         break;
       }
+      // Inside plain parentheses the list is a union, joined left to right
+      // as the file format writes it: a b union c union.
+      if (unionList && paramsCount >= 2) output.push_back(tcListSeparator);
       ++paramsCount;
       previous = code;
       continue;
@@ -160,7 +206,8 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
         function.assign(callStart, item.end());
       }
       std::uint8_t count = 0;
-      if (!subExpression.empty()) Parse(subExpression, count, output, depth + 1);
+      if (!subExpression.empty())
+        Parse(subExpression, count, output, depth + 1, code == tcParentheses);
       if (code == tcParentheses) {
         output.push_back(tcParentheses);
       } else {
@@ -181,6 +228,7 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
     previous = code;
   }
   flush();
+  if (unionList && paramsCount >= 2) output.push_back(tcListSeparator);
 }
 
 } // namespace tabulora

@@ -36,7 +36,7 @@ private:
   };
 
   void Parse(std::u16string_view& expression, std::uint8_t& paramsCount,
-             std::vector<std::uint8_t>& output, int depth);
+             std::vector<std::uint8_t>& output, int depth, bool unionList);
   static bool CompareStackPriority(const std::vector<TOperator>& stack, int priority);
 
   TcxSSFunctionHandler& FHandler;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "platform/resource_strings.h"
@@ -24,6 +25,12 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
       if (available < 2) return 0;
       size = 2 + 2 * static_cast<std::size_t>(data[1]);
       break;
+    case tcArray:
+      if (available < kArrayHeaderSize) return 0;
+      size = ReadTokenU16(data + 1);
+      if (size < kArrayHeaderSize) return 0;
+      break;
+    case tcError: size = kErrorSize; break;
     case tcBoolean: size = kBooleanSize; break;
     case tcNumber: size = kNumberSize; break;
     case tcName: size = kNameSize; break;
@@ -118,6 +125,112 @@ std::u16string ReadFunctionNameToken(const std::uint8_t* p) {
   for (std::size_t i = 0; i < name.size(); ++i)
     name[i] = static_cast<char16_t>(ReadTokenU16(p + 2 + 2 * i));
   return name;
+}
+
+std::uint8_t ErrorCodeToBiff(TcxSSErrorCode code) {
+  switch (code) {
+    case ecNull: return 0x00;
+    case ecDivZero: return 0x07;
+    case ecValue: return 0x0F;
+    case ecRefErr: return 0x17;
+    case ecName: return 0x1D;
+    case ecNUM: return 0x24;
+    case ecNA: return 0x2A;
+    case ecNone: break;
+  }
+  return 0x0F;
+}
+
+TcxSSErrorCode BiffToErrorCode(std::uint8_t value) {
+  switch (value) {
+    case 0x00: return ecNull;
+    case 0x07: return ecDivZero;
+    case 0x0F: return ecValue;
+    case 0x17: return ecRefErr;
+    case 0x1D: return ecName;
+    case 0x24: return ecNUM;
+    case 0x2A: return ecNA;
+    default: return ecNone;
+  }
+}
+
+void AppendErrorToken(std::vector<std::uint8_t>& out, TcxSSErrorCode code) {
+  out.push_back(tcError);
+  out.push_back(ErrorCodeToBiff(code));
+}
+
+bool AppendArrayToken(std::vector<std::uint8_t>& out, const TcxArrayConstant& array) {
+  if (array.Cols == 0 || array.Rows == 0 ||
+      array.Values.size() != static_cast<std::size_t>(array.Cols) * array.Rows)
+    return false;
+  std::vector<std::uint8_t> token{tcArray, 0, 0};
+  AppendTokenU16(token, array.Cols);
+  AppendTokenU16(token, array.Rows);
+  for (const TcxArrayValue& value : array.Values) {
+    token.push_back(static_cast<std::uint8_t>(value.Kind));
+    switch (value.Kind) {
+      case TcxArrayValueKind::Empty: break;
+      case TcxArrayValueKind::Number: AppendTokenDouble(token, value.Number); break;
+      case TcxArrayValueKind::String:
+        if (value.Text.size() > 0xFFFF) return false;
+        AppendTokenU16(token, static_cast<std::uint16_t>(value.Text.size()));
+        for (char16_t c : value.Text) AppendTokenU16(token, static_cast<std::uint16_t>(c));
+        break;
+      case TcxArrayValueKind::Boolean: token.push_back(value.Boolean ? 1 : 0); break;
+      case TcxArrayValueKind::Error: token.push_back(ErrorCodeToBiff(value.Error)); break;
+    }
+    if (token.size() > kMaxTokenBytes) return false;
+  }
+  token[1] = static_cast<std::uint8_t>(token.size() & 0xFF);
+  token[2] = static_cast<std::uint8_t>(token.size() >> 8);
+  out.insert(out.end(), token.begin(), token.end());
+  return true;
+}
+
+bool ReadArrayToken(const std::uint8_t* p, std::size_t size, TcxArrayConstant& array) {
+  if (size < kArrayHeaderSize || p[0] != tcArray || ReadTokenU16(p + 1) != size) return false;
+  array.Cols = ReadTokenU16(p + 3);
+  array.Rows = ReadTokenU16(p + 5);
+  array.Values.clear();
+  const std::size_t count = static_cast<std::size_t>(array.Cols) * array.Rows;
+  // Every value takes at least its kind byte: a count beyond the bytes is damage.
+  if (count == 0 || count > size - kArrayHeaderSize) return false;
+  array.Values.resize(count);
+  std::size_t pos = kArrayHeaderSize;
+  for (TcxArrayValue& value : array.Values) {
+    if (pos >= size) return false;
+    value.Kind = static_cast<TcxArrayValueKind>(p[pos++]);
+    switch (value.Kind) {
+      case TcxArrayValueKind::Empty: break;
+      case TcxArrayValueKind::Number:
+        if (size - pos < 8) return false;
+        value.Number = ReadTokenDouble(p + pos);
+        pos += 8;
+        if (!std::isfinite(value.Number)) return false;
+        break;
+      case TcxArrayValueKind::String: {
+        if (size - pos < 2) return false;
+        const std::size_t n = ReadTokenU16(p + pos);
+        pos += 2;
+        if ((size - pos) / 2 < n) return false;
+        value.Text.resize(n);
+        for (std::size_t i = 0; i < n; ++i, pos += 2)
+          value.Text[i] = static_cast<char16_t>(ReadTokenU16(p + pos));
+        break;
+      }
+      case TcxArrayValueKind::Boolean:
+        if (pos >= size) return false;
+        value.Boolean = p[pos++] != 0;
+        break;
+      case TcxArrayValueKind::Error:
+        if (pos >= size) return false;
+        value.Error = BiffToErrorCode(p[pos++]);
+        if (value.Error == ecNone) return false;
+        break;
+      default: return false;
+    }
+  }
+  return pos == size;
 }
 
 std::u16string ReadStringToken(const std::uint8_t* p) {

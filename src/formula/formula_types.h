@@ -28,6 +28,8 @@ enum TcxTokenCode : std::uint8_t {
   tcGreater = 0x0D,
   tcNotEqual = 0x0E,
   tcIntersect = 0x0F,
+  // Between two references inside parentheses, the union of both
+  // ((A1:B2,C3)); the parser stores it nowhere else.
   tcListSeparator = 0x10,
   tcRange = 0x11,
   tcUnaryPlus = 0x12,
@@ -35,8 +37,19 @@ enum TcxTokenCode : std::uint8_t {
   tcPercent = 0x14,
   tcParentheses = 0x15,
   tcString = 0x17,
+  // An error constant (#N/A!, #DIV/0! ...). Layout: code, the BIFF8 error
+  // value (0x00 #NULL!, 0x07 #DIV/0!, 0x0F #VALUE!, 0x17 #REF!, 0x1D #NAME!,
+  // 0x24 #NUM!, 0x2A #N/A!).
+  tcError = 0x1C,
   tcBoolean = 0x1D,
   tcNumber = 0x1F,
+  // An array constant ({1,2;3,4}). Layout: code; [1..2] size of the whole
+  // token in bytes; [3..4] column count; [5..6] row count (both at least 1);
+  // then the values row by row, each a kind byte and its data:
+  // 0x00 empty (no data), 0x01 number (double), 0x02 string (unsigned 16-bit
+  // character count, then the UTF-16 code units), 0x04 boolean (byte 0 or 1),
+  // 0x10 error (the BIFF8 error value).
+  tcArray = 0x20,
   tcName = 0x23,
   tcCellRef = 0x24,
   tcAreaRef = 0x25,
@@ -59,6 +72,8 @@ inline constexpr std::size_t kNumberSize = 9;
 inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
 inline constexpr std::size_t kFunctionSize = 4;
+inline constexpr std::size_t kErrorSize = 2;
+inline constexpr std::size_t kArrayHeaderSize = 7;
 // The function index of a call by name: its first operand is a tcFunctionName.
 inline constexpr std::uint16_t kNamedFunctionToken = 255;
 inline constexpr std::size_t kMaxFunctionNameLength = 255;
@@ -154,6 +169,42 @@ void AppendStringToken(std::vector<std::uint8_t>& out, std::u16string_view text)
 void AppendFunctionNameToken(std::vector<std::uint8_t>& out, std::u16string_view name);
 // The name of a complete tcFunctionName token at p.
 std::u16string ReadFunctionNameToken(const std::uint8_t* p);
+
+// The BIFF8 error value of an error code and back; ecNone for a value that
+// names no error.
+std::uint8_t ErrorCodeToBiff(TcxSSErrorCode code);
+TcxSSErrorCode BiffToErrorCode(std::uint8_t value);
+void AppendErrorToken(std::vector<std::uint8_t>& out, TcxSSErrorCode code);
+
+// The values of an array constant, row by row.
+enum class TcxArrayValueKind : std::uint8_t {
+  Empty = 0x00,
+  Number = 0x01,
+  String = 0x02,
+  Boolean = 0x04,
+  Error = 0x10,
+};
+struct TcxArrayValue {
+  TcxArrayValueKind Kind = TcxArrayValueKind::Empty;
+  double Number = 0;
+  bool Boolean = false;
+  TcxSSErrorCode Error = ecNone;
+  std::u16string Text;
+  bool operator==(const TcxArrayValue&) const = default;
+};
+struct TcxArrayConstant {
+  std::uint16_t Cols = 0;
+  std::uint16_t Rows = 0;
+  std::vector<TcxArrayValue> Values;  // Rows * Cols, row by row
+  const TcxArrayValue& At(std::size_t row, std::size_t col) const { return Values[row * Cols + col]; }
+};
+// Appends a tcArray token; false (nothing appended) when the constant is
+// empty, its values do not fill the rectangle, or the token would exceed
+// kMaxTokenBytes.
+bool AppendArrayToken(std::vector<std::uint8_t>& out, const TcxArrayConstant& array);
+// Reads the tcArray token at p of the given size (TokenSize); false when its
+// contents are damaged.
+bool ReadArrayToken(const std::uint8_t* p, std::size_t size, TcxArrayConstant& array);
 
 // The value of a string token at p (tcString or tcLongString), which must be
 // complete (TokenSize non-zero).

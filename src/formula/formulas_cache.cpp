@@ -335,10 +335,11 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
     if (frame.Next < frame.Pending.size()) {
       PcxSSFuncRec next = frame.Pending[frame.Next++];
       auto it = state.find(next);
-      if (it != state.end()) {
-        if (it->second) FCycled = true;
-        continue;
-      }
+      // A formula met again is left to the evaluation itself: the walk
+      // follows every reference, also those whose values are never read
+      // (ROWS(A1:D9) inside A1:D9, ROW(B5) in B5), which are no cycle; a true
+      // cycle shows when the evaluation reads a formula still being evaluated.
+      if (it != state.end()) continue;
       if (!next->CalcResult.Empty() || next->IsBadFunction || next->IsBusy > 0) continue;
       state[next] = true;
       TFrame child{next, {}, 0};

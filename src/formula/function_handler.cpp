@@ -82,7 +82,63 @@ std::u16string ToText(std::int64_t value) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+std::u16string QuotedText(std::u16string_view value) {
+  std::u16string text = u"\"";
+  for (char16_t c : value) {
+    text += c;
+    if (c == u'"') text += u'"';
+  }
+  return text + u'"';
+}
+
+// Excel's own spellings of the error values that the engine writes with a
+// final "!" ("#N/A", "#NAME?"); both are read.
+constexpr std::u16string_view kExcelErrorTexts[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                                   u"#NAME?", u"#NUM!",   u"#N/A"};
+
+// The error value spelt at the front of text (the longest spelling that
+// matches, ignoring case); its length in length.
+TcxSSErrorCode ErrorAtFront(std::u16string_view text, std::size_t& length) {
+  TcxSSErrorCode found = ecNone;
+  length = 0;
+  for (int code = ecNull; code <= ecNA; ++code) {
+    const std::u16string own = ErrorCodeToStr(static_cast<TcxSSErrorCode>(code));
+    for (std::u16string_view spelling : {std::u16string_view(own), kExcelErrorTexts[code - 1]}) {
+      if (spelling.size() > length && spelling.size() <= text.size() &&
+          SameTextIgnoreCase(text.substr(0, spelling.size()), spelling)) {
+        found = static_cast<TcxSSErrorCode>(code);
+        length = spelling.size();
+      }
+    }
+  }
+  return found;
+}
+
 } // namespace
+
+std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSeparator,
+                                 char16_t decimalSeparator) {
+  std::u16string text = u"{";
+  for (std::size_t r = 0; r < array.Rows; ++r) {
+    if (r > 0) text += kArrayRowSeparator;
+    for (std::size_t c = 0; c < array.Cols; ++c) {
+      if (c > 0) text += ArrayColumnSeparator(listSeparator);
+      const TcxArrayValue& value = array.At(r, c);
+      switch (value.Kind) {
+        case TcxArrayValueKind::Empty: break;
+        case TcxArrayValueKind::Number:
+          text += FloatToGeneralText(value.Number, decimalSeparator);
+          break;
+        case TcxArrayValueKind::String: text += QuotedText(value.Text); break;
+        case TcxArrayValueKind::Boolean:
+          text += ResString(value.Boolean ? TResString::sTrue : TResString::sFalse);
+          break;
+        case TcxArrayValueKind::Error: text += ErrorCodeToStr(value.Error); break;
+      }
+    }
+  }
+  return text + u'}';
+}
 
 char16_t FormulaListSeparator(const TFormatSettings& settings) {
   if (settings.ListSeparator == u',' && settings.DecimalSeparator == u',') return u';';
@@ -177,6 +233,14 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   FItem.clear();
   subExpression = {};
   if (text.empty()) return 0;
+  if (text[0] == u'#') return LexErrorConstant(text);
+  // The range operator between two operands that are no cell texts
+  // (name:name); "A1:B2" is read as one reference item.
+  if (text[0] == u':') {
+    text.remove_prefix(1);
+    return tcRange;
+  }
+  if (text[0] == u'{') return LexArrayConstant(text);
 
   // A defined name (the longest one) or a sheet prefix at the front.
   std::size_t nameLength = 0;
@@ -282,6 +346,112 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   std::uint8_t code = ClassifyItem(item);
   text.remove_prefix(itemLength);
   return code;
+}
+
+std::uint8_t TcxSSFunctionHandler::LexErrorConstant(std::u16string_view& text) {
+  std::size_t length = 0;
+  const TcxSSErrorCode code = ErrorAtFront(text, length);
+  // The spelling must end the item: #N/A!x is no error constant.
+  if (code == ecNone || (length < text.size() && !IsDelimiter(text[length]) &&
+                         text[length] != u'}')) {
+    FErrorCode = ecName;
+    Report(FormatResString(TResString::sUnknownStringExpression, {std::u16string(text)}));
+    return 0;
+  }
+  AppendErrorToken(FItem, code);
+  text.remove_prefix(length);
+  return tcError;
+}
+
+// An array constant: numbers (with an optional sign), strings, booleans,
+// error values and empty places, columns and rows apart by their
+// separators; every row as long as the first.
+std::uint8_t TcxSSFunctionHandler::LexArrayConstant(std::u16string_view& text) {
+  const char16_t columnSeparator = ArrayColumnSeparator(FListSeparator);
+  TcxArrayConstant array;
+  std::vector<TcxArrayValue> row;
+  std::size_t firstRowLength = 0;
+  std::size_t pos = 1;
+  auto skipSpaces = [&]() {
+    while (pos < text.size() && text[pos] == u' ') ++pos;
+  };
+  auto fail = [&]() -> std::uint8_t {
+    FErrorCode = ecName;
+    Report(FormatResString(TResString::sUnknownStringExpression, {std::u16string(text)}));
+    return 0;
+  };
+  for (;;) {
+    skipSpaces();
+    if (pos >= text.size()) return fail();
+    TcxArrayValue value;
+    const char16_t c = text[pos];
+    if (c == u'"') {
+      value.Kind = TcxArrayValueKind::String;
+      for (++pos;; ++pos) {
+        if (pos >= text.size()) return fail();
+        if (text[pos] == u'"') {
+          if (pos + 1 < text.size() && text[pos + 1] == u'"') {
+            value.Text += u'"';
+            ++pos;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        value.Text += text[pos];
+      }
+    } else if (c == u'#') {
+      std::size_t length = 0;
+      value.Kind = TcxArrayValueKind::Error;
+      value.Error = ErrorAtFront(text.substr(pos), length);
+      if (value.Error == ecNone) return fail();
+      pos += length;
+    } else if (c != columnSeparator && c != kArrayRowSeparator && c != u'}') {
+      std::size_t end = pos;
+      while (end < text.size() && text[end] != columnSeparator && text[end] != kArrayRowSeparator &&
+             text[end] != u'}')
+        ++end;
+      std::u16string_view item = text.substr(pos, end - pos);
+      while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
+      std::u16string_view digits = item;
+      const bool negative = !digits.empty() && digits[0] == u'-';
+      if (negative || (!digits.empty() && digits[0] == u'+')) digits.remove_prefix(1);
+      const std::u16string upper = UpperCase(item);
+      if (!digits.empty() && digits.back() != u'E' && digits.back() != u'e' &&
+          TryGeneralTextToFloat(digits, FDecimalSeparator, value.Number) &&
+          std::abs(value.Number) <= 1.7e308) {
+        value.Kind = TcxArrayValueKind::Number;
+        if (negative) value.Number = -value.Number;
+      } else if (upper == ResString(TResString::sTrue) || upper == ResString(TResString::sFalse)) {
+        value.Kind = TcxArrayValueKind::Boolean;
+        value.Boolean = upper == ResString(TResString::sTrue);
+      } else {
+        return fail();
+      }
+      pos = end;
+    }
+    row.push_back(std::move(value));
+    skipSpaces();
+    if (pos >= text.size()) return fail();
+    const char16_t separator = text[pos++];
+    if (separator == columnSeparator) continue;
+    if (separator != kArrayRowSeparator && separator != u'}') return fail();
+    if (array.Values.empty()) firstRowLength = row.size();
+    if (row.size() != firstRowLength || firstRowLength > 0xFFFF || array.Rows == 0xFFFF)
+      return fail();
+    array.Values.insert(array.Values.end(), std::make_move_iterator(row.begin()),
+                        std::make_move_iterator(row.end()));
+    row.clear();
+    ++array.Rows;
+    if (separator == u'}') break;
+  }
+  array.Cols = static_cast<std::uint16_t>(firstRowLength);
+  if (std::all_of(array.Values.begin(), array.Values.end(),
+                  [](const TcxArrayValue& v) { return v.Kind == TcxArrayValueKind::Empty; }) ||
+      !AppendArrayToken(FItem, array))
+    return fail();
+  text.remove_prefix(pos);
+  return tcArray;
 }
 
 std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
@@ -561,23 +731,27 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
         }
         break;
       case tcString:
-      case tcLongString: {
-        std::u16string value = ReadStringToken(p);
-        std::u16string text = u"\"";
-        for (char16_t c : value) {
-          text += c;
-          if (c == u'"') text += u'"';
-        }
-        text += u'"';
-        stack.push_back(std::move(text));
+      case tcLongString:
+        stack.push_back(QuotedText(ReadStringToken(p)));
         break;
-      }
       case tcBoolean:
         stack.push_back(ResString(p[1] ? TResString::sTrue : TResString::sFalse));
         break;
       case tcNumber:
         stack.push_back(FloatToGeneralText(ReadTokenDouble(p + 1), FDecimalSeparator));
         break;
+      case tcError: {
+        const TcxSSErrorCode error = BiffToErrorCode(p[1]);
+        if (error == ecNone) return fail();
+        stack.push_back(ErrorCodeToStr(error));
+        break;
+      }
+      case tcArray: {
+        TcxArrayConstant array;
+        if (!ReadArrayToken(p, size, array)) return fail();
+        stack.push_back(ArrayConstantText(array, FListSeparator, FDecimalSeparator));
+        break;
+      }
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
         const TcxSSNamesDef& names = FCache.DefinedNames();

@@ -32,6 +32,15 @@ using TcxEnumParamProc =
 // The argument separator of formula text: the locale's list separator, or ";"
 // when the list and decimal separators are both ",".
 char16_t FormulaListSeparator(const TFormatSettings& settings);
+// The separators of an array constant's text ({1,2;3,4}): rows by ";",
+// columns by the list separator, or by "\\" where the list separator is ";".
+inline constexpr char16_t kArrayRowSeparator = u';';
+inline char16_t ArrayColumnSeparator(char16_t listSeparator) {
+  return listSeparator == kArrayRowSeparator ? u'\\' : listSeparator;
+}
+// The text of an array constant in formula text.
+std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSeparator,
+                                 char16_t decimalSeparator);
 
 class TcxSSFunctionHandler {
 public:
@@ -107,6 +116,14 @@ public:
   // Pops a reference argument (cell, area, name, on a sheet or not) as its
   // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
   bool PopRange(std::int32_t& page, TRange& area);
+  // Pops an array constant argument; false (nothing popped) when the topmost
+  // item is no array constant.
+  bool PopArray(TcxArrayConstant& array);
+  // Pushes a reference to a cell or an area of a sheet as a function's
+  // result (INDIRECT, the reference operators).
+  void SetReferenceResult(std::int32_t page, const TRange& area);
+  // Pushes an array constant as a function's result (CHOOSE).
+  void SetArrayResult(const TcxArrayConstant& array);
   int CallBackIndex() const { return FCallBackIndex; }
   double FloatValue() const { return FFloatValue; }
   void SetFloatValue(double value) { FFloatValue = value; FIsValueAssigned = true; }
@@ -138,12 +155,16 @@ private:
   void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
                        TcxValueType valueType);
   void ApplyOperator(std::uint8_t code);
+  void ApplyReferenceOperator(std::uint8_t code);
+  void PushError(TcxSSErrorCode code);
   void CallFunction(const std::uint8_t* token);
   void StoreResult(TcxSSFuncRec& formula);
   std::u16string NumberText(double value) const;
   bool TextToNumber(std::u16string_view text, double& value) const;
 
   bool IsDelimiter(char16_t c) const;
+  std::uint8_t LexErrorConstant(std::u16string_view& text);
+  std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
   bool ParseCell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,

@@ -9,6 +9,7 @@
 #include "formula/formulas_cache.h"
 #include "formula/function_library_support.h"
 #include "formula/general_number.h"
+#include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
@@ -79,6 +80,24 @@ void DropParams(TcxSSFunctionHandler& handler, int count) {
   }
 }
 
+// The ISO form of a date (2023-01-31), which is read in every locale.
+bool TryIsoDate(std::u16string_view text, double& value) {
+  int parts[3] = {0, 0, 0};
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && pos - start < 4)
+      parts[i] = parts[i] * 10 + (text[pos++] - u'0');
+    const std::size_t digits = pos - start;
+    if (i == 0 ? digits != 4 : (digits < 1 || digits > 2)) return false;
+    if (i < 2 && (pos >= text.size() || text[pos++] != u'-')) return false;
+  }
+  TDateTime date = 0;
+  if (pos != text.size() || !TryEncodeDate(parts[0], parts[1], parts[2], date)) return false;
+  value = date;
+  return true;
+}
+
 bool FitsInt32(double value) {
   return value >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
          value <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
@@ -102,10 +121,49 @@ TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32
   return ClassifyText(handler, std::move(text));
 }
 
+TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
+                    std::int32_t row) {
+  if (!arg.Array) return CellValue(handler, arg.Page, col, row);
+  // Beyond the array (a range stretched to another's shape) lies nothing.
+  if (col < 0 || row < 0 || col >= arg.Array->Cols || row >= arg.Array->Rows) return {};
+  const TcxArrayValue& v = arg.Array->At(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
+  TArgValue value;
+  switch (v.Kind) {
+    case TcxArrayValueKind::Empty: break;
+    case TcxArrayValueKind::Number:
+      value.IsNumber = true;
+      value.Number = v.Number;
+      value.Text = NumberText(handler, v.Number);
+      break;
+    case TcxArrayValueKind::String: value.Text = v.Text; break;
+    case TcxArrayValueKind::Boolean:
+      value.IsBoolean = true;
+      value.BooleanValue = v.Boolean;
+      value.Text = ResString(v.Boolean ? TResString::sTrue : TResString::sFalse);
+      break;
+    case TcxArrayValueKind::Error: value.Text = ErrorCodeToStr(v.Error); break;
+  }
+  return value;
+}
+
+TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg) {
+  return arg.IsReference ? GridValue(handler, arg, arg.Area.Left, arg.Area.Top) : arg.Value;
+}
+
 std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count) {
   std::vector<TArgument> args(static_cast<std::size_t>(std::max(count, 0)));
   for (auto it = args.rbegin(); it != args.rend(); ++it) {
     std::uint8_t type = handler.TopItemType();
+    if (type == tcArray) {
+      auto array = std::make_shared<TcxArrayConstant>();
+      if (handler.PopArray(*array)) {
+        it->IsReference = true;
+        it->Page = -1;
+        it->Area = TRange{0, 0, array->Cols - 1, array->Rows - 1};
+        it->Array = std::move(array);
+      }
+      continue;
+    }
     if (type == tcCellRef || type == tcAreaRef || type == tcCellRef3D || type == tcAreaRef3D ||
         type == tcName) {
       it->IsReference = true;

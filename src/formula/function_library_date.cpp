@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "formula/formula_book.h"
+#include "formula/formulas_cache.h"
 #include "formula/function_library.h"
 #include "formula/function_library_support.h"
 #include "platform/date_time.h"
 #include "platform/unicode_text.h"
+#include "styles/text_conversion.h"
 
 namespace tabulora {
 
@@ -147,6 +150,25 @@ void Today(TcxSSFunctionHandler& h) { h.SetFloatResult(std::floor(CurrentDateTim
 
 } // namespace
 
+namespace {
+
+// DATEVALUE(text) and TIMEVALUE(text): the date part (a whole number) or the
+// time part (a fraction) of a date and/or time written as text, in the
+// locale's formats or as an ISO date.
+template <bool DatePart>
+void DateTimeValue(TcxSSFunctionHandler& h) {
+  const std::u16string text = h.GetStringParameter();
+  if (h.Error()) return Fail(h, h.ErrorCode());
+  const std::u16string_view trimmed = TrimText(text);
+  TDateTime value = 0;
+  if (!TryTextToDateTime(trimmed, value, h.Cache().Owner().FormatSettings()) &&
+      !TryIsoDate(trimmed, value))
+    return Fail(h, ecValue);
+  SetNumber(h, DatePart ? std::floor(value) : value - std::floor(value));
+}
+
+} // namespace
+
 void AddDateFunctions(std::vector<TFunctionBody>& bodies) {
   bodies.insert(bodies.end(), {
                                   {65, Date},
@@ -158,6 +180,8 @@ void AddDateFunctions(std::vector<TFunctionBody>& bodies) {
                                   {72, TimePart<&TTimeParts::Minute>},
                                   {73, TimePart<&TTimeParts::Second>},
                                   {70, Weekday},
+                                  {140, DateTimeValue<true>},
+                                  {141, DateTimeValue<false>},
                                   {74, Now},
                                   {221, Today},
                               });

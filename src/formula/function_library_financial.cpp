@@ -24,7 +24,7 @@ bool Arguments(TcxSSFunctionHandler& h, int required, std::vector<double>& value
   }
   values.assign(total, 0);
   for (std::size_t i = 0; i < args.size(); ++i) {
-    TArgValue v = args[i].IsReference ? CellValue(h, args[i].Page, args[i].Area.Left, args[i].Area.Top)
+    TArgValue v = args[i].IsReference ? GridValue(h, args[i], args[i].Area.Left, args[i].Area.Top)
                                       : args[i].Value;
     if (v.IsBoolean) v.Number = v.BooleanValue ? 1 : 0;
     else if (!v.IsNumber && !v.Text.empty()) {
@@ -66,9 +66,10 @@ void Fv(TcxSSFunctionHandler& h) {
 
 void Npv(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
-  if (h.Error() || args.size() < 2 || args[0].IsReference || !args[0].Value.IsNumber)
+  const TArgValue rateValue = args.empty() ? TArgValue() : SingleValue(h, args[0]);
+  if (h.Error() || args.size() < 2 || !IsSingleValue(args[0]) || !rateValue.IsNumber)
     return Fail(h, h.Error() ? h.ErrorCode() : ecValue);
-  double rate = args[0].Value.Number;
+  double rate = rateValue.Number;
   if (rate == -1) return Fail(h, ecDivZero);
   auto values = CollectNumbers(h, std::vector<TArgument>(args.begin() + 1, args.end()));
   if (!values) return Fail(h, ecValue);

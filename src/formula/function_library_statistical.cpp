@@ -129,13 +129,15 @@ void Kth(TcxSSFunctionHandler& h) {
 // (order not 0); #N/A when the number is not in the list.
 void Rank(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
+  const TArgValue number = args.empty() ? TArgValue() : SingleValue(h, args[0]);
+  const TArgValue order = args.size() == 3 ? SingleValue(h, args[2]) : TArgValue();
   if (h.Error() || args.size() < 2 || args.size() > 3 || !args[1].IsReference ||
-      !args[0].Value.IsNumber || args[0].IsReference) {
+      !number.IsNumber || !IsSingleValue(args[0])) {
     Fail(h, h.Error() ? h.ErrorCode() : ecValue);
     return;
   }
-  bool ascending = args.size() == 3 && args[2].Value.IsNumber && args[2].Value.Number != 0;
-  double x = args[0].Value.Number;
+  bool ascending = order.IsNumber && order.Number != 0;
+  double x = number.Number;
   auto v = CollectNumbers(h, {args[1]});
   if (!v || std::find(v->begin(), v->end(), x) == v->end()) {
     Fail(h, ecNA);
@@ -152,11 +154,12 @@ void Rank(TcxSSFunctionHandler& h) {
 // (there are no hidden rows to leave out here).
 void SubTotal(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
-  if (h.Error() || args.size() < 2 || args[0].IsReference || !args[0].Value.IsNumber) {
+  const TArgValue kindValue = args.empty() ? TArgValue() : SingleValue(h, args[0]);
+  if (h.Error() || args.size() < 2 || !IsSingleValue(args[0]) || !kindValue.IsNumber) {
     Fail(h, h.Error() ? h.ErrorCode() : ecValue);
     return;
   }
-  int kind = static_cast<int>(std::trunc(args[0].Value.Number));
+  int kind = static_cast<int>(std::trunc(kindValue.Number));
   if (kind > 100) kind -= 100;
   std::vector<TArgument> refs(args.begin() + 1, args.end());
   if (kind == 3) {
@@ -196,6 +199,8 @@ void AddStatisticalFunctions(std::vector<TFunctionBody>& bodies) {
                                   {183, ProductFunction},
                                   {12, Spread<true, true>},
                                   {46, Spread<true, false>},
+                                  {193, Spread<false, true>},
+                                  {194, Spread<false, false>},
                                   {227, MedianFunction},
                                   {325, Kth<true>},
                                   {326, Kth<false>},

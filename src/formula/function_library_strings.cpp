@@ -39,10 +39,6 @@ void ErrorType(TcxSSFunctionHandler& h) {
   h.SetFloatResult(code);
 }
 
-TArgValue SingleValue(TcxSSFunctionHandler& h, const TArgument& a) {
-  return a.IsReference ? CellValue(h, a.Page, a.Area.Left, a.Area.Top) : a.Value;
-}
-
 void N(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
   if (args.size() != 1) return Fail(h, ecValue);
@@ -231,6 +227,10 @@ std::u16string DatePicture(std::u16string_view format) {
   std::u16string picture;
   for (std::size_t i = 0; i < format.size(); ++i) {
     char16_t l = format[i] | 0x20;
+    if (l == u'e') {
+      picture += u"yyyy";  // "e": the year in full
+      continue;
+    }
     if (l != u'm') {
       picture.push_back(format[i]);
       continue;
@@ -270,9 +270,17 @@ void Text(TcxSSFunctionHandler& h) {
   if (first == std::u16string::npos) return h.SetStringResult(plain);
   std::u16string_view code = std::u16string_view(plain).substr(first, last - first + 1);
   std::size_t point = code.find(u'.');
-  int decimals = 0;
+  // "0" places always show a digit, "#" places only a significant one.
+  int decimals = 0, requiredDecimals = 0;
   if (point != std::u16string_view::npos)
-    for (char16_t c : code.substr(point + 1)) decimals += c == u'0' || c == u'#';
+    for (char16_t c : code.substr(point + 1)) {
+      if (c == u'0' || c == u'#') ++decimals;
+      if (c == u'0') requiredDecimals = decimals;
+    }
+  std::size_t requiredWhole = 0;
+  const std::u16string_view wholeCode = code.substr(0, point);
+  if (std::size_t zero = wholeCode.find(u'0'); zero != std::u16string_view::npos)
+    for (char16_t c : wholeCode.substr(zero)) requiredWhole += c == u'0' || c == u'#';
   bool grouped = code.substr(0, point).find(u',') != std::u16string_view::npos;
   bool percent = plain.find(u'%') != std::u16string::npos;
   double shown = RoundToDigits(percent ? value * 100 : value, decimals);
@@ -282,6 +290,10 @@ void Text(TcxSSFunctionHandler& h) {
   std::size_t dot = digits.find('.');
   std::string whole = digits.substr(0, dot);
   if (whole == "0" && code.substr(0, point).find(u'0') == std::u16string_view::npos) whole.clear();
+  if (whole.size() < requiredWhole) whole.insert(0, requiredWhole - whole.size(), '0');
+  while (dot != std::string::npos && digits.size() - dot - 1 > static_cast<std::size_t>(requiredDecimals) &&
+         digits.back() == '0')
+    digits.pop_back();
   std::u16string number = shown < 0 ? u"-" : u"";
   for (std::size_t i = 0; i < whole.size(); ++i) {
     if (grouped && i > 0 && (whole.size() - i) % 3 == 0) number.push_back(settings.ThousandSeparator);

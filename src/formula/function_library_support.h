@@ -4,6 +4,7 @@
 // error value).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ void SetNumber(TcxSSFunctionHandler& handler, double value);
 // Pops and drops the arguments a function does not use.
 void DropParams(TcxSSFunctionHandler& handler, int count);
 
+// The serial number of a date in the ISO form (2023-01-31), which is read
+// in every locale.
+bool TryIsoDate(std::u16string_view text, double& value);
+
 // True when value lies within the signed 32-bit range.
 bool FitsInt32(double value);
 
@@ -51,16 +56,32 @@ struct TArgValue {
 };
 
 // A popped argument: a reference with its sheet and rectangle, or a value.
+// An array constant counts as a reference whose values are its own: Array
+// holds them and Area spans them (column 0, row 0 at the top left).
 struct TArgument {
   bool IsReference = false;
   std::uint8_t Type = 0;  // the token code of a value argument
   std::int32_t Page = 0;
   TRange Area;
   TArgValue Value;
+  std::shared_ptr<const TcxArrayConstant> Array;
 };
 
 // The value of a cell (a formula cell by its result).
 TArgValue CellValue(TcxSSFunctionHandler& handler, std::int32_t page, std::int32_t col,
+                    std::int32_t row);
+// Whether an argument stands for one value: a value, or a reference to one
+// cell.
+inline bool IsSingleValue(const TArgument& a) {
+  return !a.IsReference || (a.Area.Left == a.Area.Right && a.Area.Top == a.Area.Bottom);
+}
+// The value of an argument that stands for one value (of a reference, its
+// top left cell). References are read only here, when a function asks, so
+// that ROW(B5) in B5 reads nothing.
+TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg);
+// The value at a column and row of a reference argument's area (or of an
+// array constant's).
+TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
                     std::int32_t row);
 // Pops count arguments and returns them in their written order.
 std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count);
@@ -73,8 +94,7 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
   }
   for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
     for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
-      visit(CellValue(handler, arg.Page, static_cast<std::int32_t>(col),
-                      static_cast<std::int32_t>(row)));
+      visit(GridValue(handler, arg, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)));
 }
 // The error whose text this is, ecNone for any other text.
 TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);

@@ -159,8 +159,12 @@ private:
 // Calls of functions by name (add-in and newer functions) are written as
 // function 255 whose first operand is a ptgNameX to an EXTERNNAME of the
 // add-in SUPBOOK, the way Excel writes them: addInNames collects the names in
-// EXTERNNAME order; without it such a formula cannot be expressed.
+// EXTERNNAME order; without it such a formula cannot be expressed. The values
+// of array constants follow the tokens in the record, one block per
+// constant in token order: arrayData receives them (it is cleared first);
+// without it a formula with array constants cannot be expressed.
 TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
-                                 TcxAddInFunctionNames* addInNames = nullptr);
+                                 TcxAddInFunctionNames* addInNames = nullptr,
+                                 std::vector<std::uint8_t>* arrayData = nullptr);
 
 } // namespace tabulora

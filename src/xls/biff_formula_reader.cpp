@@ -413,9 +413,9 @@ void TcxFormulaReader::ConvertArray() {
   const std::size_t rows = ExtraU16() + 1u;
   std::u16string text = u"{";
   for (std::size_t r = 0; r < rows && !FConstructBreak; ++r) {
-    if (r > 0) text += u';';
+    if (r > 0) text += kArrayRowSeparator;
     for (std::size_t c = 0; c < cols && !FConstructBreak; ++c) {
-      if (c > 0) text += FListSeparator;
+      if (c > 0) text += ArrayColumnSeparator(FListSeparator);
       switch (ExtraU8()) {
         case kArrayEmpty:
           if (NeedExtra(8)) FExtraOffset += 8;

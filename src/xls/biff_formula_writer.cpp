@@ -28,6 +28,8 @@ constexpr std::uint8_t kPtgFunc = 0x21;
 constexpr std::uint8_t kPtgFuncVar = 0x22;
 constexpr std::uint8_t kMaxFuncVarArgs = 0x7F;
 constexpr std::uint8_t kPtgNameX = 0x39;
+// BIFF8 array constants span at most 256 columns (the count is a byte).
+constexpr std::size_t kMaxArrayColumns = 256;
 
 struct TNode {
   std::size_t Pos = 0;
@@ -62,6 +64,7 @@ int Arity(const std::uint8_t* token) {
     case tcFunction: return token[1];
     case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
     case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
+    case tcError: case tcArray:
       return 0;
     default: return -1;
   }
@@ -114,9 +117,9 @@ std::uint16_t ColumnWord(std::int64_t col, bool colAbsolute, bool rowAbsolute) {
 class TExcelTokenWriter {
 public:
   TExcelTokenWriter(const TcxSSFuncRec& formula, int sheetCount,
-                    TcxAddInFunctionNames* addInNames)
+                    TcxAddInFunctionNames* addInNames, std::vector<std::uint8_t>* arrayData)
       : FIn(formula.FuncTree.Tokens), FCol(formula.Col), FRow(formula.Row),
-        FSheetCount(sheetCount), FAddInNames(addInNames) {}
+        FSheetCount(sheetCount), FAddInNames(addInNames), FArrayData(arrayData) {}
 
   bool Run() {
     if (!BuildNodes() || !NamedCallsAreWhole()) return false;
@@ -304,6 +307,17 @@ private:
         PutU16(index);
         return true;
       }
+      case tcArray: {
+        TcxArrayConstant array;
+        if (!FArrayData || !ReadArrayToken(p, TokenSize(p, FIn.data() + FIn.size() - p), array) ||
+            array.Cols > kMaxArrayColumns)
+          return false;
+        // An array constant is an array operand, or a value where one is asked for.
+        FOut.push_back(WithClass(tcArray, cls == TBiffOperandClass::Value ? cls : TBiffOperandClass::Array));
+        FOut.insert(FOut.end(), 7, 0);
+        AppendArrayData(array);
+        return true;
+      }
       case tcFunctionName: {
         if (!FAddInNames) return false;
         const std::uint16_t index = FAddInNames->IndexOf(ReadFunctionNameToken(p));
@@ -323,11 +337,40 @@ private:
     }
   }
 
+  // The constant's values as BIFF8 stores them behind the tokens: column
+  // count - 1, row count - 1, then 9 bytes or a string per value.
+  void AppendArrayData(const TcxArrayConstant& array) {
+    std::vector<std::uint8_t>& out = *FArrayData;
+    out.push_back(static_cast<std::uint8_t>(array.Cols - 1));
+    AppendTokenU16(out, static_cast<std::uint16_t>(array.Rows - 1));
+    for (const TcxArrayValue& value : array.Values) {
+      out.push_back(static_cast<std::uint8_t>(value.Kind));
+      switch (value.Kind) {
+        case TcxArrayValueKind::Empty: out.insert(out.end(), 8, 0); break;
+        case TcxArrayValueKind::Number: AppendTokenDouble(out, value.Number); break;
+        case TcxArrayValueKind::String:
+          AppendTokenU16(out, static_cast<std::uint16_t>(value.Text.size()));
+          out.push_back(1);  // 16-bit characters
+          for (char16_t c : value.Text) AppendTokenU16(out, static_cast<std::uint16_t>(c));
+          break;
+        case TcxArrayValueKind::Boolean:
+          out.push_back(value.Boolean ? 1 : 0);
+          out.insert(out.end(), 7, 0);
+          break;
+        case TcxArrayValueKind::Error:
+          out.push_back(ErrorCodeToBiff(value.Error));
+          out.insert(out.end(), 7, 0);
+          break;
+      }
+    }
+  }
+
   const std::vector<std::uint8_t>& FIn;
   std::int32_t FCol;
   std::int32_t FRow;
   int FSheetCount;
   TcxAddInFunctionNames* FAddInNames;
+  std::vector<std::uint8_t>* FArrayData;
   std::vector<TNode> FNodes;
   std::vector<std::uint8_t> FOut;
 };
@@ -346,11 +389,14 @@ std::uint16_t TcxAddInFunctionNames::IndexOf(std::u16string_view name) {
 }
 
 TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
-                                 TcxAddInFunctionNames* addInNames) {
+                                 TcxAddInFunctionNames* addInNames,
+                                 std::vector<std::uint8_t>* arrayData) {
   TcxStackItem result;
+  if (arrayData) arrayData->clear();
   if (formula.FuncTree.Empty()) return result;
-  TExcelTokenWriter writer(formula, sheetCount, addInNames);
+  TExcelTokenWriter writer(formula, sheetCount, addInNames, arrayData);
   if (writer.Run()) result.Tokens = std::move(writer.Out());
+  else if (arrayData) arrayData->clear();
   return result;
 }
 

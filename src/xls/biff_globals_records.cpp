@@ -286,8 +286,11 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
   auto readRow = [&c] { return static_cast<std::int32_t>(c.ReadU16()); };
   auto readCol = [&c] { return static_cast<std::int32_t>(c.ReadU16() & 0x3FFF); };
   auto sheetOf = [this](std::uint16_t externSheet) {
-    const std::int32_t index =
-        externSheet >= FContext.BoundSheets.size() ? 0 : static_cast<std::int32_t>(externSheet);
+    // The index counts EXTERNSHEET entries, which may outnumber the sheets.
+    const std::int32_t index = externSheet >= FContext.BoundSheets.size() &&
+                                       externSheet >= FContext.SheetXlt.size()
+                                   ? 0
+                                   : static_cast<std::int32_t>(externSheet);
     const std::int32_t sheet = FContext.TranslateSheet(index);
     // Bound sheets count chart sheets too; pages do not.
     return (sheet >= 0 && static_cast<std::size_t>(sheet) < FBoundSheetPages.size())

@@ -569,9 +569,10 @@ void TcxExcelFileWriter::AppendStringRecord(TxlsSheetInfo& ASheet, std::u16strin
 
 void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
                                          const TxlsCellValue& AResult,
-                                         std::span<const std::uint8_t> AParsedExpr) {
+                                         std::span<const std::uint8_t> AParsedExpr,
+                                         std::span<const std::uint8_t> AExtra) {
   TxlsSheetInfo& sheet = Sheet(APage);
-  if (AParsedExpr.empty() || AParsedExpr.size() > MaxFormulaTokenBytes) {
+  if (AParsedExpr.empty() || AParsedExpr.size() + AExtra.size() > MaxFormulaTokenBytes) {
     ++FUnwrittenFormulaCount;
     return;
   }
@@ -610,6 +611,7 @@ void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
   PutU32(data, 0);
   PutU16(data, static_cast<std::uint16_t>(AParsedExpr.size()));
   data.insert(data.end(), AParsedExpr.begin(), AParsedExpr.end());
+  data.insert(data.end(), AExtra.begin(), AExtra.end());
   AppendSheetRecord(sheet, kRecFormula, data);
   if (stringResult) AppendStringRecord(sheet, *stringResult);
 }

@@ -152,8 +152,11 @@ public:
   // record; an empty AResult stores 0) and the encoded BIFF8 tokens. The file
   // asks for recalculation on load. A formula without tokens or with more than
   // MaxFormulaTokenBytes is left out and counted (UnwrittenFormulaCount).
+  // AExtra (the values of array constants) follows the tokens and counts
+  // towards that limit.
   void SetCellFunction(int APage, int ACol, int ARow, const TxlsCellValue& AResult,
-                       std::span<const std::uint8_t> AParsedExpr);
+                       std::span<const std::uint8_t> AParsedExpr,
+                       std::span<const std::uint8_t> AExtra = {});
   static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
   // The table the formula encoder fills with the functions called by name;
   // they are written as EXTERNNAME records of an add-in SUPBOOK reached

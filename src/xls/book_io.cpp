@@ -296,6 +296,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     }
     std::u16string resultText;
     std::vector<TPoint> formulaCells;
+    std::vector<std::uint8_t> arrayData;  // the array constants that follow a formula's tokens
     const TBoolWordFilter boolWords;
     for (std::int32_t page = 0; page < PageCount(); ++page) {
       if (OnProgress) OnProgress(*this, page * 100 / PageCount());
@@ -357,7 +358,8 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
         writer.SelectStyle(*rec.StylePtr);
         const TcxStackItem tokens =
             rec.FuncRecPtr
-                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(), &writer.AddInFunctionNames())
+                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(), &writer.AddInFunctionNames(),
+                                      &arrayData)
                 : TcxStackItem{};
         if (tokens.Empty()) {
           ++unwrittenFormulas;
@@ -366,7 +368,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
         writer.SetCellFunction(page, cell.X, cell.Y,
                                FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr),
                                                   resultText),
-                               tokens.Tokens);
+                               tokens.Tokens, arrayData);
       }
 
       std::vector<TxlsCellRange> merged;

@@ -130,8 +130,10 @@ TEST_F(Evaluation, CycleIsReportedOnce) {
   Cache.ReCalc();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
   EXPECT_TRUE(Cache.Cycled());
+  // The innermost repeated reference reads the empty text: A1, evaluated
+  // inside B1's evaluation, reads B1 as empty (0); B1 then reads that 0.
   EXPECT_EQ(Show(a1), u"0");
-  EXPECT_EQ(Show(b1), u"0");
+  EXPECT_EQ(Show(b1), u"1");
   EXPECT_EQ(Show(c1), u"0");  // evaluation stays suspended until the next recalculation
   for (const auto& rec : Cache.FuncList()) EXPECT_EQ(rec->IsBusy, 0);
   Cache.ReCalc();

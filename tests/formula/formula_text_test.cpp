@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "formula/function_table.h"
@@ -138,6 +139,45 @@ TEST_F(FormulaText, RoundTripsA1Formulas) {
   for (const TRoundTripCase& c : cases) CheckRoundTrip(c);
 }
 
+// The forms files bring beyond plain operators and references: array
+// constants, error constants and the reference operators.
+TEST_F(FormulaText, RoundTripsArraysErrorsAndReferenceOperators) {
+  const TRoundTripCase cases[] = {
+      {u"={1,2;3,4}", u"={1,2;3,4}"},
+      {u"=SUM({1;2;3;4;5})", u"=SUM({1;2;3;4;5})"},
+      {u"={ 1 , -2.5 ; 1e3 , +4 }", u"={1,-2.5;1000,4}"},
+      {u"={\"a\",\"b\"\"c\",\"\";true,FALSE,#N/A}", u"={\"a\",\"b\"\"c\",\"\";TRUE,FALSE,#N/A!}"},
+      {u"={#DIV/0!,#NAME?,#NULL!,#REF!,#NUM!,#VALUE!}",
+       u"={#DIV/0!,#NAME!,#NULL!,#REF!,#NUM!,#VALUE!}"},
+      {u"={1,,3}", u"={1,,3}"},
+      {u"=VLOOKUP(\"hello\",{\"what\",1;\"hello\",\"there\"},2,FALSE)",
+       u"=VLOOKUP(\"hello\",{\"what\",1;\"hello\",\"there\"},2,FALSE)"},
+      {u"=SUM(A1:B2*{9,1})", u"=SUM(A1:B2*{9,1})"},
+      {u"=#N/A", u"=#N/A!"},
+      {u"=#n/a!", u"=#N/A!"},
+      {u"=ERROR.TYPE(#VALUE!)", u"=ERROR.TYPE(#VALUE!)"},
+      {u"=IF(A1,#DIV/0!,#REF!)", u"=IF(A1,#DIV/0!,#REF!)"},
+      {u"=ISNA(#NAME?)", u"=ISNA(#NAME!)"},
+      {u"=SUM((A1:B2,C3))", u"=SUM((A1:B2,C3))"},
+      {u"=AREAS((B7:D14,E2,F4:H16))", u"=AREAS((B7:D14,E2,F4:H16))"},
+      {u"=SUM((TAX,Sheet2!A1),B1)", u"=SUM((TAX,Sheet2!A1),B1)"},
+      {u"=SUM(TAX:Rates)", u"=SUM(TAX:Rates)"},
+      {u"=SUM(A1:B3 B2:C4)", u"=SUM(A1:B3 B2:C4)"},
+      {u"=TAX Rates", u"=TAX Rates"},
+      {u"=-A1:B2 B1*2", u"=-A1:B2 B1*2"},
+  };
+  for (const TRoundTripCase& c : cases) CheckRoundTrip(c);
+
+  // Left to right, the way the file format joins a union.
+  TcxSSFuncRec unionRec = Parse(u"=(A1,B1,C1)");
+  std::vector<std::uint8_t> codes;
+  for (std::size_t pos = 0; pos < unionRec.FuncTree.Tokens.size();
+       pos += TokenSize(&unionRec.FuncTree.Tokens[pos], unionRec.FuncTree.Tokens.size() - pos))
+    codes.push_back(unionRec.FuncTree.Tokens[pos]);
+  EXPECT_EQ(codes, (std::vector<std::uint8_t>{tcCellRef, tcCellRef, tcListSeparator, tcCellRef,
+                                              tcListSeparator, tcParentheses}));
+}
+
 TEST_F(FormulaText, RoundTripsR1C1Formulas) {
   Cache.SetRCRefStyle(true);
   const TRoundTripCase cases[] = {
@@ -179,8 +219,10 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-std::vector<std::uint8_t> NumberBytes(double value) {
-  std::vector<std::uint8_t> bytes{0x1F};
+// The 8 bytes of a double, or a number token when code is given.
+std::vector<std::uint8_t> NumberBytes(double value, std::optional<std::uint8_t> code = 0x1F) {
+  std::vector<std::uint8_t> bytes;
+  if (code) bytes.push_back(*code);
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
@@ -220,6 +262,16 @@ TEST_F(FormulaText, TokensHaveTheStoredByteLayout) {
       {u"=\"\"", Bytes({0x17, 0, 0})},
       {u"=TRUE", Bytes({0x1D, 1})},
       {u"=FALSE<>TAX", Bytes({0x1D, 0, 0x23, 0, 0, 0x0E})},
+      {u"=#N/A", Bytes({0x1C, 0x2A})},
+      {u"=#DIV/0!", Bytes({0x1C, 0x07})},
+      // Size 7 + 9 + 7 + 2 + 2 = 27; two columns, two rows.
+      {u"={1,\"ab\";TRUE,#REF!}",
+       Concat({Bytes({0x20, 27, 0, 2, 0, 2, 0}), NumberBytes(1, 0x01),
+               Bytes({0x02, 2, 0, 'a', 0, 'b', 0, 0x04, 1, 0x10, 0x17})})},
+      {u"=(A1,B1)", Bytes({0x24, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
+                           0x24, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x15})},
+      {u"=TAX TAX", Bytes({0x23, 0, 0, 0x23, 0, 0, 0x0F})},
+      {u"=TAX:TAX", Bytes({0x23, 0, 0, 0x23, 0, 0, 0x11})},
   };
   Cache.DefineName(u"TAX", 0, TRange{1, 1, 1, 1}, TNameValidation::Validate);
   for (const TLayoutCase& c : cases) {
@@ -268,6 +320,24 @@ TEST_F(FormulaText, FollowsTheLocaleSeparators) {
     EXPECT_EQ(ReadTokenDouble(rec.FuncTree.Tokens.data() + 1), c.FirstNumber);
     EXPECT_EQ(Text(rec), c.Canonical);
   }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Where the list separator is ";", array columns are apart by "\\" (rows
+// stay apart by ";").
+TEST_F(FormulaText, ArrayConstantsFollowTheLocaleSeparators) {
+  Book.Settings.DecimalSeparator = u',';
+  Book.Settings.ListSeparator = u';';
+  TcxSSFuncRec rec = Parse(u"=SUM({1,5\\2;3\\-4};1)");
+  ASSERT_FALSE(rec.FuncTree.Empty());
+  EXPECT_EQ(Text(rec), u"=SUM({1,5\\2;3\\-4};1)");
+  TcxArrayConstant array;
+  ASSERT_TRUE(ReadArrayToken(rec.FuncTree.Tokens.data(),
+                             TokenSize(rec.FuncTree.Tokens.data(), rec.FuncTree.Tokens.size()), array));
+  EXPECT_EQ(array.Cols, 2);
+  EXPECT_EQ(array.Rows, 2);
+  EXPECT_EQ(array.At(0, 0).Number, 1.5);
+  EXPECT_EQ(array.At(1, 1).Number, -4);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
@@ -353,6 +423,14 @@ TEST_F(FormulaText, ReportsParseFailures) {
       {u"=TAX!A1", {"Unknown string expression - !A1", syntax}},
       {u"=1E400", {"Unknown string expression - 1E400", syntax}},
       {u"=XFD99999999999", {"Unknown string expression - XFD99999999999", syntax}},
+      {u"={1,2;3}", {"Unknown string expression - {1,2;3}", syntax}},
+      {u"={1,foo}", {"Unknown string expression - {1,foo}", syntax}},
+      {u"={1,2", {"Unknown string expression - {1,2", syntax}},
+      {u"={}", {"Unknown string expression - {}", syntax}},
+      {u"=#FOO!", {"Unknown string expression - #FOO!", syntax}},
+      {u"=#N/A!x", {"Unknown string expression - #N/A!x", syntax}},
+      {u"=1 A1", {syntax}},
+      {u"=A1 \"x\"", {syntax}},
   };
   Cache.DefineName(u"TAX", 0, TRange{1, 1, 1, 1}, TNameValidation::Validate);
   for (const TFailureCase& c : cases) {
@@ -397,7 +475,8 @@ TEST_F(FormulaTextFuzz, AcceptedTextRoundTrips) {
       u"A1", u"$B$2", u"c3", u"AA10", u"1", u"2.5", u"1E+3", u"0", u"\"s\"", u"\"\"\"\"", u"TRUE",
       u"TAX", u"Sheet2!A1", u"'My Sheet'!B2:C3", u"A1:B2", u"+", u"-", u"*", u"/", u"^", u"&",
       u"=", u"<", u">", u"<=", u">=", u"<>", u"%", u"(", u")", u",", u" ", u"SUM(", u"IF(",
-      u"PI()", u"NOW()", u"ABS(", u"ISODD(", u"_xlfn.F()"};
+      u"PI()", u"NOW()", u"ABS(", u"ISODD(", u"_xlfn.F()", u"{1,\"a\";TRUE,#N/A}", u"#DIV/0!",
+      u":"};
   std::mt19937 random(77);
   std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pieces)) - 1);
   std::uniform_int_distribution<int> length(1, 12);

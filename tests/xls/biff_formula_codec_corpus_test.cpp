@@ -187,11 +187,12 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       }
       ++tally["parsed"];
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
-      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount(), &addIns);
+      std::vector<std::uint8_t> arrayData;
+      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount(), &addIns, &arrayData);
       ASSERT_FALSE(tokens.Empty()) << at;
       written.SupBooks[1].ExternNames = addIns.Names();
       const std::u16string again = readBack.ConvertFormulas(
-          call.Col, call.Row, tokens.Tokens, {}, TcxBiffFormulaSource::fsCellFormula, written);
+          call.Col, call.Row, tokens.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written);
       EXPECT_EQ(Utf16ToUtf8(again), Utf16ToUtf8(canonical)) << at;
       if (again == canonical) ++tally["round trips"];
       if (canonical != call.Text) note("engine's canonical text differs from the file's", at + "  ->  " + Utf16ToUtf8(canonical));

@@ -59,6 +59,14 @@ const std::vector<TFormulaCase>& FormulaCases() {
       {u"=OFFSET(A1,2,0)+1", "4", 4.0},
       {u"=CHOOSE(2,\"a\",\"b\",\"c\")", "b", std::u16string_view(u"b")},
       {u"=TEXT(A2,\"0.00\")", "2.00", std::u16string_view(u"2.00")},
+      // Array constants (their values follow the tokens), error constants and
+      // the union of references.
+      {u"=SUM({1,2;3,4})", "10", 10.0},
+      {u"=VLOOKUP(2,{1,\"x\";2,\"y\"},2,FALSE)", "y", std::u16string_view(u"y")},
+      {u"=INDEX({10;20;30},2)+INDEX({1,2;3,4},2,1)", "23", 23.0},
+      {u"=MATCH(\"b\",{\"a\",\"b\"},0)", "2", 2.0},
+      {u"=IF(ISNA(#N/A),1,0)", "1", 1.0},
+      {u"=AREAS((A1:A2,A3,Other!A1))", "3", 3.0},
   };
   return cases;
 }
@@ -106,11 +114,12 @@ void WriteBook(const fs::path& path, TCachedResults cached) {
     rec.States = fsSource;
     cache.FuncHandler().StringToTokens(c.Text, rec);
     ASSERT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(c.Text);
-    const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount());
+    std::vector<std::uint8_t> arrayData;
+    const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount(), nullptr, &arrayData);
     ASSERT_FALSE(tokens.Empty()) << Utf16ToUtf8(c.Text);
     writer.SetCellFunction(0, kFormulaColumn, row,
                            cached == TCachedResults::crTrue ? c.Cached : TxlsCellValue(0.0),
-                           tokens.Tokens);
+                           tokens.Tokens, arrayData);
     ++row;
   }
   ASSERT_EQ(writer.UnwrittenFormulaCount(), 0u);

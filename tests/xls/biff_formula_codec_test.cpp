@@ -329,7 +329,8 @@ protected:
   Bytes Encode(std::u16string_view text, int col, int row) {
     TcxSSFuncRec rec = Parse(text, col, row);
     EXPECT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(text);
-    return TokensToExcelFormat(rec, Book.PageCount()).Tokens;
+    Bytes arrayData;  // the values of array constants, not compared here
+    return TokensToExcelFormat(rec, Book.PageCount(), nullptr, &arrayData).Tokens;
   }
 
   TFormatSettings Settings;
@@ -388,6 +389,39 @@ TEST_F(BiffFormulaWriteTest, TokensTakeTheLayoutAndClassBiffAsks) {
       {u"=(1)", Cat({Num(1), {0x15}})},
   };
   for (const TCase& c : cases) EXPECT_EQ(Encode(c.Text, 2, 2), c.Expected) << Utf16ToUtf8(c.Text);
+}
+
+// Error constants, unions, intersections and ranges of references copy
+// their BIFF8 codes; an array constant writes tArray with seven reserved
+// bytes, its values following the tokens.
+TEST_F(BiffFormulaWriteTest, ConstantsAndReferenceOperatorsTakeTheirBiffForms) {
+  const std::vector<std::pair<const char16_t*, Bytes>> cases{
+      {u"=#N/A", {0x1C, 0x2A}},
+      {u"=ISNA(#DIV/0!)", {0x1C, 0x07, 0x41, 0x02, 0x00}},
+      {u"=SUM((A1,B1))", {0x24, 0x00, 0x00, 0x00, 0xC0, 0x24, 0x00, 0x00, 0x01, 0xC0, 0x10, 0x15,
+                          0x42, 0x01, 0x04, 0x00}},
+      {u"=SUM(A1:B2 B1)", {0x25, 0x00, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x01, 0xC0, 0x24, 0x00, 0x00,
+                           0x01, 0xC0, 0x0F, 0x42, 0x01, 0x04, 0x00}},
+      {u"=SUM(Items:Rate)", {0x23, 0x02, 0x00, 0x00, 0x00, 0x23, 0x01, 0x00, 0x00, 0x00, 0x11,
+                             0x42, 0x01, 0x04, 0x00}},
+      {u"=SUM({1,2})", {0x60, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x01, 0x04, 0x00}},
+      {u"={1,2}", {0x40, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Encode(text, 2, 2), expected) << Utf16ToUtf8(text);
+
+  TcxSSFuncRec rec = Parse(u"=SUM({1,\"ab\";TRUE,#N/A},{2})", 2, 2);
+  Bytes data;
+  const Bytes tokens = TokensToExcelFormat(rec, Book.PageCount(), nullptr, &data).Tokens;
+  ASSERT_FALSE(tokens.empty());
+  EXPECT_EQ(data, Cat({{0x01, 0x01, 0x00, 0x01}, Double(1),
+                       {0x02, 0x02, 0x00, 0x01, 'a', 0x00, 'b', 0x00},
+                       {0x04, 0x01, 0, 0, 0, 0, 0, 0, 0}, {0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0},
+                       {0x00, 0x00, 0x00, 0x01}, Double(2)}));
+  EXPECT_EQ(Utf16ToUtf8(Reader.ConvertFormulas(2, 2, tokens, data, TcxBiffFormulaSource::fsCellFormula,
+                                               WriterContext())),
+            Utf16ToUtf8(Text(rec)));
+  // Without a place for the values, a formula with an array cannot be written.
+  EXPECT_TRUE(TokensToExcelFormat(rec, Book.PageCount()).Empty());
 }
 
 TEST_F(BiffFormulaWriteTest, LongStringsAreCut) {

@@ -427,6 +427,28 @@ TEST(BiffReader, GlobalsRecords) {
   EXPECT_EQ(r.Book.Names[1].Area, (TRect{2, 7, 2, 7}));
 }
 
+// A name's 3-D reference counts EXTERNSHEET entries, which may outnumber
+// the sheets: entry 3 of four refers to the second of two sheets.
+TEST(BiffReader, NameOnALaterExternSheetEntry) {
+  TBiffBuilder globals;
+  std::vector<std::uint8_t> externSheet = Bytes({4});
+  for (std::uint16_t sheet : {0, 0, 0, 1})
+    for (std::uint16_t v : {std::uint16_t(0), sheet, sheet}) PutU16(externSheet, v);
+  globals.Record(0x0017, externSheet);
+  std::vector<std::uint8_t> name = {0, 0, 0, 4};
+  PutU16(name, 11);
+  name.resize(14, 0);
+  PutCompressed(name, "Late");
+  name.push_back(0x3B);
+  for (std::uint16_t v : {3, 0, 9, 0, 25}) PutU16(name, v);
+  globals.Record(0x0018, name);
+  TReadResult r;
+  Read(BuildWorkbook(globals, {TSheetLayout{"A"}, TSheetLayout{"B"}}), r);
+  ASSERT_EQ(r.Book.Names.size(), 1u);
+  EXPECT_EQ(r.Book.Names[0].Page, 1);
+  EXPECT_EQ(r.Book.Names[0].Area, (TRect{0, 0, 25, 9}));
+}
+
 TEST(BiffReader, FewerThanSixteenXfsAndShortPalettes) {
   TBiffBuilder globals;
   globals.Record(0x00E0, XfData(0, 0));
