@@ -8,6 +8,8 @@
 #include "model/book.h"
 #include "model/book_sheet.h"
 
+#include <vector>
+
 namespace tabulora::cli {
 
 namespace {
@@ -70,6 +72,17 @@ void MergeRange(TScriptContext& context, TScriptArguments& words, bool isMerge) 
   context.Book.ActiveSheet().SetMergedState(range, isMerge);
 }
 
+// The window's Sort Ascending and Sort Descending, with one direction per
+// key column from the range's first column on.
+void SortRange(TScriptContext& context, TScriptArguments& words) {
+  const TRect range = words.Range();
+  std::vector<TcxSortType> directions;
+  do
+    directions.push_back(words.Choice("direction", {"asc", "desc"}) == 0 ? stAscending : stDescending);
+  while (!words.AtEnd());
+  context.Book.ActiveSheet().Sort(range, directions);
+}
+
 void SetVisibility(TScriptContext& context, TScriptArguments& words, bool show) {
   const bool rows = words.Choice("header", {"rows", "cols"}) == 0;
   const TRect range = words.Range();
@@ -107,9 +120,8 @@ void RegisterStructureCommands(TScriptCommandTable& table) {
              [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htRow); }, {}});
   table.Add({"size", "col COLUMN|row ROW", "print a column's width or a row's height in pixels",
              PrintSize, {}});
-  table.AddUnavailable("sort", "RANGE asc|desc [asc|desc...]",
-                       "sort the range's rows by its columns, one direction per key column",
-                       "the sheet's sort operation");
+  table.Add({"sort", "RANGE asc|desc [asc|desc...]",
+             "sort the range's rows by its columns, one direction per key column", SortRange, {}});
 }
 
 void RegisterClipboardCommands(TScriptCommandTable& table) {
