@@ -504,7 +504,8 @@ void TcxSSDataStorage::StoreSelection(const TRect& Value) {
 }
 
 void TcxSSDataStorage::MoveSelection(const TRect& Value, bool raiseActiveCellChanging) {
-  if (Value == FSelection) return;
+  // Widened before it is compared: a selection left inside an area merged
+  // since (merging a range other than the selection) widens when selected again.
   const TRect rect = CheckSelectionRect(Value);
   if (rect == FSelection) return;
   TcxSSListener& listener = ParentBook().Listener();

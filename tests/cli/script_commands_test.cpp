@@ -98,6 +98,8 @@ const TScriptCase kBookCases[] = {
     {"Names", "define Total A1:B2\nundefine Total\ndefine Total C3\n", ""},
     {"SelectionNormalisedWithActiveCell", "select C5:A1\nselection\nselect B2\nselection\n",
      "A1:C5 A1\nB2 B2\n"},
+    {"SelectWidensToAMergedArea", "merge A1:B2\nselect A1\nselection\nselect C3\nselect B2\nselection\n",
+     "A1:B2 A1\nA1:B2 A1\n"},
     {"AutoSumBelowTheSelection", "select A1:C3\nautosum sum\nedit C4\nselect B2\nautosum max\nedit B3\n",
      "=SUM(A1:C3)\n=MAX(B2)\n"},
     {"AutoSumComputes",
