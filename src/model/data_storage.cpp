@@ -247,6 +247,18 @@ void TcxSSDataStorage::SetCellRec(std::int32_t ACol, std::int32_t ARow, const Tc
   CellStored(ACol, ARow);
 }
 
+void TcxSSDataStorage::RestoreCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+  if (ACol < 0 || ARow < 0) return;
+  ParentBook().MarkModified();
+  try {
+    StoreRecord(ACol, ARow, ARec);
+  } catch (...) {
+    CellStored(ACol, ARow);
+    throw;
+  }
+  CellStored(ACol, ARow);
+}
+
 void TcxSSDataStorage::FreeRecord(TcxSSStoredCell* cell) {
   if (!cell) return;
   TcxSSStyleCache& styles = StyleCache();
@@ -462,6 +474,10 @@ TRect TcxSSDataStorage::CellRect(std::int32_t ACol, std::int32_t ARow) const {
 }
 
 bool TcxSSDataStorage::IsSheetReadOnly() const { return FOwnerSheet.ReadOnly(); }
+
+void TcxSSDataStorage::GetStyledCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const {
+  if (!GetOwnCellRec(ACol, ARow, ARec)) GetCellRec(-1, -1, ARec);
+}
 
 void TcxSSDataStorage::RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) {
   const TcxCustomSpreadSheetBook& book = ParentBook();

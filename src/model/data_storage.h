@@ -52,6 +52,11 @@ public:
   // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
   void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
   bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // Stores a record as the position's own even where it equals what the
+  // position reads as (undo puts records back exactly as they were, also
+  // inside merged areas): marks the book modified and raises OnCellChange,
+  // records no history. Negative positions are ignored.
+  void RestoreCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
   // The record stored at the position itself, not read through a merged area;
   // false (ARec untouched) when the position holds none.
   bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;
@@ -205,6 +210,8 @@ public:
 
   // --- IcxSSStyleStorage ---
   bool IsSheetReadOnly() const override;
+  // The position's own record, or the default record where it has none.
+  void GetStyledCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const override;
   void RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) override;
 
   // --- IcxMergedCellsOwner ---
