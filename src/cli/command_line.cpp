@@ -151,7 +151,6 @@ std::string HelpText() {
   for (const TScriptCommand& command : ScriptCommands().Commands()) {
     std::string head = "  " + command.Name + (command.Syntax.empty() ? "" : " " + command.Syntax);
     text += head + "\n      " + command.Summary;
-    if (!command.Handler) text += " [not available in this build]";
     text += "\n";
   }
   return text;

@@ -115,14 +115,14 @@ void PrintMessages(TScriptContext& context, TScriptArguments& words) {
 
 void RegisterBookCommands(TScriptCommandTable& table) {
   table.Add({"undo", "[N]", "undo N steps (default 1)",
-             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, false); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, false); }});
   table.Add({"redo", "[N]", "redo N steps (default 1)",
-             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, true); }, {}});
-  table.Add({"define", "NAME RANGE", "define a name for a range of the active sheet", DefineName, {}});
-  table.Add({"undefine", "NAME", "delete a defined name", UndefineName, {}});
-  table.Add({"select", "RANGE", "select a range (its top-left cell becomes the active cell)", Select, {}});
+             [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, true); }});
+  table.Add({"define", "NAME RANGE", "define a name for a range of the active sheet", DefineName});
+  table.Add({"undefine", "NAME", "delete a defined name", UndefineName});
+  table.Add({"select", "RANGE", "select a range (its top-left cell becomes the active cell)", Select});
   table.Add({"selection", "", "print the selection (A1:C3 or B2), a blank and the active cell",
-             PrintSelection, {}});
+             PrintSelection});
   table.Add({"recalc", "", "recalculate every formula",
              [](TScriptContext& c, TScriptArguments& w) {
                w.End();
@@ -130,11 +130,11 @@ void RegisterBookCommands(TScriptCommandTable& table) {
              },
              {}});
   table.Add({"autosum", "sum|average|count|max|min",
-             "put =FUNCTION(selection) below the selection's right-most column", AutoSum, {}});
+             "put =FUNCTION(selection) below the selection's right-most column", AutoSum});
   table.Add({"protect", "sheet|book on|off", "protect or unprotect the active sheet or the book",
-             Protect, {}});
+             Protect});
   table.Add({"locale", "NAME", "switch the locale (" + std::string(TFormatSettings::KnownLocaleNames()) + ")",
-             SetLocale, {}});
+             SetLocale});
   table.Add({"r1c1", "on|off", "R1C1 references in formula texts and names",
              [](TScriptContext& c, TScriptArguments& w) {
                const bool on = w.OnOff();
@@ -153,11 +153,11 @@ void RegisterBookCommands(TScriptCommandTable& table) {
              [](TScriptContext& c, TScriptArguments& w) { LoadWorkbook(c.Book, ToUtf8(w.Text())); },
              {}});
   table.Add({"save", "FILE", "save the book as an .xls file (FILE is the rest of the line)",
-             [](TScriptContext& c, TScriptArguments& w) { c.Book.SaveToFile(ToUtf8(w.Text())); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { c.Book.SaveToFile(ToUtf8(w.Text())); }});
   table.Add({"messages", "", "print the engine's messages joined by ' / ' and forget them",
-             PrintMessages, {}});
+             PrintMessages});
   table.Add({"echo", "TEXT", "print TEXT",
-             [](TScriptContext&, TScriptArguments& w) { WriteAnswer(ToUtf8(w.Text())); }, {}});
+             [](TScriptContext&, TScriptArguments& w) { WriteAnswer(ToUtf8(w.Text())); }});
 }
 
 } // namespace tabulora::cli

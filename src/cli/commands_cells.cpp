@@ -86,14 +86,14 @@ void PrintAlignment(TScriptContext& context, TScriptArguments& words) {
 
 void RegisterCellCommands(TScriptCommandTable& table) {
   table.Add({"type", "REF TEXT", "enter TEXT as if typed (numbers, dates, formulas recognised)",
-             TypeText, {}});
-  table.Add({"settext", "REF TEXT", "store TEXT as plain text, without parsing", SetPlainText, {}});
-  table.Add({"show", "REF", "print the display text the grid shows", ShowText, {}});
-  table.Add({"edit", "REF", "print the edit text", EditText, {}});
+             TypeText});
+  table.Add({"settext", "REF TEXT", "store TEXT as plain text, without parsing", SetPlainText});
+  table.Add({"show", "REF", "print the display text the grid shows", ShowText});
+  table.Add({"edit", "REF", "print the edit text", EditText});
   table.Add({"value", "REF", "print kind and value: number, string, boolean, error or empty",
-             PrintValue, {}});
-  table.Add({"raw", "REF", "print stored kind|format index|stored text", PrintRaw, {}});
-  table.Add({"align", "REF", "print the display alignment (dtaLEFT ...)", PrintAlignment, {}});
+             PrintValue});
+  table.Add({"raw", "REF", "print stored kind|format index|stored text", PrintRaw});
+  table.Add({"align", "REF", "print the display alignment (dtaLEFT ...)", PrintAlignment});
 }
 
 } // namespace tabulora::cli

@@ -46,15 +46,15 @@ void PrintClipboard(TScriptContext&, TScriptArguments& words) {
 
 void RegisterClipboardCommands(TScriptCommandTable& table) {
   table.Add({"copy", "RANGE", "copy the range to the clipboard (own format and text)",
-             [](TScriptContext& c, TScriptArguments& w) { CopyRange(c, w, false); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { CopyRange(c, w, false); }});
   table.Add({"cut", "RANGE", "copy the range to the clipboard, then clear its contents",
-             [](TScriptContext& c, TScriptArguments& w) { CopyRange(c, w, true); }, {}});
-  table.Add({"paste", "REF", "paste the clipboard with its top-left cell at REF", PasteAt, {}});
+             [](TScriptContext& c, TScriptArguments& w) { CopyRange(c, w, true); }});
+  table.Add({"paste", "REF", "paste the clipboard with its top-left cell at REF", PasteAt});
   table.Add({"pastetext", "REF TEXT",
              "put TEXT on the clipboard as text (escapes \\t \\r \\n \\\\) and paste it at REF",
-             PasteText, {}});
+             PasteText});
   table.Add({"clipboard", "", "print the clipboard's text with the escapes \\t \\r \\n \\\\",
-             PrintClipboard, {}});
+             PrintClipboard});
 }
 
 } // namespace tabulora::cli

@@ -105,18 +105,18 @@ void ListSheets(TScriptContext& context, TScriptArguments& words) {
 } // namespace
 
 void RegisterSheetCommands(TScriptCommandTable& table) {
-  table.Add({"sheet", "N|CAPTION", "activate a sheet (N: 0-based page index)", ActivateSheet, {}});
+  table.Add({"sheet", "N|CAPTION", "activate a sheet (N: 0-based page index)", ActivateSheet});
   table.Add({"addsheet", "[CAPTION]", "append a sheet (default name SheetN when no caption)",
-             AddSheet, {}});
-  table.Add({"rename", "TEXT", "rename the active sheet", RenameSheet, {}});
-  table.Add({"delsheet", "[N]", "delete sheet N (default: the active sheet)", DeleteSheet, {}});
+             AddSheet});
+  table.Add({"rename", "TEXT", "rename the active sheet", RenameSheet});
+  table.Add({"delsheet", "[N]", "delete sheet N (default: the active sheet)", DeleteSheet});
   table.Add({"hidesheet", "N", "hide sheet N",
-             [](TScriptContext& c, TScriptArguments& w) { SetSheetVisible(c, w, false); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetSheetVisible(c, w, false); }});
   table.Add({"showsheet", "N", "show sheet N",
-             [](TScriptContext& c, TScriptArguments& w) { SetSheetVisible(c, w, true); }, {}});
-  table.Add({"exchange", "N M", "exchange the places of sheets N and M", ExchangeSheets, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetSheetVisible(c, w, true); }});
+  table.Add({"exchange", "N M", "exchange the places of sheets N and M", ExchangeSheets});
   table.Add({"sheets", "", "print the captions in page order, hidden ones marked *, joined by |",
-             ListSheets, {}});
+             ListSheets});
 }
 
 } // namespace tabulora::cli

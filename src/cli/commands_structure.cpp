@@ -8,6 +8,8 @@
 #include "model/book.h"
 #include "model/book_sheet.h"
 
+#include <vector>
+
 namespace tabulora::cli {
 
 namespace {
@@ -70,6 +72,17 @@ void MergeRange(TScriptContext& context, TScriptArguments& words, bool isMerge) 
   context.Book.ActiveSheet().SetMergedState(range, isMerge);
 }
 
+// The window's Sort Ascending and Sort Descending, with one direction per
+// key column from the range's first column on.
+void SortRange(TScriptContext& context, TScriptArguments& words) {
+  const TRect range = words.Range();
+  std::vector<TcxSortType> directions;
+  do
+    directions.push_back(words.Choice("direction", {"asc", "desc"}) == 0 ? stAscending : stDescending);
+  while (!words.AtEnd());
+  context.Book.ActiveSheet().Sort(range, directions);
+}
+
 void SetVisibility(TScriptContext& context, TScriptArguments& words, bool show) {
   const bool rows = words.Choice("header", {"rows", "cols"}) == 0;
   const TRect range = words.Range();
@@ -82,11 +95,11 @@ void SetVisibility(TScriptContext& context, TScriptArguments& words, bool show) 
 void RegisterStructureCommands(TScriptCommandTable& table) {
   table.Add({"insert", "cellsright|cellsdown|rows|cols RANGE",
              "insert cells (shifting right or down), entire rows or columns",
-             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, true); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, true); }});
   table.Add({"delete", "cellsleft|cellsup|rows|cols RANGE",
              "delete cells (shifting left or up), entire rows or columns",
-             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, false); }, {}});
-  table.Add({"clear", "RANGE [all]", "clear contents (with all: contents and formats)", ClearRange, {}});
+             [](TScriptContext& c, TScriptArguments& w) { ModifyCells(c, w, false); }});
+  table.Add({"clear", "RANGE [all]", "clear contents (with all: contents and formats)", ClearRange});
   table.Add({"clearsheet", "", "clear the whole active sheet",
              [](TScriptContext& c, TScriptArguments& w) {
                w.End();
@@ -94,22 +107,21 @@ void RegisterStructureCommands(TScriptCommandTable& table) {
              },
              {}});
   table.Add({"merge", "RANGE", "merge the range",
-             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, true); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, true); }});
   table.Add({"split", "RANGE", "split the merged areas the range meets",
-             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, false); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, false); }});
   table.Add({"hide", "rows|cols RANGE", "hide the range's rows or columns",
-             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, false); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, false); }});
   table.Add({"unhide", "rows|cols RANGE", "show the range's rows or columns",
-             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, true); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetVisibility(c, w, true); }});
   table.Add({"width", "COLUMN PIXELS", "set a column's width (COLUMN as letters)",
-             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htCol); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htCol); }});
   table.Add({"height", "ROW PIXELS", "set a row's height (ROW as a 1-based number)",
-             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htRow); }, {}});
+             [](TScriptContext& c, TScriptArguments& w) { SetSize(c, w, htRow); }});
   table.Add({"size", "col COLUMN|row ROW", "print a column's width or a row's height in pixels",
-             PrintSize, {}});
-  table.AddUnavailable("sort", "RANGE asc|desc [asc|desc...]",
-                       "sort the range's rows by its columns, one direction per key column",
-                       "the sheet's sort operation");
+             PrintSize});
+  table.Add({"sort", "RANGE asc|desc [asc|desc...]",
+             "sort the range's rows by its columns, one direction per key column", SortRange});
 }
 
 } // namespace tabulora::cli

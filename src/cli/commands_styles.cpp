@@ -232,8 +232,8 @@ void RegisterStyleCommands(TScriptCommandTable& table) {
              "(top|center|bottom|justify), wrap (0/1), format (format index), locked (0/1), "
              "border-left|top|right|bottom (thin, medium, dashed, dotted, thick, double, hair, "
              "none, default ...; optionally :COLOUR)",
-             ApplyStyle, {}});
-  table.Add({"getstyle", "REF", "print the cell's style as KEY=VALUE pairs", PrintStyle, {}});
+             ApplyStyle});
+  table.Add({"getstyle", "REF", "print the cell's style as KEY=VALUE pairs", PrintStyle});
 }
 
 } // namespace tabulora::cli

@@ -107,11 +107,6 @@ void TScriptCommandTable::Add(TScriptCommand command) {
   FCommands.push_back(std::move(command));
 }
 
-void TScriptCommandTable::AddUnavailable(std::string name, std::string syntax, std::string summary,
-                                         std::string capability) {
-  Add({std::move(name), std::move(syntax), std::move(summary), nullptr, std::move(capability)});
-}
-
 const TScriptCommand* TScriptCommandTable::Find(std::string_view name) const {
   const auto found = FIndex.find(name);
   return found == FIndex.end() ? nullptr : &FCommands[found->second];

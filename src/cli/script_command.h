@@ -73,17 +73,11 @@ struct TScriptCommand {
   std::string Syntax;   // the arguments, for the help text
   std::string Summary;  // one line of help
   TScriptHandler Handler;
-  // Set for a command whose engine operation this build lacks: the command
-  // is known (scripts stay valid) but fails with a message naming the gap.
-  std::string MissingCapability;
 };
 
 class TScriptCommandTable {
 public:
   void Add(TScriptCommand command);
-  // A command whose engine operation is missing from this build.
-  void AddUnavailable(std::string name, std::string syntax, std::string summary,
-                      std::string capability);
   const TScriptCommand* Find(std::string_view name) const;
   const std::vector<TScriptCommand>& Commands() const { return FCommands; }
 

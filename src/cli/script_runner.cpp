@@ -34,9 +34,6 @@ void RunLine(std::string_view line, TScriptContext& context) {
   const TScriptCommand* command = ScriptCommands().Find(name);
   if (!command)
     throw EScriptError("unknown command '" + std::string(name) + "' (see tabulora-cli --help)");
-  if (!command->Handler)
-    throw EScriptError(command->Name + " is not available in this build (" +
-                       command->MissingCapability + " missing)");
   command->Handler(context, words);
 }
 

@@ -203,6 +203,11 @@ void TcxSpreadSheetHistory::RecordCellChange(TcxSSBookSheet& ASheet, std::int32_
   });
 }
 
+void TcxSpreadSheetHistory::RecordCellsChange(TcxSSBookSheet& ASheet, const TRect& ARect) {
+  Record(AddAction<TcxChangeDataAction>(),
+         [&](TcxChangeDataAction& action) { action.BeforeAction(ASheet, ARect); });
+}
+
 void TcxSpreadSheetHistory::RecordMergeSplit(TcxSSBookSheet& ASheet, const TRect& ARect,
                                              bool AIsMerge) {
   TcxMergeSplitActions* action = AIsMerge

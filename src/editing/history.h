@@ -108,6 +108,7 @@ public:
   void AfterUndoRedo() override;
 
   void RecordCellChange(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow) override;
+  void RecordCellsChange(TcxSSBookSheet& ASheet, const TRect& ARect) override;
   void RecordMergeSplit(TcxSSBookSheet& ASheet, const TRect& ARect, bool AIsMerge) override;
   // Record an insertion or deletion of the rectangle before it happens; false
   // (nothing recorded) while locked or when no structural operations are

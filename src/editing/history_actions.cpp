@@ -1,5 +1,6 @@
 #include "editing/history_actions.h"
 
+#include "formula/formula_types.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/data_storage.h"
@@ -107,8 +108,10 @@ void TakeCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32_
   snapshot.BrushBkColor = style.BrushBkColor;
   snapshot.Borders = style.Borders;
   // The copy is made last: nothing after it can fail and leave it unowned.
-  if (rec.DataType == dtFunction && rec.FuncRecPtr)
+  if (rec.DataType == dtFunction && rec.FuncRecPtr) {
     snapshot.FuncRec = AStorage.ParentBook().FormulasCache().Clone(rec.FuncRecPtr);
+    if (snapshot.FuncRec) snapshot.FuncRec->Detached = true;
+  }
   ASnapshot = std::move(snapshot);
 }
 
@@ -144,26 +147,24 @@ void WriteCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32
   TcxSSFuncRec* funcRec = std::exchange(ASnapshot.FuncRec, nullptr);
   if (rec.DataType == dtFunction) {
     rec.FuncRecPtr = funcRec;
-    if (funcRec) formulas.SetFunctionPage(funcRec, AStorage.CurrentPage());
+    if (funcRec) {
+      funcRec->Detached = false;
+      formulas.SetFunctionPage(funcRec, AStorage.CurrentPage());
+    }
   } else if (funcRec) {
     formulas.DestroyFunction(funcRec);
     funcRec = nullptr;
   }
-  auto giveBack = [&] {
-    styles.ReleaseRef(rec.StylePtr);
-    if (funcRec) formulas.DestroyFunction(funcRec);
-  };
   try {
-    AStorage.SetCellRec(ACol, ARow, rec);
+    AStorage.RestoreCellRec(ACol, ARow, rec);
   } catch (...) {
     TcxSSCellRec stored;
-    if (!AStorage.GetOwnCellRec(ACol, ARow, stored)) giveBack();
+    if (!AStorage.GetOwnCellRec(ACol, ARow, stored)) {
+      styles.ReleaseRef(rec.StylePtr);
+      if (funcRec) formulas.DestroyFunction(funcRec);
+    }
     throw;
   }
-  // The storage skips a record equal to what the position already reads as
-  // (the default record): the references taken for it go back.
-  TcxSSCellRec stored;
-  if (!AStorage.GetOwnCellRec(ACol, ARow, stored)) giveBack();
 }
 
 // ---- snapshot actions ---------------------------------------------------------

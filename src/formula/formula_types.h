@@ -125,6 +125,10 @@ struct TcxSSFuncRec {
   TcxSSFuncStates States = fsError;
   std::int32_t IsBusy = 0;
   bool IsBadFunction = false;
+  // A copy kept by an undo step, in no cell until the step puts it back:
+  // neither calculated nor changed by reference updates, since it returns to
+  // a sheet laid out as it was when the copy was taken.
+  bool Detached = false;
 };
 using PcxSSFuncRec = TcxSSFuncRec*;
 

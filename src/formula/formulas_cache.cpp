@@ -420,7 +420,7 @@ void TcxSSFormulasCache::FullReCalc() {
   try {
     for (const auto& function : FFuncList) function->CalcResult.Clear();
     for (const auto& function : FFuncList) {
-      if (function->IsBusy != 0) continue;
+      if (function->IsBusy != 0 || function->Detached) continue;
       Evaluate(function.get());
       ++function->IsBusy;
     }

@@ -215,8 +215,15 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
   }
 
   const std::u16string refError = ErrorCodeToStr(ecRefErr);
-  for (auto it = FFuncList.begin(); it != FFuncList.end();) {
-    PcxSSFuncRec function = (it++)->get();
+  // Storing a cell may free other records (a recorded change empties the
+  // redo list and the copies its steps kept): the records are listed first
+  // and each is looked up again before it is touched.
+  std::vector<PcxSSFuncRec> functions;
+  functions.reserve(FFuncList.size());
+  for (const auto& function : FFuncList)
+    if (!function->Detached) functions.push_back(function.get());
+  for (PcxSSFuncRec function : functions) {
+    if (!Contains(function)) continue;
     const std::int32_t oldCol = function->Col;
     const std::int32_t oldRow = function->Row;
     const bool onPage = function->Page == sheet;
@@ -234,31 +241,40 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
     }
     const bool moved = position.New != position.Old;
 
+    // The update is worked out on a copy: the cell is stored (and so recorded
+    // for undo with its formula as it was) before the formula changes.
+    std::vector<std::uint8_t> tokens = function->FuncTree.Tokens;
     TcxRefUpdateResult result = TcxRefUpdateResult::Invalid;
-    if (valid)
-      result = UpdateBandReferences(function->FuncTree.Tokens, band, axis, sheet, onPage, position);
+    if (valid) result = UpdateBandReferences(tokens, band, axis, sheet, onPage, position);
     if (result == TcxRefUpdateResult::Unchanged && !moved) continue;
 
     const TcxSSCellRec* stored = FOwner.GetCellRecPtr(function->Page, oldCol, oldRow);
     const bool ownsCell = stored && stored->DataType == dtFunction && stored->FuncRecPtr == function;
     if (result == TcxRefUpdateResult::Invalid) {
-      if (ownsCell) {
-        TcxSSCellRec cell = *stored;
-        cell.Text = refError;
-        cell.DataType = dtText;
-        cell.FuncRecPtr = nullptr;
-        FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
-      }
+      // A formula whose cell moved away from its stored position (partial
+      // shifts keep the position) is still that cell's: it is not freed.
+      if (!ownsCell) continue;
+      TcxSSCellRec cell = *stored;
+      cell.Text = refError;
+      cell.DataType = dtText;
+      cell.FuncRecPtr = nullptr;
+      FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
       DestroyFunction(function);
       continue;
     }
+    if (ownsCell) {
+      TcxSSFuncRec updated = *function;
+      updated.FuncTree.Tokens = tokens;
+      (columns ? updated.Col : updated.Row) = static_cast<std::int32_t>(position.New);
+      std::u16string text = FFuncHandler->TokensToString(updated);
+      if (!text.empty() && text != stored->Text) {
+        TcxSSCellRec cell = *stored;
+        cell.Text = std::move(text);
+        FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
+      }
+    }
+    function->FuncTree.Tokens = std::move(tokens);
     (columns ? function->Col : function->Row) = static_cast<std::int32_t>(position.New);
-    if (!ownsCell) continue;
-    std::u16string text = FFuncHandler->TokensToString(*function);
-    if (text.empty() || text == stored->Text) continue;
-    TcxSSCellRec cell = *stored;
-    cell.Text = std::move(text);
-    FOwner.SetCellRec(function->Page, oldCol, oldRow, cell);
   }
 }
 

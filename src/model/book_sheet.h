@@ -74,7 +74,11 @@ public:
   void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
   void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
 
-  // --- merge and visibility ---
+  // --- sort, merge and visibility ---
+  // Sorts the rows of the rectangle by its columns Left, Left + 1, ... (one
+  // direction each) as one "Sort cells" undo step inside one update of the
+  // book. No protection test.
+  void Sort(const TRect& ARect, const std::vector<TcxSortType>& ASortTypes);
   // Merges (IsMerge) or splits the rectangle, widened to the merged areas it
   // cuts; nothing when a cell of it is locked. A merge with a top-left text
   // fits the top row's height.

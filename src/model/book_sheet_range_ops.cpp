@@ -19,10 +19,15 @@ struct TBookUpdate {
   ~TBookUpdate() { Book.EndUpdate(); }
 };
 
-struct THistoryLock {
+// A history group with its StopComplexAction guaranteed.
+struct THistoryGroup {
   IcxSSHistory& History;
-  explicit THistoryLock(IcxSSHistory& history) : History(history) { History.BeginUpdate(); }
-  ~THistoryLock() { History.EndUpdate(); }
+  bool Started;
+  THistoryGroup(IcxSSHistory& history, TResString description)
+      : History(history), Started(history.StartComplexAction(ResString(description))) {}
+  ~THistoryGroup() {
+    if (Started) History.StopComplexAction();
+  }
 };
 
 void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify modify,
@@ -30,12 +35,15 @@ void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify m
   TcxCustomSpreadSheetBook& book = sheet.Book();
   if (book.ExcelProtectionStyle() && !CanModifyRange(book, sheet, cells)) return;
   TBookUpdate update(book);
+  // The cells whose formulas the reference update rewrites (to "#REF!" where a
+  // reference is cut) are recorded in the same step as the structural edit:
+  // undo takes the edit back first and then puts those cells back as they
+  // were. Replaying the edit replays the update, unrecorded.
+  THistoryGroup group(book.History(), isDelete ? TResString::sHistDeleteCells : TResString::sHistInsertCells);
   if (modify == msAllCol || modify == msAllRow) {
     TRect band = cells;
     band.Left = std::max(band.Left, 0);
     band.Top = std::max(band.Top, 0);
-    // The structural step replays this update when undone or redone.
-    THistoryLock lock(book.History());
     book.FormulasCache().UpdateRef(sheet.PageIndex(), band,
                                    isDelete ? TcxSSBandEdit::Delete : TcxSSBandEdit::Insert,
                                    modify == msAllCol ? TcxSSBandAxis::Columns : TcxSSBandAxis::Rows);

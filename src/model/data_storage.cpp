@@ -247,6 +247,18 @@ void TcxSSDataStorage::SetCellRec(std::int32_t ACol, std::int32_t ARow, const Tc
   CellStored(ACol, ARow);
 }
 
+void TcxSSDataStorage::RestoreCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+  if (ACol < 0 || ARow < 0) return;
+  ParentBook().MarkModified();
+  try {
+    StoreRecord(ACol, ARow, ARec);
+  } catch (...) {
+    CellStored(ACol, ARow);
+    throw;
+  }
+  CellStored(ACol, ARow);
+}
+
 void TcxSSDataStorage::FreeRecord(TcxSSStoredCell* cell) {
   if (!cell) return;
   TcxSSStyleCache& styles = StyleCache();
@@ -463,6 +475,10 @@ TRect TcxSSDataStorage::CellRect(std::int32_t ACol, std::int32_t ARow) const {
 
 bool TcxSSDataStorage::IsSheetReadOnly() const { return FOwnerSheet.ReadOnly(); }
 
+void TcxSSDataStorage::GetStyledCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const {
+  if (!GetOwnCellRec(ACol, ARow, ARec)) GetCellRec(-1, -1, ARec);
+}
+
 void TcxSSDataStorage::RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) {
   const TcxCustomSpreadSheetBook& book = ParentBook();
   if (!book.RowsAutoHeight() || book.IsDataLoading()) return;
@@ -504,7 +520,8 @@ void TcxSSDataStorage::StoreSelection(const TRect& Value) {
 }
 
 void TcxSSDataStorage::MoveSelection(const TRect& Value, bool raiseActiveCellChanging) {
-  if (Value == FSelection) return;
+  // Widened before it is compared: a selection left inside an area merged
+  // since (merging a range other than the selection) widens when selected again.
   const TRect rect = CheckSelectionRect(Value);
   if (rect == FSelection) return;
   TcxSSListener& listener = ParentBook().Listener();

@@ -52,6 +52,11 @@ public:
   // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
   void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
   bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // Stores a record as the position's own even where it equals what the
+  // position reads as (undo puts records back exactly as they were, also
+  // inside merged areas): marks the book modified and raises OnCellChange,
+  // records no history. Negative positions are ignored.
+  void RestoreCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
   // The record stored at the position itself, not read through a merged area;
   // false (ARec untouched) when the position holds none.
   bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;
@@ -100,6 +105,20 @@ public:
   // A shift whose band meets a merged area raises ESpreadSheetError.
   void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
   void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+
+  // --- sorting ---
+  // Sorts the rows Top..Bottom of the rectangle by its columns Left, Left + 1,
+  // ... (one direction each; directions beyond the last column do nothing).
+  // Only the rectangle's columns move. A moved formula takes its new row, so
+  // relative references move with it, and its text is regenerated. The
+  // cells that change are recorded for undo as one "Change cells" action.
+  // Nothing for no direction, Right < Left, or a single row.
+  void Sort(const TRect& ARect, const std::vector<TcxSortType>& ASortTypes);
+  // Sort order of two records: -1, 0 or 1. Empty first; numbers by value
+  // among themselves, booleans False before True, anything else as text
+  // compared case-insensitively by the locale (a formula by its displayed
+  // result, a date by its serial number).
+  int CompareCells(const TcxSSCellRec& A, const TcxSSCellRec& B) const;
 
   // --- cell texts (the typing rules' storage side) ---
   // Stores a text: as a formula when AIsFormula, or when ACheckFormula and the
@@ -191,6 +210,8 @@ public:
 
   // --- IcxSSStyleStorage ---
   bool IsSheetReadOnly() const override;
+  // The position's own record, or the default record where it has none.
+  void GetStyledCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const override;
   void RowFontHeightChanged(std::int32_t ARow, int AOldHeight, int ANewHeight) override;
 
   // --- IcxMergedCellsOwner ---
@@ -227,6 +248,9 @@ private:
   // Moves the records of rows ATop..ABottom from column AFrom to column ATo.
   void MoveRowSpan(std::int32_t AFrom, std::int32_t ATo, std::int32_t ATop, std::int32_t ABottom);
   void MoveSelection(const TRect& Value, bool raiseActiveCellChanging);
+  // Puts the records of rows ATop.. of a column into the sorted order: row
+  // ATop + i receives the record that was at row ATop + AOrder[i].
+  void PlaceSortedColumn(std::int32_t ACol, std::int32_t ATop, const std::vector<std::int32_t>& AOrder);
   TcxSSStyleCache& StyleCache() const;
 
   TcxSSBookSheet& FOwnerSheet;

@@ -53,6 +53,13 @@ std::u16string DateEditText(double value, TxlsDataFormat format, const TFormatSe
   return storedText;  // the serial itself: typed back it keeps the value
 }
 
+// The formula of the position's own record: a position of a merged area
+// without one reads as the top-left cell, whose formula is not its to drop.
+TcxSSFuncRec* OwnFormula(const TcxSSDataStorage& storage, std::int32_t col, std::int32_t row) {
+  TcxSSCellRec own;
+  return storage.GetOwnCellRec(col, row, own) && own.DataType == dtFunction ? own.FuncRecPtr : nullptr;
+}
+
 } // namespace
 
 void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
@@ -62,7 +69,7 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
   TcxCustomSpreadSheetBook& book = ParentBook();
   TcxSSCellRec rec;
   GetCellRec(ACol, ARow, rec);
-  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   const TxlsDataFormat format = FormatOf(rec);
   const bool isFormula =
       AIsFormula || (ACheckFormula && IsFormulaText(AText) && format != kTextFormat);
@@ -94,7 +101,7 @@ void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
   GetCellRec(ACol, ARow, rec);
-  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = AText;
   rec.LiteralText = ALiteral;
   rec.DataType = dtText;
@@ -108,7 +115,7 @@ void TcxSSDataStorage::StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, d
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
   GetCellRec(ACol, ARow, rec);
-  TcxSSFuncRec* oldFormula = rec.DataType == dtFunction ? rec.FuncRecPtr : nullptr;
+  TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = FloatToGeneralText(AValue, ParentBook().FormatSettings().DecimalSeparator);
   rec.LiteralText = false;
   rec.DateTime = AValue;

@@ -23,6 +23,10 @@ public:
   // a "Change cells" action for the one-cell rectangle in the current group.
   // Called only when AcceptsActions is true.
   virtual void RecordCellChange(TcxSSBookSheet& sheet, std::int32_t col, std::int32_t row) = 0;
+  // Records an inclusive rectangle of cells as they are now, as one "Change
+  // cells" action (for operations that rearrange many cells at once).
+  // Called only when AcceptsActions is true.
+  virtual void RecordCellsChange(TcxSSBookSheet& sheet, const TRect& rect) = 0;
   // Records a merge (isMerge) or split of the inclusive rectangle before it
   // happens: snapshot of its cells and a copy of the sheet's merged areas.
   // Called only when AcceptsActions is true.
@@ -57,6 +61,7 @@ class TcxSSNoHistory : public IcxSSHistory {
 public:
   bool AcceptsActions() const override { return false; }
   void RecordCellChange(TcxSSBookSheet&, std::int32_t, std::int32_t) override {}
+  void RecordCellsChange(TcxSSBookSheet&, const TRect&) override {}
   void RecordMergeSplit(TcxSSBookSheet&, const TRect&, bool) override {}
   bool RecordInsertCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }
   bool RecordDeleteCells(TcxSSBookSheet&, const TRect&, TcxSSCellsModify) override { return false; }

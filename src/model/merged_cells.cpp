@@ -202,8 +202,11 @@ void TcxSSMergedCellsStorage::ShiftAreas(const TRect& storedRect, TcxSSCellsModi
         first += count;
         last += count;
       } else {
+        // Only the inserted part is new to the area: the cells it had keep
+        // their state, so that deleting the part again restores the area.
         last += count;
-        grown.push_back(area);
+        grown.push_back(rows ? TRect{area.Left, start, area.Right, end}
+                             : TRect{start, area.Top, end, area.Bottom});
       }
     } else {
       // Cut the deleted band out of the area: positions inside the band

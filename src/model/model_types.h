@@ -22,6 +22,9 @@ using TcxSSRectsArray = std::vector<TRect>;
 // How cells move when a rectangle is inserted or deleted.
 enum TcxSSCellsModify : std::uint8_t { msShiftCol, msShiftRow, msAllCol, msAllRow };
 
+// Direction of one sort key.
+enum TcxSortType : std::uint8_t { stAscending = 0, stDescending = 1 };
+
 enum TcxSSSelectionState : std::uint8_t { ssCurrentSelect, ssMultiSelect, ssMergeSelect };
 
 // Column header (widths) or row header (heights).

@@ -215,6 +215,7 @@ TcxSSCellStyle::~TcxSSCellStyle() {
     TcxSSCellRec cell;
     FOwner->GetCellRec(FCol, FRow, cell);
     if (cell.StylePtr != FStylePtr) {
+      FOwner->GetStyledCellRec(FCol, FRow, cell);
       cell.StylePtr = FStylePtr;
       FOwner->SetCellRec(FCol, FRow, cell);
     }

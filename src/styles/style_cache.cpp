@@ -320,7 +320,7 @@ void TcxSSStyleCache::StyleChanged(TcxSSCellStyle& AStyle, TcxSSStyleInfoType AT
     AStyle.SetStylePtr(result);
     if (IcxSSStyleStorage* storage = AStyle.Owner()) {
       TcxSSCellRec cell;
-      storage->GetCellRec(AStyle.Col(), AStyle.Row(), cell);
+      storage->GetStyledCellRec(AStyle.Col(), AStyle.Row(), cell);
       cell.StylePtr = result;
       storage->SetCellRec(AStyle.Col(), AStyle.Row(), cell);
     }

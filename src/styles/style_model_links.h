@@ -60,6 +60,13 @@ public:
   // neither adds nor releases references by storing it.
   virtual void GetCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const = 0;
   virtual void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) = 0;
+  // The record a changed style is stored with. A storage in which a position
+  // can read as another cell (a merged area's top-left cell) gives the
+  // position's own record instead, so that the other cell's text and formula
+  // are not copied into it.
+  virtual void GetStyledCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const {
+    GetCellRec(ACol, ARow, ARec);
+  }
 
   // The read-only switch of the storage's sheet.
   virtual bool IsSheetReadOnly() const = 0;

@@ -68,8 +68,9 @@ const TFailureCase kFailures[] = {
     {"AutoSumOffTheSheet", "select A65536\nautosum sum",
      "error: line 3: no row below the selection A65536"},
     {"CommentsCountAsLines", "# comment\n\nnonsense", "error: line 4: unknown command 'nonsense' (see tabulora-cli --help)"},
-    {"UnavailableOperation", "sort A1:B2 asc",
-     "error: line 2: sort is not available in this build (the sheet's sort operation missing)"},
+    {"SortWithoutDirection", "sort A1:B2", "error: line 2: missing direction"},
+    {"SortUnknownDirection", "sort A1:B2 asc up",
+     "error: line 2: unknown direction 'up' (expected asc, desc)"},
     {"ShiftAcrossAMergedArea", "merge B1:C2\ninsert cellsdown B2",
      "error: line 3: Some modified cells are merged"},
 };

@@ -98,6 +98,8 @@ const TScriptCase kBookCases[] = {
     {"Names", "define Total A1:B2\nundefine Total\ndefine Total C3\n", ""},
     {"SelectionNormalisedWithActiveCell", "select C5:A1\nselection\nselect B2\nselection\n",
      "A1:C5 A1\nB2 B2\n"},
+    {"SelectWidensToAMergedArea", "merge A1:B2\nselect A1\nselection\nselect C3\nselect B2\nselection\n",
+     "A1:B2 A1\nA1:B2 A1\n"},
     {"AutoSumBelowTheSelection", "select A1:C3\nautosum sum\nedit C4\nselect B2\nautosum max\nedit B3\n",
      "=SUM(A1:C3)\n=MAX(B2)\n"},
     {"AutoSumComputes",
@@ -117,6 +119,15 @@ const TScriptCase kBookCases[] = {
      "merge A1:B2\nsplit A1\ninsert cellsdown B2\nhide cols B1\nsize col B\n"
      "unhide cols B1\nsize col B\nhide rows A3:A4\nsize row 3\n",
      "0\n85\n0\n"},
+    {"SortByTwoKeysAndUndo",
+     "type A1 b\ntype A2 a\ntype A3 b\ntype B1 1\ntype B2 7\ntype B3 2\ntype C1 =B1*10\n"
+     "type D1 keep\nsort A1:C3 asc desc\nshow A1\nshow B1\nshow B2\nshow B3\nedit C3\nshow C3\n"
+     "show D1\nundo\nshow B1\nedit C1\n",
+     "a\n7\n2\n1\n=B3*10\n10\nkeep\n1\n=B1*10\n"},
+    {"SortDescendingMixedValues",
+     "type A1 10\ntype A2 9\ntype A4 apple\ntype A5 Banana\ntype A6 TRUE\nsort A1:A6 desc\n"
+     "show A1\nshow A2\nshow A3\nshow A4\nshow A5\nshow A6\n",
+     "TRUE\nBanana\napple\n10\n9\n\n"},
     {"SizesInPixels", "width C 120\nsize col C\nheight 3 40\nsize row 3\n", "120\n40\n"},
     {"ProtectedSheetIgnoresTyping", "type A1 before\nprotect sheet on\ntype A1 after\nedit A1\n"
      "protect sheet off\ntype A1 after\nedit A1\n", "before\nafter\n"},

@@ -49,6 +49,11 @@ TEST_F(SheetMergeVisibility, MergeKeepsContentsAndShowsTheTopLeftCell) {
   EXPECT_EQ(Read(0, 0), u"top-left");
   EXPECT_EQ(Read(1, 1), u"inner");   // its own record is kept
   EXPECT_TRUE(Storage().IsMerge(1, 0));
+  // The merge flag is set through each cell's style, which stores a record
+  // for it: an empty position of the area reads as itself, not as the
+  // top-left cell (only positions without a record of their own do that).
+  EXPECT_TRUE(Storage().HasCell(1, 0));
+  EXPECT_EQ(Read(1, 0), u"");
 }
 
 TEST_F(SheetMergeVisibility, LockedCellsAreNeitherMergedNorSplit) {

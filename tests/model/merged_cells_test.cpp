@@ -160,9 +160,17 @@ TEST(MergedCells, WholeRowAndColumnInsertion) {
     list.InsertUpdate(c.Inserted, c.Mode);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Rects()[0], c.Expected) << c.Area.Top << "/" << c.Area.Left;
+    // A grown area flags the cells of its inserted part, the ones new to it;
+    // its other cells keep their state, so deleting the part restores them.
     const TRect& e = c.Expected;
-    const std::size_t cells = static_cast<std::size_t>((e.Right - e.Left + 1) * (e.Bottom - e.Top + 1));
-    EXPECT_EQ(owner.Flags.size(), c.Grown ? cells : 0u);
+    std::map<std::pair<int, int>, bool> flagged;
+    if (c.Grown)
+      for (int col = e.Left; col <= e.Right; ++col)
+        for (int row = e.Top; row <= e.Bottom; ++row)
+          if (c.Mode == msAllRow ? row >= c.Inserted.Top && row < c.Inserted.Bottom
+                                 : col >= c.Inserted.Left && col < c.Inserted.Right)
+            flagged[{col, row}] = true;
+    EXPECT_EQ(owner.Flags, flagged);
   }
 }
 

@@ -27,6 +27,7 @@ public:
     sheet.DataStorage().GetCellRec(col, row, rec);
     CellChanges.push_back({col, row, rec.Text});
   }
+  void RecordCellsChange(TcxSSBookSheet&, const TRect& rect) override { CellsChanges.push_back(rect); }
   void RecordMergeSplit(TcxSSBookSheet&, const TRect& rect, bool isMerge) override {
     MergeSplits.push_back({rect, isMerge});
   }
@@ -42,6 +43,7 @@ public:
   void SetOnChange(std::function<void()> handler) override { OnChange = std::move(handler); }
 
   std::vector<TCellChange> CellChanges;
+  std::vector<TRect> CellsChanges;
   std::vector<std::pair<TRect, bool>> MergeSplits;
   std::function<void()> OnChange;
   int Clears = 0;

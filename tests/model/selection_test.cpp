@@ -61,6 +61,12 @@ TEST_F(Selection, SelectionWidensToMergedAreasAndKnowsItsState) {
     EXPECT_EQ(Storage().SelectionState(), c.State);
     EXPECT_EQ(Storage().IsMultiSelection(), c.State != ssCurrentSelect);
   }
+  // A selection that an area merged since has come to cut widens when set again.
+  Sheet().SetSelectionRect({10, 10, 10, 10});
+  Merge({10, 10, 11, 11});
+  Sheet().SetSelectionRect({10, 10, 10, 10});
+  EXPECT_EQ(Sheet().SelectionRect(), (TRect{10, 10, 11, 11}));
+  EXPECT_EQ(Storage().SelectionState(), ssMergeSelect);
   Sheet().SetActiveCell({9, 4});
   EXPECT_EQ(Sheet().ActiveCell(), (TPoint{9, 4}));
   EXPECT_EQ(Sheet().Col(), 9);
