@@ -163,7 +163,7 @@ private:
   bool TextToNumber(std::u16string_view text, double& value) const;
 
   bool IsDelimiter(char16_t c) const;
-  std::uint8_t LexErrorConstant(std::u16string_view& text);
+  bool LexErrorConstant(std::u16string_view& text);
   std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
