@@ -116,6 +116,9 @@ public:
   // Pops a reference argument (cell, area, name, on a sheet or not) as its
   // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
   bool PopRange(std::int32_t& page, TRange& area);
+  // Pops a reference argument and returns how many areas it holds (a
+  // union holds several); 0 (with #VALUE!) for a value.
+  int PopAreaCount();
   // Pops an array constant argument; false (nothing popped) when the topmost
   // item is no array constant.
   bool PopArray(TcxArrayConstant& array);
