@@ -389,6 +389,19 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
   return true;
 }
 
+int TcxSSFunctionHandler::PopAreaCount() {
+  TcxStackItem item;
+  if (!PopItem(item)) return 0;
+  if (!IsReferenceItem(item)) {
+    SetError(ecValue);
+    return 0;
+  }
+  int count = 0;
+  const std::vector<std::uint8_t>& t = item.Tokens;
+  for (std::size_t pos = 0; pos < t.size(); pos += TokenSize(t.data() + pos, t.size() - pos)) ++count;
+  return count;
+}
+
 bool TcxSSFunctionHandler::PopArray(TcxArrayConstant& array) {
   if (TopItemType() != tcArray) return false;
   TcxStackItem item;

@@ -233,7 +233,9 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   FItem.clear();
   subExpression = {};
   if (text.empty()) return 0;
-  if (text[0] == u'#') return LexErrorConstant(text);
+  // An error constant; any other text with "#" first (a sheet named #1)
+  // takes the usual way.
+  if (text[0] == u'#' && LexErrorConstant(text)) return tcError;
   // The range operator between two operands that are no cell texts
   // (name:name); "A1:B2" is read as one reference item.
   if (text[0] == u':') {
@@ -348,19 +350,16 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   return code;
 }
 
-std::uint8_t TcxSSFunctionHandler::LexErrorConstant(std::u16string_view& text) {
+bool TcxSSFunctionHandler::LexErrorConstant(std::u16string_view& text) {
   std::size_t length = 0;
   const TcxSSErrorCode code = ErrorAtFront(text, length);
   // The spelling must end the item: #N/A!x is no error constant.
-  if (code == ecNone || (length < text.size() && !IsDelimiter(text[length]) &&
-                         text[length] != u'}')) {
-    FErrorCode = ecName;
-    Report(FormatResString(TResString::sUnknownStringExpression, {std::u16string(text)}));
-    return 0;
-  }
+  if (code == ecNone ||
+      (length < text.size() && !IsDelimiter(text[length]) && text[length] != u'}'))
+    return false;
   AppendErrorToken(FItem, code);
   text.remove_prefix(length);
-  return tcError;
+  return true;
 }
 
 // An array constant: numbers (with an optional sign), strings, booleans,

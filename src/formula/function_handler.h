@@ -116,6 +116,9 @@ public:
   // Pops a reference argument (cell, area, name, on a sheet or not) as its
   // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
   bool PopRange(std::int32_t& page, TRange& area);
+  // Pops a reference argument and returns how many areas it holds (a
+  // union holds several); 0 (with #VALUE!) for a value.
+  int PopAreaCount();
   // Pops an array constant argument; false (nothing popped) when the topmost
   // item is no array constant.
   bool PopArray(TcxArrayConstant& array);
@@ -163,7 +166,7 @@ private:
   bool TextToNumber(std::u16string_view text, double& value) const;
 
   bool IsDelimiter(char16_t c) const;
-  std::uint8_t LexErrorConstant(std::u16string_view& text);
+  bool LexErrorConstant(std::u16string_view& text);
   std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);

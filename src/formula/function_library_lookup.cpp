@@ -531,6 +531,17 @@ void Offset(TcxSSFunctionHandler& h) {
                                          static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
 }
 
+// AREAS(reference): the number of areas, more than one for a union.
+void Areas(TcxSSFunctionHandler& h) {
+  if (h.ParamsCount() != 1) {
+    DropParams(h, h.ParamsCount());
+    return Fail(h, ecValue);
+  }
+  const int count = h.PopAreaCount();
+  if (h.Error()) return Fail(h, h.ErrorCode());
+  h.SetFloatResult(count);
+}
+
 // ISREF(value): whether the argument is a reference.
 void IsRef(TcxSSFunctionHandler& h) {
   std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
@@ -584,6 +595,7 @@ void AddLookupFunctions(std::vector<TFunctionBody>& bodies) {
                                   {148, Indirect},
                                   {78, Offset},
                                   {105, IsRef},
+                                  {75, Areas},
                               });
 }
 

@@ -176,6 +176,10 @@ TEST_F(FormulaText, RoundTripsArraysErrorsAndReferenceOperators) {
     codes.push_back(unionRec.FuncTree.Tokens[pos]);
   EXPECT_EQ(codes, (std::vector<std::uint8_t>{tcCellRef, tcCellRef, tcListSeparator, tcCellRef,
                                               tcListSeparator, tcParentheses}));
+
+  // A sheet whose name starts with "#" is no error constant.
+  Book.Captions.push_back(u"#1");
+  CheckRoundTrip({u"=#1!B2+#N/A", u"=#1!B2+#N/A!"});
 }
 
 TEST_F(FormulaText, RoundTripsR1C1Formulas) {
@@ -428,7 +432,7 @@ TEST_F(FormulaText, ReportsParseFailures) {
       {u"={1,2", {"Unknown string expression - {1,2", syntax}},
       {u"={}", {"Unknown string expression - {}", syntax}},
       {u"=#FOO!", {"Unknown string expression - #FOO!", syntax}},
-      {u"=#N/A!x", {"Unknown string expression - #N/A!x", syntax}},
+      {u"=#N/A!x", {"Unknown string expression - #N", syntax}},
       {u"=1 A1", {syntax}},
       {u"=A1 \"x\"", {syntax}},
   };

@@ -73,7 +73,7 @@ TEST(FunctionTable, EvaluatedSubsetHasTheDocumentedCounts) {
     evaluated += def.Evaluated ? 1 : 0;
     EXPECT_EQ(def.Evaluated, def.Definition != nullptr) << def.Token;
   }
-  EXPECT_EQ(evaluated, 81 + 50);
+  EXPECT_EQ(evaluated, 81 + 51);
   TcxFuncDefinition vlookup;
   ASSERT_TRUE(FuncDefByName(u"VLOOKUP", vlookup));
   EXPECT_TRUE(vlookup.Evaluated);
