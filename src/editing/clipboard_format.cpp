@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace tabulora {
 
@@ -92,6 +93,39 @@ TEnum EnumByte(TBoundedReader& AReader, TEnum ALast) {
   const std::uint8_t value = AReader.U8();
   if (value > ALast) AReader.Fail();
   return static_cast<TEnum>(value);
+}
+
+// Whether two of the areas (half-open) share a cell: a sweep down the rows
+// that keeps the column spans of the areas it is inside of, so that each new
+// area is compared with its two neighbours only.
+bool AreasOverlap(const TcxSSRectsArray& AAreas) {
+  struct TEvent {
+    std::int32_t Row;
+    bool IsStart;  // ends come first: an area ending at a row frees it for one starting there
+    std::size_t Area;
+  };
+  std::vector<TEvent> events;
+  events.reserve(AAreas.size() * 2);
+  for (std::size_t i = 0; i < AAreas.size(); ++i) {
+    events.push_back({AAreas[i].Top, true, i});
+    events.push_back({AAreas[i].Bottom, false, i});
+  }
+  std::sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) {
+    return a.Row != b.Row ? a.Row < b.Row : (!a.IsStart && b.IsStart);
+  });
+  std::map<std::int32_t, std::int32_t> spans;  // Left -> Right of the areas the sweep is inside of
+  for (const TEvent& event : events) {
+    const TRect& area = AAreas[event.Area];
+    if (!event.IsStart) {
+      spans.erase(area.Left);
+      continue;
+    }
+    const auto next = spans.lower_bound(area.Left);
+    if (next != spans.end() && next->first < area.Right) return true;
+    if (next != spans.begin() && std::prev(next)->second > area.Left) return true;
+    spans.emplace(area.Left, area.Right);
+  }
+  return false;
 }
 
 std::optional<TcxSSClipboardCell> ReadCell(std::span<const std::uint8_t> ABlock) {
@@ -201,6 +235,9 @@ std::optional<TcxSSClipboardCells> ReadClipboardCells(std::span<const std::uint8
     if (mergedCells > kMaxMergedCells) return std::nullopt;
     result.MergedAreas.push_back(area);
   }
+  // The merged areas of a sheet never overlap; overlapping ones would be
+  // merged into their common bounding rectangle.
+  if (AreasOverlap(result.MergedAreas)) return std::nullopt;
 
   // Every cell has at least its byte count: a rectangle with more cells than
   // that allows cannot be complete, whatever its blocks hold.

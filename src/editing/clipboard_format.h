@@ -83,8 +83,8 @@ void AppendClipboardCell(TClipboardBytes& AData, const TcxSSClipboardCell& ACell
 // data, fewer than two bytes after the last block, a source rectangle turned
 // inside out or starting before column A or row 1, an enumeration value or
 // value kind out of range, a date that is no number, a string of an odd byte
-// count, merged areas turned inside out or covering together more cells than
-// a sheet of the file format has.
+// count, merged areas turned inside out, overlapping one another or covering
+// together more cells than a sheet of the file format has.
 std::optional<TcxSSClipboardCells> ReadClipboardCells(std::span<const std::uint8_t> AData);
 
 } // namespace tabulora

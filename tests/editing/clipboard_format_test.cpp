@@ -234,6 +234,30 @@ TEST_F(DamagedClipboardData, CountsLengthsAndValuesOutOfRangeAreRefused) {
     EXPECT_FALSE(ReadClipboardCells(With(c.Offset, c.Bytes))) << c.Name;
 }
 
+TEST_F(DamagedClipboardData, OverlappingMergedAreasAreRefused) {
+  struct TCase {
+    const char* Name;
+    TcxSSRectsArray Areas;  // half-open
+    bool Accepted;
+  };
+  const TCase cases[] = {
+      {"side by side", {{0, 0, 2, 2}, {2, 0, 4, 2}}, true},
+      {"one below the other", {{0, 0, 2, 2}, {0, 2, 2, 4}}, true},
+      {"crossing strips", {{0, 5, 1000000, 6}, {500, 0, 501, 1000000}}, false},
+      {"same left column", {{3, 0, 4, 9}, {3, 5, 6, 6}}, false},
+      {"inside another", {{0, 0, 9, 9}, {2, 2, 3, 3}}, false},
+      {"reaching in from the left", {{5, 5, 8, 8}, {0, 7, 6, 8}}, false},
+      {"apart, listed backwards", {{5, 5, 6, 6}, {0, 0, 1, 1}, {2, 9, 4, 10}}, true},
+  };
+  for (const TCase& c : cases) {
+    TClipboardBytes data;
+    AppendClipboardHeader(data, {0, 0, 0, 0}, c.Areas);
+    AppendClipboardCell(data, TcxSSClipboardCell{});
+    data.insert(data.end(), {'\r', '\n'});
+    EXPECT_EQ(ReadClipboardCells(data).has_value(), c.Accepted) << c.Name;
+  }
+}
+
 TEST_F(DamagedClipboardData, DatesThatAreNoNumberAreRefused) {
   TClipboardBytes data;
   AppendClipboardHeader(data, {0, 0, 0, 0}, {});

@@ -6,8 +6,14 @@
 // that run backwards).
 // biff_reader: the Workbook streams of the sample workbooks (../shared/corpus)
 // that the compound document reader can load.
+// clipboard_format: own-format data copied from a small book (texts, a date,
+// formulas with and without sheet names, styles, merged areas).
 
 #include "compound_file_builder.h"
+#include "model/book.h"
+#include "model/cell_object.h"
+#include "platform/platform_services.h"
+#include "styles/cell_style.h"
 #include "xls/compound_document_reader.h"
 #include "xls/compound_document_writer.h"
 #include "platform/exceptions.h"
@@ -88,6 +94,26 @@ int main(int argc, char** argv) {
     };
     int index = 0;
     for (const auto& seed : seeds) WriteFile(folder / ("rgce_" + std::to_string(index++)), seed);
+    return 0;
+  }
+  if (target == "clipboard_format") {
+    tabulora::TMemoryClipboard clipboard;
+    tabulora::TScopedClipboard scoped(clipboard);
+    tabulora::TcxSpreadSheetBook book;
+    book.AddSheetPage(u"Data");
+    tabulora::TcxSSBookSheet& sheet = book.Pages(0);
+    const char16_t* texts[] = {u"text", u"12.5", u"=A1&B1", u"=SUM(Data!A1:B3)*$A$2", u"1/2/2013", u"TRUE"};
+    for (int i = 0; i < 6; ++i) book.GetCellObject(i % 2, i / 2)->SetText(texts[i]);
+    book.GetCellObject(1, 2)->Style().Font().SetStyle(1);
+    book.GetCellObject(0, 1)->Style().Brush().SetBackgroundColor(12);
+    sheet.SetMergedState({0, 3, 1, 4}, true);
+    const tabulora::TRect rects[] = {{0, 0, 0, 0}, {0, 0, 1, 2}, {1, 2, 1, 2}, {0, 2, 1, 4}};
+    int index = 0;
+    for (const tabulora::TRect& rect : rects) {
+      sheet.Copy(rect, false);
+      WriteFile(folder / ("copy_" + std::to_string(index++)),
+                clipboard.FormatData(tabulora::TcxSSClipboard::FormatName));
+    }
     return 0;
   }
   std::fprintf(stderr, "no seeds for target %s\n", target.c_str());
