@@ -127,8 +127,7 @@ void RegisterBookCommands(TScriptCommandTable& table) {
              [](TScriptContext& c, TScriptArguments& w) {
                w.End();
                c.Book.Recalc();
-             },
-             {}});
+             }});
   table.Add({"autosum", "sum|average|count|max|min",
              "put =FUNCTION(selection) below the selection's right-most column", AutoSum});
   table.Add({"protect", "sheet|book on|off", "protect or unprotect the active sheet or the book",
@@ -140,18 +139,15 @@ void RegisterBookCommands(TScriptCommandTable& table) {
                const bool on = w.OnOff();
                w.End();
                c.Book.SetR1C1ReferenceStyle(on);
-             },
-             {}});
+             }});
   table.Add({"showformulas", "on|off", "formula cells show their formulas",
              [](TScriptContext& c, TScriptArguments& w) {
                const bool on = w.OnOff();
                w.End();
                c.Book.SetShowFormulas(on);
-             },
-             {}});
+             }});
   table.Add({"load", "FILE", "load a workbook into the book (FILE is the rest of the line)",
-             [](TScriptContext& c, TScriptArguments& w) { LoadWorkbook(c.Book, ToUtf8(w.Text())); },
-             {}});
+             [](TScriptContext& c, TScriptArguments& w) { LoadWorkbook(c.Book, ToUtf8(w.Text())); }});
   table.Add({"save", "FILE", "save the book as an .xls file (FILE is the rest of the line)",
              [](TScriptContext& c, TScriptArguments& w) { c.Book.SaveToFile(ToUtf8(w.Text())); }});
   table.Add({"messages", "", "print the engine's messages joined by ' / ' and forget them",

@@ -104,8 +104,7 @@ void RegisterStructureCommands(TScriptCommandTable& table) {
              [](TScriptContext& c, TScriptArguments& w) {
                w.End();
                c.Book.ActiveSheet().ClearAll();
-             },
-             {}});
+             }});
   table.Add({"merge", "RANGE", "merge the range",
              [](TScriptContext& c, TScriptArguments& w) { MergeRange(c, w, true); }});
   table.Add({"split", "RANGE", "split the merged areas the range meets",
