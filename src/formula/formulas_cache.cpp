@@ -8,6 +8,7 @@
 #include "platform/unicode_text.h"
 
 #include <type_traits>
+#include <unordered_map>
 
 namespace tabulora {
 
@@ -27,7 +28,7 @@ PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   if (!function) return nullptr;
   PcxSSFuncRec result = function.get();
   FFuncList.push_back(std::move(function));
-  FIndex.emplace(result, std::prev(FFuncList.end()));
+  FIndex.Insert(result, std::prev(FFuncList.end()));
   return result;
 }
 
@@ -89,15 +90,15 @@ void TcxSSFormulasCache::SetFunctionRow(TcxSSFuncRec* function, std::int32_t row
 }
 
 void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
-  auto it = FIndex.find(function);
-  if (it == FIndex.end()) return;
-  FFuncList.erase(it->second);
-  FIndex.erase(it);
+  const TFuncList::iterator* at = FIndex.Find(function);
+  if (!at) return;
+  FFuncList.erase(*at);
+  FIndex.Erase(function);
 }
 
 void TcxSSFormulasCache::Clear() {
   FDefinedNames.clear();
-  FIndex.clear();
+  FIndex.Clear();
   FFuncList.clear();
   FLockRef = 0;
 }

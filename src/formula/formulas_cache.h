@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "formula/formula_book.h"
 #include "formula/formula_types.h"
+#include "formula/pointer_index.h"
 #include "model/formulas_cache_link.h"
 
 namespace tabulora {
@@ -74,7 +74,7 @@ public:
   bool ValidateRef(const TcxSSFuncRec* function) const override;
   bool UpdateExternalLinks(TcxSSFuncRec* function, std::int32_t dr, std::int32_t dc) override;
 
-  bool Contains(PcxSSFuncRec function) const { return FIndex.count(function) != 0; }
+  bool Contains(PcxSSFuncRec function) const { return FIndex.Contains(function); }
 
   // The text a formula cell shows.
   std::u16string FuncRecToDisplayText(PcxSSFuncRec function, std::uint16_t& color,
@@ -148,7 +148,7 @@ private:
   bool FHandlerError = false;
   bool FIsLoading = false;
   TFuncList FFuncList;
-  std::unordered_map<TcxSSFuncRec*, TFuncList::iterator> FIndex;
+  TcxPointerIndex<TcxSSFuncRec, TFuncList::iterator> FIndex;
   std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
   IcxFormulaBook& FOwner;
   bool FRCRefStyle = false;

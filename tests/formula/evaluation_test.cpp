@@ -138,6 +138,50 @@ TEST_F(Evaluation, CycleIsReportedOnce) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});  // still cycled: not shown again
 }
 
+// Formulas evaluated one after another in one recalculation: nothing of one
+// evaluation (result kind, error, stack, a suspended cycle) reaches the next.
+TEST_F(Evaluation, EachFormulaStartsFromAClearState) {
+  struct TSequence {
+    std::vector<std::u16string> Formulas;  // down column A, in creation order
+    std::vector<TcxFuncValue> Values;
+  };
+  const TSequence sequences[] = {
+      {{u"=\"1\"&\"2\"", u"=\"3\""}, {std::u16string(u"12"), 3.0}},
+      {{u"=1/0", u"=2"}, {ecDivZero, 2.0}},
+      {{u"=1+\"x\"", u"=1", u"=\"a\"&1"}, {ecValue, 1.0, std::u16string(u"a1")}},
+      {{u"=SUM(1,2)", u"=SUM()", u"=1<2"}, {3.0, 0.0, true}},
+      // A3 is read while A1 is evaluated: a nested evaluation of its own.
+      {{u"=A3&\"x\"", u"=7", u"=\"1\"&\"2\""},
+       {std::u16string(u"12x"), 7.0, std::u16string(u"12")}},
+  };
+  for (const TSequence& sequence : sequences) {
+    Book.Cells.clear();
+    Cache.Clear();
+    std::vector<PcxSSFuncRec> records;
+    for (std::size_t i = 0; i < sequence.Formulas.size(); ++i)
+      records.push_back(Put(0, static_cast<int>(i), sequence.Formulas[i]));
+    Cache.ReCalc();
+    for (std::size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(Cache.GetFuncValue(records[i]), sequence.Values[i]) << Utf16ToUtf8(sequence.Formulas[i]);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Evaluation, RecalculationAfterABrokenCycleComputesEverything) {
+  PcxSSFuncRec a1 = Put(0, 0, u"=B1");
+  Put(1, 0, u"=A1+1");
+  PcxSSFuncRec c1 = Put(2, 0, u"=5");
+  Cache.ReCalc();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
+  PcxSSFuncRec b1 = Put(1, 0, u"=\"x\"&2");
+  Cache.ReCalc();
+  EXPECT_FALSE(Cache.Cycled());
+  EXPECT_EQ(Show(a1), u"x2");
+  EXPECT_EQ(Show(b1), u"x2");
+  EXPECT_EQ(Show(c1), u"5");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_F(Evaluation, LongChainDoesNotExhaustTheStack) {
   constexpr int kChain = 100000;
   Book.SetText(0, 0, 0, u"1");
