@@ -394,13 +394,22 @@ void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
     FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     return;
   }
-  TcxSSFunctionHandler handler(*this);
+  TcxSSFunctionHandler& handler = EvaluationHandler(FEvaluationDepth);
   if (function->FuncTree.Empty()) {
     const TcxSSCellRec* cell = FOwner.GetCellRecPtr(function->Page, function->Col, function->Row);
     if (cell) handler.StringToTokens(cell->Text, *function);
   }
   function->States = fsSource;
   if (!function->FuncTree.Empty()) handler.EvaluateExpression(*function);
+}
+
+TcxSSFunctionHandler& TcxSSFormulasCache::EvaluationHandler(int depth) {
+  auto index = static_cast<std::size_t>(depth - 1);
+  while (FEvaluationHandlers.size() <= index)
+    FEvaluationHandlers.push_back(std::make_unique<TcxSSFunctionHandler>(*this));
+  TcxSSFunctionHandler& handler = *FEvaluationHandlers[index];
+  handler.Reset();
+  return handler;
 }
 
 void TcxSSFormulasCache::ReCalc() {

@@ -141,7 +141,13 @@ private:
   // A text cell holding a string from a file: never a number or boolean.
   bool IsLiteralTextCell(int page, int col, int row) const;
 
+  // The handler of the evaluation at that nesting depth (1 for the outermost).
+  TcxSSFunctionHandler& EvaluationHandler(int depth);
+
   int FEvaluationDepth = 0;
+  // Evaluation handlers by nesting depth, reused from one formula to the next
+  // so that evaluating a formula does not build a handler and its stack anew.
+  std::vector<std::unique_ptr<TcxSSFunctionHandler>> FEvaluationHandlers;
   bool FCalculationError = false;
   bool FCycled = false;
   TcxSSNamesDef FDefinedNames;

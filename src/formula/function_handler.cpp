@@ -91,6 +91,26 @@ char16_t FormulaListSeparator(const TFormatSettings& settings) {
 
 TcxSSFunctionHandler::TcxSSFunctionHandler(TcxSSFormulasCache& cache) : FCache(cache) {}
 
+void TcxSSFunctionHandler::Reset() {
+  FExtraChars.clear();
+  FListSeparator = u',';
+  FDecimalSeparator = u'.';
+  FErrorCode = ecNone;
+  FPage = 0;
+  FCol = 0;
+  FRow = 0;
+  FSheets.clear();
+  FItem.clear();
+  FStack.clear();
+  FResultType = rtValue;
+  FFuncHasResult = false;
+  FParamsCount = 0;
+  FCallBackIndex = 0;
+  FFloatValue = 0;
+  FStringValue.clear();
+  FIsValueAssigned = false;
+}
+
 void TcxSSFunctionHandler::BuildDelimiters() {
   const TFormatSettings& settings = FCache.Owner().FormatSettings();
   FListSeparator = FormulaListSeparator(settings);

@@ -77,6 +77,11 @@ public:
 
   TcxSSFormulasCache& Cache() const { return FCache; }
 
+  // Returns the handler to the state of a new one, keeping only the capacity
+  // of its buffers, so that one handler serves one evaluation after another
+  // without allocating. Every field below must be reset here.
+  void Reset();
+
   // Evaluation. EvaluateExpression computes the record's CalcResult from its
   // tokens; the fetch helpers pop one argument (the last one first) and
   // coerce it, setting an error code when they cannot.
