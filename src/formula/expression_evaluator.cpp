@@ -453,9 +453,22 @@ void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
 }
 
 void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
+  // The result keeps its buffer: a recalculation stores the next one there.
+  formula.CalcResult.Tokens.clear();
+  if (FErrorCode == ecNone && FResultType == rtValue && !FStack.empty()) {
+    // A number result is the value of its general decimal text; rounding it
+    // directly gives that value without writing and reading the text.
+    const std::vector<std::uint8_t>& top = FStack.back().Tokens;
+    double rounded = 0;
+    if (top.size() >= kNumberSize && top[0] == tcNumber &&
+        TryRoundToGeneralDigits(ReadTokenDouble(top.data() + 1), rounded)) {
+      AppendNumberToken(formula.CalcResult.Tokens, rounded);
+      FStack.clear();
+      return;
+    }
+  }
   std::u16string text;
   if (FErrorCode == ecNone) text = GetStringParameter();
-  formula.CalcResult.Clear();
   if (FErrorCode != ecNone) {
     formula.States = fsError;
     formula.CalcResult.Tokens.push_back(FErrorCode);
@@ -477,7 +490,7 @@ void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
 void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
-  formula.CalcResult.Clear();
+  formula.CalcResult.Tokens.clear();
   const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
   try {
     std::size_t pos = 0;

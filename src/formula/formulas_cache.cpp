@@ -173,11 +173,6 @@ PcxSSFuncRec TcxSSFormulasCache::FormulaOf(const TcxSSCellRec& cell) const {
   return cell.FuncRecPtr;
 }
 
-bool TcxSSFormulasCache::IsLiteralTextCell(int page, int col, int row) const {
-  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
-  return cell && cell->DataType == dtText && cell->LiteralText;
-}
-
 bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                                       std::u16string& text) {
   text.clear();
@@ -193,9 +188,13 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
     return !text.empty();
   }
   if (function->CalcResult.Empty()) Evaluate(function);
-  const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
-  if (FCalculationError || result.empty() || function->States != fsSource) {
-    if (function->States == fsError) text = ErrorCodeToStr(ecValue);
+  return ResultText(*function, text);
+}
+
+bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string& text) const {
+  const std::vector<std::uint8_t>& result = function.CalcResult.Tokens;
+  if (FCalculationError || result.empty() || function.States != fsSource) {
+    if (function.States == fsError) text = ErrorCodeToStr(ecValue);
     return !text.empty();
   }
   if (TokenSize(result.data(), result.size()) != 0) {
@@ -215,15 +214,41 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
 
 bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col,
                                         double& value) {
+  // The number of the cell's text as ReadCellText gives it, read from the
+  // cell record in place.
   value = 0;
-  std::u16string text;
-  if (!ReadCellText(handler, page, row, col, text) || text.empty()) return true;
-  if (IsLiteralTextCell(page, col, row)) return false;
+  if (page < 0 || page >= FOwner.PageCount()) {
+    handler.SetError(ecRefErr);
+    return true;
+  }
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  if (!cell) return true;
+  PcxSSFuncRec function = FormulaOf(*cell);
+  std::u16string resultText;
+  std::u16string_view text;
+  if (function) {
+    if (function->CalcResult.Empty()) Evaluate(function);
+    const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
+    if (!FCalculationError && function->States == fsSource && result.size() >= kNumberSize &&
+        result[0] == tcNumber) {
+      // A number result reads as the value of its general decimal text.
+      if (TryRoundToGeneralDigits(ReadTokenDouble(result.data() + 1), value)) return true;
+      value = 0;
+      return false;
+    }
+    ResultText(*function, resultText);
+    text = resultText;
+  } else {
+    text = cell->Text;
+    // A string from a file is never a number.
+    if (!text.empty() && cell->DataType == dtText && cell->LiteralText) return false;
+  }
+  if (text.empty()) return true;
   if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
     value = text == ResString(TResString::sTrue) ? 1 : 0;
     return true;
   }
-  if (!text.empty() && text.back() != u'E' && text.back() != u'e' &&
+  if (text.back() != u'E' && text.back() != u'e' &&
       TryGeneralTextToFloat(text, FOwner.FormatSettings().DecimalSeparator, value))
     return true;
   value = 0;
@@ -427,7 +452,8 @@ void TcxSSFormulasCache::FullReCalc() {
     for (const auto& function : FFuncList) function->IsBusy = 0;
   };
   try {
-    for (const auto& function : FFuncList) function->CalcResult.Clear();
+    // Results keep their buffers for the values about to be stored.
+    for (const auto& function : FFuncList) function->CalcResult.Tokens.clear();
     for (const auto& function : FFuncList) {
       if (function->IsBusy != 0) continue;
       Evaluate(function.get());

@@ -135,11 +135,11 @@ private:
   void EvaluateReferencedFirst(PcxSSFuncRec function);
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  // The text of a record's result as evaluation reads it; false when empty.
+  bool ResultText(const TcxSSFuncRec& function, std::u16string& text) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;
   // The formula record a cell record points at, when it is a live one.
   PcxSSFuncRec FormulaOf(const TcxSSCellRec& cell) const;
-  // A text cell holding a string from a file: never a number or boolean.
-  bool IsLiteralTextCell(int page, int col, int row) const;
 
   // The handler of the evaluation at that nesting depth (1 for the outermost).
   TcxSSFunctionHandler& EvaluationHandler(int depth);

@@ -138,6 +138,43 @@ TEST_F(Evaluation, CycleIsReportedOnce) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});  // still cycled: not shown again
 }
 
+// A referenced cell read as a number: its text, or the text of its formula's
+// result (a number keeps its 15 significant digits), a file's literal string
+// never counting as a number.
+TEST_F(Evaluation, ReferencedCellsReadAsNumbers) {
+  struct TCase {
+    std::u16string A1;
+    bool Literal;
+    std::u16string Formula;
+    std::u16string Shown;
+  };
+  const TCase cases[] = {
+      {u"00123", false, u"=A1+1", u"124"},
+      {u"00123", true, u"=A1+1", u"#NAME!"},
+      {u"00123", true, u"=SUM(A1:A2)+1", u"1"},
+      {u"TRUE", false, u"=SUM(A1:A2)", u"1"},
+      {u" 12.5 ", false, u"=A1*2", u"25"},
+      {u"1E3", false, u"=A1+1", u"1001"},
+      {u"1E", false, u"=A1+1", u"#NAME!"},
+      {u"=1/3", false, u"=A1*3", u"0.999999999999999"},
+      {u"=1/3", false, u"=SUM(A1:A2)*3", u"0.999999999999999"},
+      {u"=2^0.5", false, u"=A1*A1", u"2.00000000000001"},
+      {u"=1/0", false, u"=A1+1", u"#NAME!"},
+      {u"=\"7\"&\"\"", false, u"=A1+1", u"8"},
+      {u"=1<2", false, u"=A1+1", u"2"},
+  };
+  for (const TCase& c : cases) {
+    Book.Cells.clear();
+    Cache.Clear();
+    Put(0, 0, c.A1);
+    if (c.Literal) Book.Cells[{0, 0, 0}].LiteralText = true;
+    PcxSSFuncRec rec = Put(3, 3, c.Formula);
+    Cache.ReCalc();
+    EXPECT_EQ(Utf16ToUtf8(Show(rec)), Utf16ToUtf8(c.Shown)) << Utf16ToUtf8(c.A1 + u" " + c.Formula);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 // Formulas evaluated one after another in one recalculation: nothing of one
 // evaluation (result kind, error, stack, a suspended cycle) reaches the next.
 TEST_F(Evaluation, EachFormulaStartsFromAClearState) {
