@@ -27,8 +27,11 @@ TcxSSFormulasCache::~TcxSSFormulasCache() = default;
 PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   if (!function) return nullptr;
   PcxSSFuncRec result = function.get();
+  // Many records destroyed without a walk in between (edits while the book
+  // is locked): their gaps are closed here so the list stays in proportion.
+  if (FHoles > 64 && FHoles * 2 > FFuncList.size()) CloseGaps();
+  FIndex.Insert(result, FFuncList.size());
   FFuncList.push_back(std::move(function));
-  FIndex.Insert(result, std::prev(FFuncList.end()));
   return result;
 }
 
@@ -90,16 +93,19 @@ void TcxSSFormulasCache::SetFunctionRow(TcxSSFuncRec* function, std::int32_t row
 }
 
 void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
-  const TFuncList::iterator* at = FIndex.Find(function);
+  const std::size_t* at = FIndex.Find(function);
   if (!at) return;
-  FFuncList.erase(*at);
+  std::size_t position = *at;
   FIndex.Erase(function);
+  FFuncList[position].reset();
+  ++FHoles;
 }
 
 void TcxSSFormulasCache::Clear() {
   FDefinedNames.clear();
   FIndex.Clear();
   FFuncList.clear();
+  FHoles = 0;
   FLockRef = 0;
 }
 
@@ -438,25 +444,30 @@ TcxSSFunctionHandler& TcxSSFormulasCache::EvaluationHandler(int depth) {
 }
 
 void TcxSSFormulasCache::ReCalc() {
-  if (Lock() || FFuncList.empty()) return;
+  if (Lock() || FuncCount() == 0) return;
   FullReCalc();
 }
 
 void TcxSSFormulasCache::FullReCalc() {
+  CloseGaps();
+  TWalkGuard walk(FWalks);
   bool wasCycled = FCycled;
   FCycled = false;
   FCalculationError = false;
   auto finish = [&]() {
     if (FCycled && !wasCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     FCalculationError = false;
-    for (const auto& function : FFuncList) function->IsBusy = 0;
+    for (const auto& function : FFuncList)
+      if (function) function->IsBusy = 0;
   };
   try {
     // Results keep their buffers for the values about to be stored.
-    for (const auto& function : FFuncList) function->CalcResult.Tokens.clear();
-    for (const auto& function : FFuncList) {
-      if (function->IsBusy != 0) continue;
-      Evaluate(function.get());
+    for (const auto& function : FFuncList)
+      if (function) function->CalcResult.Tokens.clear();
+    for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+      PcxSSFuncRec function = FFuncList[i].get();
+      if (!function || function->IsBusy != 0) continue;
+      Evaluate(function);
       ++function->IsBusy;
     }
   } catch (...) {
@@ -464,6 +475,21 @@ void TcxSSFormulasCache::FullReCalc() {
     throw;
   }
   finish();
+}
+
+void TcxSSFormulasCache::CloseGaps() const {
+  if (FHoles == 0 || FWalks > 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+    if (!FFuncList[i]) continue;
+    if (kept != i) {
+      FFuncList[kept] = std::move(FFuncList[i]);
+      *FIndex.Find(FFuncList[kept].get()) = kept;
+    }
+    ++kept;
+  }
+  FFuncList.resize(kept);
+  FHoles = 0;
 }
 
 std::u16string TcxSSFormulasCache::FuncRecToDisplayText(PcxSSFuncRec function,
@@ -574,7 +600,9 @@ constexpr std::uint16_t kNoSheet = 0xFFFF;
 
 void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
   if (sheet < 0) return;
+  CloseGaps();
   for (const auto& function : FFuncList) {
+    if (!function) continue;
     if (function->Page >= sheet) {
       if (function->Page - 1 < 0)
         throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
@@ -607,7 +635,9 @@ void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_
   auto swapped = [sheet1, sheet2](std::int32_t index) {
     return index == sheet1 ? sheet2 : (index == sheet2 ? sheet1 : index);
   };
+  CloseGaps();
   for (const auto& function : FFuncList) {
+    if (!function) continue;
     function->Page = swapped(function->Page);
     ForEachSheetIndex(function->FuncTree.Tokens, [&](std::uint8_t* p) {
       WriteSheetIndex(p, static_cast<std::uint16_t>(swapped(ReadTokenU16(p))));

@@ -4,7 +4,6 @@
 // dropping formula records, the formula and display texts, the lock).
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +27,9 @@ enum class TNameValidation { Validate, NoValidation };
 
 class TcxSSFormulasCache : public IcxSSFormulasCache {
 public:
-  using TFuncList = std::list<std::unique_ptr<TcxSSFuncRec>>;
+  // Records in creation order. A destroyed record leaves a null entry behind
+  // until the next walk over all records closes the gaps.
+  using TFuncList = std::vector<std::unique_ptr<TcxSSFuncRec>>;
 
   explicit TcxSSFormulasCache(IcxFormulaBook& owner);
   ~TcxSSFormulasCache() override;
@@ -107,9 +108,14 @@ public:
   TcxSSNamesDef Names() const { return FDefinedNames; }
   // The sheet list as formula text names it.
   TcxSSSheetsDef Sheets() const;
-  std::int32_t FuncCount() const override { return static_cast<std::int32_t>(FFuncList.size()); }
-  // Every live record in creation order.
-  const TFuncList& FuncList() const { return FFuncList; }
+  std::int32_t FuncCount() const override {
+    return static_cast<std::int32_t>(FFuncList.size() - FHoles);
+  }
+  // Every live record in creation order (no null entries).
+  const TFuncList& FuncList() const {
+    CloseGaps();
+    return FFuncList;
+  }
   TcxSSFunctionHandler& FuncHandler() { return *FFuncHandler; }
   IcxFormulaBook& Owner() const { return FOwner; }
 
@@ -153,8 +159,24 @@ private:
   TcxSSNamesDef FDefinedNames;
   bool FHandlerError = false;
   bool FIsLoading = false;
-  TFuncList FFuncList;
-  TcxPointerIndex<TcxSSFuncRec, TFuncList::iterator> FIndex;
+  // Removes the null entries that destroyed records left, unless a walk over
+  // the list is under way (it goes by position).
+  void CloseGaps() const;
+  // Marks a walk over FFuncList for its duration; a walk that may destroy or
+  // add records goes by position and skips null entries.
+  struct TWalkGuard {
+    explicit TWalkGuard(int& walks) : Walks(walks) { ++Walks; }
+    ~TWalkGuard() { --Walks; }
+    TWalkGuard(const TWalkGuard&) = delete;
+    TWalkGuard& operator=(const TWalkGuard&) = delete;
+    int& Walks;
+  };
+
+  // Gap closing only moves entries: FuncList() may do it on a const cache.
+  mutable TFuncList FFuncList;
+  mutable TcxPointerIndex<TcxSSFuncRec, std::size_t> FIndex;  // position in FFuncList
+  mutable std::size_t FHoles = 0;
+  int FWalks = 0;  // walks over FFuncList under way
   std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
   IcxFormulaBook& FOwner;
   bool FRCRefStyle = false;

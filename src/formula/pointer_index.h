@@ -25,6 +25,10 @@ public:
     }
   }
 
+  TValue* Find(const TKey* key) {
+    return const_cast<TValue*>(static_cast<const TcxPointerIndex&>(*this).Find(key));
+  }
+
   // Adds a key that is not null and not present yet.
   void Insert(const TKey* key, TValue value) {
     if ((FCount + 1) * 2 > FSlots.size()) Grow();

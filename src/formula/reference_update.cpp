@@ -215,8 +215,13 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
   }
 
   const std::u16string refError = ErrorCodeToStr(ecRefErr);
-  for (auto it = FFuncList.begin(); it != FFuncList.end();) {
-    PcxSSFuncRec function = (it++)->get();
+  // By position: destroying a record here, or the book dropping one when a
+  // cell is rewritten, leaves a null entry; records added meanwhile are visited.
+  CloseGaps();
+  TWalkGuard walk(FWalks);
+  for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+    PcxSSFuncRec function = FFuncList[i].get();
+    if (!function) continue;
     const std::int32_t oldCol = function->Col;
     const std::int32_t oldRow = function->Row;
     const bool onPage = function->Page == sheet;
