@@ -2,7 +2,8 @@
 // A hash map keyed by object address, with open addressing and linear
 // probing in one flat array. Evaluation asks whether a cell's formula record
 // is still a live one for every formula cell it reads; a node-based map costs
-// several cache misses per question, this one usually one.
+// several cache misses per question, this one usually none when the records
+// are asked for in about the order they were created.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,11 +77,16 @@ private:
   };
 
   std::size_t Mask() const { return FSlots.size() - 1; }
-  // Fibonacci hashing: the top bits of the address times 2^64 / phi.
+  // Addresses (in units of 16 bytes) keep their order within a window of as
+  // many units as the table has slots: objects allocated one after another,
+  // which are usually looked up one after another, share the table's cache
+  // lines. Each window starts at a pseudo-random slot (Fibonacci hashing of
+  // the window number), so that windows do not pile up on the same slots.
   std::size_t Home(const TKey* key) const {
-    return static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) *
-         0x9E3779B97F4A7C15ull) >> FShift);
+    auto unit = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) >> 4;
+    std::uint64_t window = unit >> (64 - FShift);
+    std::uint64_t start = (window * 0x9E3779B97F4A7C15ull) >> FShift;
+    return static_cast<std::size_t>((unit + start) & Mask());
   }
 
   void Grow() {
