@@ -101,7 +101,7 @@ void TcxSSFunctionHandler::Reset() {
   FRow = 0;
   FSheets.clear();
   FItem.clear();
-  FStack.clear();
+  FValueCount = 0;
   FResultType = rtValue;
   FFuncHasResult = false;
   FParamsCount = 0;
@@ -122,7 +122,7 @@ void TcxSSFunctionHandler::BuildDelimiters() {
 
 void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
   FErrorCode = ecNone;
-  FStack.clear();
+  FValueCount = 0;
   FPage = formula.Page;
   FCol = formula.Col;
   FRow = formula.Row;

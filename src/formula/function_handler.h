@@ -121,7 +121,7 @@ public:
   std::int32_t Page() const { return FPage; }
   std::int32_t Col() const { return FCol; }
   std::int32_t Row() const { return FRow; }
-  std::size_t StackCount() const { return FStack.size(); }
+  std::size_t StackCount() const { return FValueCount; }
 
 private:
   // A cell a reference item points at, or why it points at none.
@@ -137,7 +137,11 @@ private:
   };
 
   void PrepareContext(const TcxSSFuncRec& formula);
-  bool PopItem(TcxStackItem& item);
+  // The top value, taken off the stack; null (with #VALUE!) when there is
+  // none. It stays readable until the next value is pushed.
+  const TcxStackItem* PopItem();
+  // A new top value, empty, reusing the buffer that entry had before.
+  std::vector<std::uint8_t>& PushValue();
   bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
   bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
   void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
@@ -171,7 +175,10 @@ private:
   TcxSSSheetsDef FSheets;
   std::vector<std::uint8_t> FItem;
 
-  std::vector<TcxStackItem> FStack;
+  // The value stack: FValues[0, FValueCount). Entries above keep their
+  // buffers, so that pushing a value seldom allocates.
+  std::vector<TcxStackItem> FValues;
+  std::size_t FValueCount = 0;
   TcxSSResultType FResultType = rtValue;
   bool FFuncHasResult = false;
   int FParamsCount = 0;
