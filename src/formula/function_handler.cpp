@@ -93,6 +93,7 @@ TcxSSFunctionHandler::TcxSSFunctionHandler(TcxSSFormulasCache& cache) : FCache(c
 
 void TcxSSFunctionHandler::Reset() {
   FExtraChars.clear();
+  FAsciiDelimiters.reset();
   FListSeparator = u',';
   FDecimalSeparator = u'.';
   FErrorCode = ecNone;
@@ -118,6 +119,9 @@ void TcxSSFunctionHandler::BuildDelimiters() {
   FExtraChars = u"+-*/^<=>&%\"() ";
   FExtraChars += FListSeparator;
   std::sort(FExtraChars.begin(), FExtraChars.end());
+  FAsciiDelimiters.reset();
+  for (char16_t c : FExtraChars)
+    if (c < FAsciiDelimiters.size()) FAsciiDelimiters.set(c);
 }
 
 void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
@@ -149,6 +153,7 @@ void TcxSSFunctionHandler::Report(const std::u16string& message) {
 }
 
 bool TcxSSFunctionHandler::IsDelimiter(char16_t c) const {
+  if (c < FAsciiDelimiters.size()) return FAsciiDelimiters.test(c);
   return std::binary_search(FExtraChars.begin(), FExtraChars.end(), c);
 }
 

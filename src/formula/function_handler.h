@@ -5,6 +5,7 @@
 // parsing and text building; it keeps its delimiter set, error code and
 // reference context between the items of one formula.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -166,6 +167,7 @@ private:
 
   TcxSSFormulasCache& FCache;
   std::u16string FExtraChars;
+  std::bitset<128> FAsciiDelimiters;  // the ASCII part of FExtraChars, for the lexer's scan
   char16_t FListSeparator = u',';
   char16_t FDecimalSeparator = u'.';
   TcxSSErrorCode FErrorCode = ecNone;
