@@ -111,7 +111,8 @@ public:
   std::int32_t FuncCount() const override {
     return static_cast<std::int32_t>(FFuncList.size() - FHoles);
   }
-  // Every live record in creation order (no null entries).
+  // Every live record in creation order. A record destroyed while a caller
+  // walks this list leaves a null entry in it until the next call.
   const TFuncList& FuncList() const {
     CloseGaps();
     return FFuncList;
@@ -149,16 +150,6 @@ private:
 
   // The handler of the evaluation at that nesting depth (1 for the outermost).
   TcxSSFunctionHandler& EvaluationHandler(int depth);
-
-  int FEvaluationDepth = 0;
-  // Evaluation handlers by nesting depth, reused from one formula to the next
-  // so that evaluating a formula does not build a handler and its stack anew.
-  std::vector<std::unique_ptr<TcxSSFunctionHandler>> FEvaluationHandlers;
-  bool FCalculationError = false;
-  bool FCycled = false;
-  TcxSSNamesDef FDefinedNames;
-  bool FHandlerError = false;
-  bool FIsLoading = false;
   // Removes the null entries that destroyed records left, unless a walk over
   // the list is under way (it goes by position).
   void CloseGaps() const;
@@ -172,6 +163,15 @@ private:
     int& Walks;
   };
 
+  int FEvaluationDepth = 0;
+  // Evaluation handlers by nesting depth, reused from one formula to the next
+  // so that evaluating a formula does not build a handler and its stack anew.
+  std::vector<std::unique_ptr<TcxSSFunctionHandler>> FEvaluationHandlers;
+  bool FCalculationError = false;
+  bool FCycled = false;
+  TcxSSNamesDef FDefinedNames;
+  bool FHandlerError = false;
+  bool FIsLoading = false;
   // Gap closing only moves entries: FuncList() may do it on a const cache.
   mutable TFuncList FFuncList;
   mutable TcxPointerIndex<TcxSSFuncRec, std::size_t> FIndex;  // position in FFuncList

@@ -80,7 +80,7 @@ public:
 
   // Returns the handler to the state of a new one, keeping only the capacity
   // of its buffers, so that one handler serves one evaluation after another
-  // without allocating. Every field below must be reset here.
+  // without allocating. Every field of the handler must be reset here.
   void Reset();
 
   // Evaluation. EvaluateExpression computes the record's CalcResult from its
