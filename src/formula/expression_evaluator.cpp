@@ -70,41 +70,41 @@ bool TcxSSFunctionHandler::CheckCondition(bool condition, TcxSSErrorCode code) {
 }
 
 void TcxSSFunctionHandler::SetFloatResult(double value) {
-  TcxStackItem item;
-  AppendNumberToken(item.Tokens, value);
-  FStack.push_back(std::move(item));
+  AppendNumberToken(PushValue(), value);
   FFuncHasResult = true;
   FResultType = rtValue;
 }
 
 void TcxSSFunctionHandler::SetStringResult(std::u16string_view value) {
-  TcxStackItem item;
-  AppendStringToken(item.Tokens, value);
-  FStack.push_back(std::move(item));
+  AppendStringToken(PushValue(), value);
   FFuncHasResult = true;
   FResultType = rtString;
 }
 
 void TcxSSFunctionHandler::SetBooleanResult(bool value) {
-  TcxStackItem item;
-  AppendBooleanToken(item.Tokens, value);
-  FStack.push_back(std::move(item));
+  AppendBooleanToken(PushValue(), value);
   FFuncHasResult = true;
   FResultType = rtValue;
 }
 
-bool TcxSSFunctionHandler::PopItem(TcxStackItem& item) {
-  if (FStack.empty()) {
+std::vector<std::uint8_t>& TcxSSFunctionHandler::PushValue() {
+  if (FValueCount == FValues.size()) FValues.emplace_back();
+  std::vector<std::uint8_t>& tokens = FValues[FValueCount++].Tokens;
+  tokens.clear();
+  return tokens;
+}
+
+const TcxStackItem* TcxSSFunctionHandler::PopItem() {
+  if (FValueCount == 0) {
     SetError(ecValue);
-    return false;
+    return nullptr;
   }
-  item = std::move(FStack.back());
-  FStack.pop_back();
+  const TcxStackItem& item = FValues[--FValueCount];
   if (item.Empty()) {
     SetError(ecValue);
-    return false;
+    return nullptr;
   }
-  return true;
+  return &item;
 }
 
 bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& target) {
@@ -214,9 +214,9 @@ bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& 
 }
 
 double TcxSSFunctionHandler::GetFloatParameter() {
-  TcxStackItem item;
-  if (!PopItem(item)) return 0;
-  const std::uint8_t* p = item.Tokens.data();
+  const TcxStackItem* item = PopItem();
+  if (!item) return 0;
+  const std::uint8_t* p = item->Tokens.data();
   double value = 0;
   switch (p[0]) {
     case tcNumber: return ReadTokenDouble(p + 1);
@@ -254,7 +254,7 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     case tcCellRef3D:
     case tcName: {
       TCellTarget cell;
-      if (!ResolveCell(item, cell)) return 0;
+      if (!ResolveCell(*item, cell)) return 0;
       if (!FCache.ReadCellNumber(*this, cell.Page, cell.Row, cell.Col, value)) {
         if (FErrorCode == ecNone) SetError(ecName);
         return 0;
@@ -275,9 +275,9 @@ std::u16string TcxSSFunctionHandler::GetStringParameter() {
 
 std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
   type = 0;
-  TcxStackItem item;
-  if (!PopItem(item)) return {};
-  const std::uint8_t* p = item.Tokens.data();
+  const TcxStackItem* item = PopItem();
+  if (!item) return {};
+  const std::uint8_t* p = item->Tokens.data();
   type = p[0];
   switch (p[0]) {
     case tcString:
@@ -307,7 +307,7 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
     case tcCellRef3D:
     case tcName: {
       TCellTarget cell;
-      if (!ResolveCell(item, cell)) return {};
+      if (!ResolveCell(*item, cell)) return {};
       std::u16string text;
       FCache.ReadCellText(*this, cell.Page, cell.Row, cell.Col, text);
       return text;
@@ -320,9 +320,9 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
 }
 
 bool TcxSSFunctionHandler::GetBooleanParameter() {
-  TcxStackItem item;
-  if (!PopItem(item)) return false;
-  const std::uint8_t* p = item.Tokens.data();
+  const TcxStackItem* item = PopItem();
+  if (!item) return false;
+  const std::uint8_t* p = item->Tokens.data();
   switch (p[0]) {
     case tcString:
     case tcLongString:
@@ -350,7 +350,7 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
     case tcCellRef3D:
     case tcName: {
       TCellTarget cell;
-      if (!ResolveCell(item, cell)) return false;
+      if (!ResolveCell(*item, cell)) return false;
       return FCache.ReadCellBoolean(*this, cell.Page, cell.Row, cell.Col);
     }
     default:
@@ -362,24 +362,29 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
 
 void TcxSSFunctionHandler::DuplicateParams() {
   std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(FParamsCount, 0)),
-                                            FStack.size());
-  std::size_t first = FStack.size() - count;
-  for (std::size_t i = 0; i < count; ++i) FStack.push_back(FStack[first + i]);
+                                            FValueCount);
+  std::size_t first = FValueCount - count;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::uint8_t>& copy = PushValue();  // may move the entries: index after
+    copy = FValues[first + i].Tokens;
+  }
 }
 
 std::uint8_t TcxSSFunctionHandler::TopItemType() const {
-  return FStack.empty() || FStack.back().Empty() ? 0 : FStack.back().Tokens[0];
+  if (FValueCount == 0) return 0;
+  const TcxStackItem& top = FValues[FValueCount - 1];
+  return top.Empty() ? 0 : top.Tokens[0];
 }
 
 bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
-  TcxStackItem item;
-  if (!PopItem(item)) return false;
-  if (!IsReferenceCode(item.Tokens[0])) {
+  const TcxStackItem* item = PopItem();
+  if (!item) return false;
+  if (!IsReferenceCode(item->Tokens[0])) {
     SetError(ecValue);
     return false;
   }
   TRangeTarget target;
-  if (!ResolveRange(item, target)) return false;
+  if (!ResolveRange(*item, target)) return false;
   if (target.Page < 0 || target.Page >= FCache.Owner().PageCount()) {
     SetError(ecRefErr);
     return false;
@@ -460,11 +465,11 @@ void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValu
     ++FCallBackIndex;
   };
   for (int i = 0; i < FParamsCount; ++i) {
-    TcxStackItem item;
-    if (!PopItem(item)) return;
-    const std::uint8_t* p = item.Tokens.data();
+    const TcxStackItem* item = PopItem();
+    if (!item) return;
+    const std::uint8_t* p = item->Tokens.data();
     if (IsReferenceCode(p[0])) {
-      EnumRangeValues(item, proc, valueType);
+      EnumRangeValues(*item, proc, valueType);
       continue;
     }
     switch (p[0]) {
@@ -688,7 +693,7 @@ void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
     // Unknown, or known but not evaluated by this engine: the arguments are
     // dropped and the call is a #NAME! error of this formula alone.
     SetError(ecName);
-    for (int i = 0; i < FParamsCount && !FStack.empty(); ++i) FStack.pop_back();
+    for (int i = 0; i < FParamsCount && FValueCount > 0; ++i) --FValueCount;
     SetStringResult(ErrorCodeToStr(ecName));
     FResultType = rtValue;
     return;
@@ -699,9 +704,22 @@ void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
 }
 
 void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
+  // The result keeps its buffer: a recalculation stores the next one there.
+  formula.CalcResult.Tokens.clear();
+  if (FErrorCode == ecNone && FResultType == rtValue && FValueCount > 0) {
+    // A number result is the value of its general decimal text; rounding it
+    // directly gives that value without writing and reading the text.
+    const std::vector<std::uint8_t>& top = FValues[FValueCount - 1].Tokens;
+    double rounded = 0;
+    if (top.size() >= kNumberSize && top[0] == tcNumber &&
+        TryRoundToGeneralDigits(ReadTokenDouble(top.data() + 1), rounded)) {
+      AppendNumberToken(formula.CalcResult.Tokens, rounded);
+      FValueCount = 0;
+      return;
+    }
+  }
   std::u16string text;
   if (FErrorCode == ecNone) text = GetStringParameter();
-  formula.CalcResult.Clear();
   if (FErrorCode != ecNone) {
     formula.States = fsError;
     formula.CalcResult.Tokens.push_back(FErrorCode);
@@ -717,13 +735,13 @@ void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
       AppendStringToken(formula.CalcResult.Tokens, text);
     }
   }
-  FStack.clear();
+  FValueCount = 0;
 }
 
 void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
-  formula.CalcResult.Clear();
+  formula.CalcResult.Tokens.clear();
   const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
   try {
     std::size_t pos = 0;
@@ -740,7 +758,7 @@ void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
       } else if (code == tcFunction) {
         CallFunction(p);
       } else if (code != tcParentheses) {
-        FStack.push_back(TcxStackItem{std::vector<std::uint8_t>(p, p + size)});
+        PushValue().assign(p, p + size);
       }
       pos += size;
     }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/resource_strings.h"
 
@@ -75,29 +76,39 @@ double ReadTokenDouble(const std::uint8_t* p) {
   return std::bit_cast<double>(bits);
 }
 
+// Tokens are appended whole, so that a new buffer is allocated once at its
+// size instead of growing byte by byte.
+
 void AppendTokenU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value & 0xFF),
+                                static_cast<std::uint8_t>(value >> 8)};
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void AppendTokenI32(std::vector<std::uint8_t>& out, std::int32_t value) {
   auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  std::uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void AppendTokenDouble(std::vector<std::uint8_t>& out, double value) {
   auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  std::uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void AppendNumberToken(std::vector<std::uint8_t>& out, double value) {
-  out.push_back(tcNumber);
-  AppendTokenDouble(out, value);
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint8_t bytes[kNumberSize] = {tcNumber};
+  for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void AppendBooleanToken(std::vector<std::uint8_t>& out, bool value) {
-  out.push_back(tcBoolean);
-  out.push_back(value ? 1 : 0);
+  const std::uint8_t bytes[kBooleanSize] = {tcBoolean, static_cast<std::uint8_t>(value ? 1 : 0)};
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void AppendStringToken(std::vector<std::uint8_t>& out, std::u16string_view text) {

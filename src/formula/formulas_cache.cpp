@@ -8,6 +8,7 @@
 #include "platform/unicode_text.h"
 
 #include <type_traits>
+#include <unordered_map>
 
 namespace tabulora {
 
@@ -26,8 +27,11 @@ TcxSSFormulasCache::~TcxSSFormulasCache() = default;
 PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   if (!function) return nullptr;
   PcxSSFuncRec result = function.get();
+  // Many records destroyed without a walk in between (edits while the book
+  // is locked): their gaps are closed here so the list stays in proportion.
+  if (FHoles > 64 && FHoles * 2 > FFuncList.size()) CloseGaps();
+  FIndex.Insert(result, FFuncList.size());
   FFuncList.push_back(std::move(function));
-  FIndex.emplace(result, std::prev(FFuncList.end()));
   return result;
 }
 
@@ -89,16 +93,19 @@ void TcxSSFormulasCache::SetFunctionRow(TcxSSFuncRec* function, std::int32_t row
 }
 
 void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
-  auto it = FIndex.find(function);
-  if (it == FIndex.end()) return;
-  FFuncList.erase(it->second);
-  FIndex.erase(it);
+  const std::size_t* at = FIndex.Find(function);
+  if (!at) return;
+  std::size_t position = *at;
+  FIndex.Erase(function);
+  FFuncList[position].reset();
+  ++FHoles;
 }
 
 void TcxSSFormulasCache::Clear() {
   FDefinedNames.clear();
-  FIndex.clear();
+  FIndex.Clear();
   FFuncList.clear();
+  FHoles = 0;
   FLockRef = 0;
 }
 
@@ -172,11 +179,6 @@ PcxSSFuncRec TcxSSFormulasCache::FormulaOf(const TcxSSCellRec& cell) const {
   return cell.FuncRecPtr;
 }
 
-bool TcxSSFormulasCache::IsLiteralTextCell(int page, int col, int row) const {
-  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
-  return cell && cell->DataType == dtText && cell->LiteralText;
-}
-
 bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                                       std::u16string& text) {
   text.clear();
@@ -192,9 +194,13 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
     return !text.empty();
   }
   if (function->CalcResult.Empty()) Evaluate(function);
-  const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
-  if (FCalculationError || result.empty() || function->States != fsSource) {
-    if (function->States == fsError) text = ErrorCodeToStr(ecValue);
+  return ResultText(*function, text);
+}
+
+bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string& text) const {
+  const std::vector<std::uint8_t>& result = function.CalcResult.Tokens;
+  if (FCalculationError || result.empty() || function.States != fsSource) {
+    if (function.States == fsError) text = ErrorCodeToStr(ecValue);
     return !text.empty();
   }
   if (TokenSize(result.data(), result.size()) != 0) {
@@ -214,15 +220,41 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
 
 bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col,
                                         double& value) {
+  // The number of the cell's text as ReadCellText gives it, read from the
+  // cell record in place.
   value = 0;
-  std::u16string text;
-  if (!ReadCellText(handler, page, row, col, text) || text.empty()) return true;
-  if (IsLiteralTextCell(page, col, row)) return false;
+  if (page < 0 || page >= FOwner.PageCount()) {
+    handler.SetError(ecRefErr);
+    return true;
+  }
+  const TcxSSCellRec* cell = FOwner.GetCellRecPtr(page, col, row);
+  if (!cell) return true;
+  PcxSSFuncRec function = FormulaOf(*cell);
+  std::u16string resultText;
+  std::u16string_view text;
+  if (function) {
+    if (function->CalcResult.Empty()) Evaluate(function);
+    const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
+    if (!FCalculationError && function->States == fsSource && result.size() >= kNumberSize &&
+        result[0] == tcNumber) {
+      // A number result reads as the value of its general decimal text.
+      if (TryRoundToGeneralDigits(ReadTokenDouble(result.data() + 1), value)) return true;
+      value = 0;
+      return false;
+    }
+    ResultText(*function, resultText);
+    text = resultText;
+  } else {
+    text = cell->Text;
+    // A string from a file is never a number.
+    if (!text.empty() && cell->DataType == dtText && cell->LiteralText) return false;
+  }
+  if (text.empty()) return true;
   if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
     value = text == ResString(TResString::sTrue) ? 1 : 0;
     return true;
   }
-  if (!text.empty() && text.back() != u'E' && text.back() != u'e' &&
+  if (text.back() != u'E' && text.back() != u'e' &&
       TryGeneralTextToFloat(text, FOwner.FormatSettings().DecimalSeparator, value))
     return true;
   value = 0;
@@ -394,7 +426,7 @@ void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
     FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     return;
   }
-  TcxSSFunctionHandler handler(*this);
+  TcxSSFunctionHandler& handler = EvaluationHandler(FEvaluationDepth);
   if (function->FuncTree.Empty()) {
     const TcxSSCellRec* cell = FOwner.GetCellRecPtr(function->Page, function->Col, function->Row);
     if (cell) handler.StringToTokens(cell->Text, *function);
@@ -403,25 +435,40 @@ void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
   if (!function->FuncTree.Empty()) handler.EvaluateExpression(*function);
 }
 
+TcxSSFunctionHandler& TcxSSFormulasCache::EvaluationHandler(int depth) {
+  auto index = static_cast<std::size_t>(depth - 1);
+  while (FEvaluationHandlers.size() <= index)
+    FEvaluationHandlers.push_back(std::make_unique<TcxSSFunctionHandler>(*this));
+  TcxSSFunctionHandler& handler = *FEvaluationHandlers[index];
+  handler.Reset();
+  return handler;
+}
+
 void TcxSSFormulasCache::ReCalc() {
-  if (Lock() || FFuncList.empty()) return;
+  if (Lock() || FuncCount() == 0) return;
   FullReCalc();
 }
 
 void TcxSSFormulasCache::FullReCalc() {
+  CloseGaps();
+  TWalkGuard walk(FWalks);
   bool wasCycled = FCycled;
   FCycled = false;
   FCalculationError = false;
   auto finish = [&]() {
     if (FCycled && !wasCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     FCalculationError = false;
-    for (const auto& function : FFuncList) function->IsBusy = 0;
+    for (const auto& function : FFuncList)
+      if (function) function->IsBusy = 0;
   };
   try {
-    for (const auto& function : FFuncList) function->CalcResult.Clear();
-    for (const auto& function : FFuncList) {
-      if (function->IsBusy != 0 || function->Detached) continue;
-      Evaluate(function.get());
+    // Results keep their buffers for the values about to be stored.
+    for (const auto& function : FFuncList)
+      if (function) function->CalcResult.Tokens.clear();
+    for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+      PcxSSFuncRec function = FFuncList[i].get();
+      if (!function || function->IsBusy != 0 || function->Detached) continue;
+      Evaluate(function);
       ++function->IsBusy;
     }
   } catch (...) {
@@ -429,6 +476,21 @@ void TcxSSFormulasCache::FullReCalc() {
     throw;
   }
   finish();
+}
+
+void TcxSSFormulasCache::CloseGaps() const {
+  if (FHoles == 0 || FWalks > 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+    if (!FFuncList[i]) continue;
+    if (kept != i) {
+      FFuncList[kept] = std::move(FFuncList[i]);
+      *FIndex.Find(FFuncList[kept].get()) = kept;
+    }
+    ++kept;
+  }
+  FFuncList.resize(kept);
+  FHoles = 0;
 }
 
 std::u16string TcxSSFormulasCache::FuncRecToDisplayText(PcxSSFuncRec function,
@@ -539,7 +601,9 @@ constexpr std::uint16_t kNoSheet = 0xFFFF;
 
 void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
   if (sheet < 0) return;
+  CloseGaps();
   for (const auto& function : FFuncList) {
+    if (!function) continue;
     if (function->Page >= sheet) {
       if (function->Page - 1 < 0)
         throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
@@ -572,7 +636,9 @@ void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_
   auto swapped = [sheet1, sheet2](std::int32_t index) {
     return index == sheet1 ? sheet2 : (index == sheet2 ? sheet1 : index);
   };
+  CloseGaps();
   for (const auto& function : FFuncList) {
+    if (!function) continue;
     function->Page = swapped(function->Page);
     ForEachSheetIndex(function->FuncTree.Tokens, [&](std::uint8_t* p) {
       WriteSheetIndex(p, static_cast<std::uint16_t>(swapped(ReadTokenU16(p))));

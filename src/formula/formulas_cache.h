@@ -4,16 +4,15 @@
 // dropping formula records, the formula and display texts, the lock).
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "formula/formula_book.h"
 #include "formula/formula_types.h"
+#include "formula/pointer_index.h"
 #include "model/formulas_cache_link.h"
 
 namespace tabulora {
@@ -28,7 +27,9 @@ enum class TNameValidation { Validate, NoValidation };
 
 class TcxSSFormulasCache : public IcxSSFormulasCache {
 public:
-  using TFuncList = std::list<std::unique_ptr<TcxSSFuncRec>>;
+  // Records in creation order. A destroyed record leaves a null entry behind
+  // until the next walk over all records closes the gaps.
+  using TFuncList = std::vector<std::unique_ptr<TcxSSFuncRec>>;
 
   explicit TcxSSFormulasCache(IcxFormulaBook& owner);
   ~TcxSSFormulasCache() override;
@@ -74,7 +75,7 @@ public:
   bool ValidateRef(const TcxSSFuncRec* function) const override;
   bool UpdateExternalLinks(TcxSSFuncRec* function, std::int32_t dr, std::int32_t dc) override;
 
-  bool Contains(PcxSSFuncRec function) const { return FIndex.count(function) != 0; }
+  bool Contains(PcxSSFuncRec function) const { return FIndex.Contains(function); }
 
   // The text a formula cell shows.
   std::u16string FuncRecToDisplayText(PcxSSFuncRec function, std::uint16_t& color,
@@ -107,9 +108,15 @@ public:
   TcxSSNamesDef Names() const { return FDefinedNames; }
   // The sheet list as formula text names it.
   TcxSSSheetsDef Sheets() const;
-  std::int32_t FuncCount() const override { return static_cast<std::int32_t>(FFuncList.size()); }
-  // Every live record in creation order.
-  const TFuncList& FuncList() const { return FFuncList; }
+  std::int32_t FuncCount() const override {
+    return static_cast<std::int32_t>(FFuncList.size() - FHoles);
+  }
+  // Every live record in creation order. A record destroyed while a caller
+  // walks this list leaves a null entry in it until the next call.
+  const TFuncList& FuncList() const {
+    CloseGaps();
+    return FFuncList;
+  }
   TcxSSFunctionHandler& FuncHandler() { return *FFuncHandler; }
   IcxFormulaBook& Owner() const { return FOwner; }
 
@@ -135,20 +142,41 @@ private:
   void EvaluateReferencedFirst(PcxSSFuncRec function);
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  // The text of a record's result as evaluation reads it; false when empty.
+  bool ResultText(const TcxSSFuncRec& function, std::u16string& text) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;
   // The formula record a cell record points at, when it is a live one.
   PcxSSFuncRec FormulaOf(const TcxSSCellRec& cell) const;
-  // A text cell holding a string from a file: never a number or boolean.
-  bool IsLiteralTextCell(int page, int col, int row) const;
+
+  // The handler of the evaluation at that nesting depth (1 for the outermost).
+  TcxSSFunctionHandler& EvaluationHandler(int depth);
+  // Removes the null entries that destroyed records left, unless a walk over
+  // the list is under way (it goes by position).
+  void CloseGaps() const;
+  // Marks a walk over FFuncList for its duration; a walk that may destroy or
+  // add records goes by position and skips null entries.
+  struct TWalkGuard {
+    explicit TWalkGuard(int& walks) : Walks(walks) { ++Walks; }
+    ~TWalkGuard() { --Walks; }
+    TWalkGuard(const TWalkGuard&) = delete;
+    TWalkGuard& operator=(const TWalkGuard&) = delete;
+    int& Walks;
+  };
 
   int FEvaluationDepth = 0;
+  // Evaluation handlers by nesting depth, reused from one formula to the next
+  // so that evaluating a formula does not build a handler and its stack anew.
+  std::vector<std::unique_ptr<TcxSSFunctionHandler>> FEvaluationHandlers;
   bool FCalculationError = false;
   bool FCycled = false;
   TcxSSNamesDef FDefinedNames;
   bool FHandlerError = false;
   bool FIsLoading = false;
-  TFuncList FFuncList;
-  std::unordered_map<TcxSSFuncRec*, TFuncList::iterator> FIndex;
+  // Gap closing only moves entries: FuncList() may do it on a const cache.
+  mutable TFuncList FFuncList;
+  mutable TcxPointerIndex<TcxSSFuncRec, std::size_t> FIndex;  // position in FFuncList
+  mutable std::size_t FHoles = 0;
+  int FWalks = 0;  // walks over FFuncList under way
   std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
   IcxFormulaBook& FOwner;
   bool FRCRefStyle = false;

@@ -147,6 +147,27 @@ char16_t FormulaListSeparator(const TFormatSettings& settings) {
 
 TcxSSFunctionHandler::TcxSSFunctionHandler(TcxSSFormulasCache& cache) : FCache(cache) {}
 
+void TcxSSFunctionHandler::Reset() {
+  FExtraChars.clear();
+  FAsciiDelimiters.reset();
+  FListSeparator = u',';
+  FDecimalSeparator = u'.';
+  FErrorCode = ecNone;
+  FPage = 0;
+  FCol = 0;
+  FRow = 0;
+  FSheets.clear();
+  FItem.clear();
+  FValueCount = 0;
+  FResultType = rtValue;
+  FFuncHasResult = false;
+  FParamsCount = 0;
+  FCallBackIndex = 0;
+  FFloatValue = 0;
+  FStringValue.clear();
+  FIsValueAssigned = false;
+}
+
 void TcxSSFunctionHandler::BuildDelimiters() {
   const TFormatSettings& settings = FCache.Owner().FormatSettings();
   FListSeparator = FormulaListSeparator(settings);
@@ -154,11 +175,14 @@ void TcxSSFunctionHandler::BuildDelimiters() {
   FExtraChars = u"+-*/^<=>&%\"() ";
   FExtraChars += FListSeparator;
   std::sort(FExtraChars.begin(), FExtraChars.end());
+  FAsciiDelimiters.reset();
+  for (char16_t c : FExtraChars)
+    if (c < FAsciiDelimiters.size()) FAsciiDelimiters.set(c);
 }
 
 void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
   FErrorCode = ecNone;
-  FStack.clear();
+  FValueCount = 0;
   FPage = formula.Page;
   FCol = formula.Col;
   FRow = formula.Row;
@@ -185,6 +209,7 @@ void TcxSSFunctionHandler::Report(const std::u16string& message) {
 }
 
 bool TcxSSFunctionHandler::IsDelimiter(char16_t c) const {
+  if (c < FAsciiDelimiters.size()) return FAsciiDelimiters.test(c);
   return std::binary_search(FExtraChars.begin(), FExtraChars.end(), c);
 }
 

@@ -5,6 +5,7 @@
 // parsing and text building; it keeps its delimiter set, error code and
 // reference context between the items of one formula.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -86,6 +87,11 @@ public:
 
   TcxSSFormulasCache& Cache() const { return FCache; }
 
+  // Returns the handler to the state of a new one, keeping only the capacity
+  // of its buffers, so that one handler serves one evaluation after another
+  // without allocating. Every field of the handler must be reset here.
+  void Reset();
+
   // Evaluation. EvaluateExpression computes the record's CalcResult from its
   // tokens; the fetch helpers pop one argument (the last one first) and
   // coerce it, setting an error code when they cannot.
@@ -136,7 +142,7 @@ public:
   std::int32_t Page() const { return FPage; }
   std::int32_t Col() const { return FCol; }
   std::int32_t Row() const { return FRow; }
-  std::size_t StackCount() const { return FStack.size(); }
+  std::size_t StackCount() const { return FValueCount; }
 
 private:
   // A cell a reference item points at, or why it points at none.
@@ -152,7 +158,11 @@ private:
   };
 
   void PrepareContext(const TcxSSFuncRec& formula);
-  bool PopItem(TcxStackItem& item);
+  // The top value, taken off the stack; null (with #VALUE!) when there is
+  // none. It stays readable until the next value is pushed.
+  const TcxStackItem* PopItem();
+  // A new top value, empty, reusing the buffer that entry had before.
+  std::vector<std::uint8_t>& PushValue();
   bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
   bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
   void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
@@ -181,6 +191,7 @@ private:
 
   TcxSSFormulasCache& FCache;
   std::u16string FExtraChars;
+  std::bitset<128> FAsciiDelimiters;  // the ASCII part of FExtraChars, for the lexer's scan
   char16_t FListSeparator = u',';
   char16_t FDecimalSeparator = u'.';
   TcxSSErrorCode FErrorCode = ecNone;
@@ -190,7 +201,10 @@ private:
   TcxSSSheetsDef FSheets;
   std::vector<std::uint8_t> FItem;
 
-  std::vector<TcxStackItem> FStack;
+  // The value stack: FValues[0, FValueCount). Entries above keep their
+  // buffers, so that pushing a value seldom allocates.
+  std::vector<TcxStackItem> FValues;
+  std::size_t FValueCount = 0;
   TcxSSResultType FResultType = rtValue;
   bool FFuncHasResult = false;
   int FParamsCount = 0;

@@ -1,9 +1,12 @@
 #include "formula/general_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <locale.h>
 
 #include "formula/formula_types.h"
@@ -11,62 +14,159 @@
 
 namespace tabulora {
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kLargest15Digits = 999'999'999'999'999;
+
+// Reads an ASCII number ("-" never included): correctly rounded by
+// from_chars; values out of its range go to strtod in the "C" locale, which
+// takes denormals and underflow to the nearest value and gives an infinity on
+// overflow. False when characters are left over or the value is not finite.
+bool ParseAsciiNumber(const char* begin, const char* end, double& value) {
+  double parsed = 0;
+  auto [ptr, error] = std::from_chars(begin, end, parsed);
+  if (error == std::errc::result_out_of_range) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::string text(begin, end);
+    char* stop = nullptr;
+    parsed = strtod_l(text.c_str(), &stop, cLocale);
+    ptr = begin + (stop - text.c_str());
+  } else if (error != std::errc()) {
+    return false;
+  }
+  if (ptr != end || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+// The magnitude in scientific form with 14 decimals, which rounds to 15
+// significant digits: d.dddddddddddddde[+-]x (to_chars: correctly rounded,
+// like printf's "%.14e", and several times faster). Returns the end.
+char* ScientificDigits(double magnitude, char* buffer, std::size_t size) {
+  return std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific, 14).ptr;
+}
+
+} // namespace
+
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
-  // Scientific form with 14 decimals rounds to 15 significant digits:
-  // d.dddddddddddddde[+-]x (to_chars: correctly rounded, like printf's "%.14e",
-  // and several times faster; every evaluated number passes through here).
   char buffer[40];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                               std::chars_format::scientific, 14);
-  std::string text(buffer, written.ptr);
-  std::size_t ePos = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-  int exponent = std::atoi(text.c_str() + ePos + 1) + 1;  // e of 0.d1d2... x 10^e
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  char* end = ScientificDigits(std::fabs(value), buffer, sizeof buffer);
+  // Mantissa digits without the point, trailing zeros dropped.
+  char digits[20];
+  std::size_t count = 0;
+  const char* at = buffer;
+  for (; at < end && *at != 'e'; ++at)
+    if (*at != '.') digits[count++] = *at;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  int written = 0;  // the exponent of d.ddd..., after "e" and its sign
+  for (const char* e = at + 2; e < end; ++e) written = written * 10 + (*e - '0');
+  int exponent = (at[1] == '-' ? -written : written) + 1;  // e of 0.d1d2... x 10^e
 
   std::u16string result;
+  result.reserve(24);
   if (value < 0) result += u'-';
-  auto appendDigits = [&result](std::string_view part) {
-    for (char c : part) result += static_cast<char16_t>(c);
+  auto appendDigits = [&result, &digits](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) result += static_cast<char16_t>(digits[i]);
   };
   if (exponent >= -3 && exponent <= 15) {
+    auto wholeDigits = static_cast<std::size_t>(std::max(exponent, 0));
     if (exponent <= 0) {
       result += u'0';
       result += decimalSeparator;
       result.append(static_cast<std::size_t>(-exponent), u'0');
-      appendDigits(digits);
-    } else if (static_cast<int>(digits.size()) <= exponent) {
-      appendDigits(digits);
-      result.append(static_cast<std::size_t>(exponent) - digits.size(), u'0');
+      appendDigits(0, count);
+    } else if (count <= wholeDigits) {
+      appendDigits(0, count);
+      result.append(wholeDigits - count, u'0');
     } else {
-      appendDigits(std::string_view(digits).substr(0, static_cast<std::size_t>(exponent)));
+      appendDigits(0, wholeDigits);
       result += decimalSeparator;
-      appendDigits(std::string_view(digits).substr(static_cast<std::size_t>(exponent)));
+      appendDigits(wholeDigits, count);
     }
   } else {
-    appendDigits(std::string_view(digits).substr(0, 1));
-    if (digits.size() > 1) {
+    appendDigits(0, 1);
+    if (count > 1) {
       result += decimalSeparator;
-      appendDigits(std::string_view(digits).substr(1));
+      appendDigits(1, count);
     }
     result += u'E';
-    appendDigits(std::to_string(exponent - 1));
+    for (char c : std::to_string(exponent - 1)) result += static_cast<char16_t>(c);
   }
   return result;
 }
 
+bool TryRoundToGeneralDigits(double value, double& rounded) {
+  if (!std::isfinite(value)) return false;
+  if (value == 0) {
+    rounded = 0;  // the text "0" has no sign
+    return true;
+  }
+  double magnitude = std::fabs(value);
+  // A value m / 2^k (m an integer) is written exactly by the m * 5^k of its
+  // decimal form m * 5^k / 10^k; with at most 15 digits there the rounding
+  // changes nothing. Most results (integers, halves, quarters...) end here.
+  if (magnitude <= static_cast<double>(kLargest15Digits)) {
+    double scaled = magnitude;
+    std::uint64_t fiveToK = 1;
+    for (int k = 0; k <= 12; ++k, scaled *= 2, fiveToK *= 5) {
+      if (std::trunc(scaled) != scaled) continue;
+      if (static_cast<std::uint64_t>(scaled) <= kLargest15Digits / fiveToK) {
+        rounded = value;
+        return true;
+      }
+      break;
+    }
+  }
+  char buffer[40];
+  char* end = ScientificDigits(magnitude, buffer, sizeof buffer);
+  double parsed = 0;
+  if (!ParseAsciiNumber(buffer, end, parsed)) return false;
+  rounded = value < 0 ? -parsed : parsed;
+  return true;
+}
+
 bool TryGeneralTextToFloat(std::u16string_view text, char16_t decimalSeparator, double& value) {
   text = TrimText(text);
-  std::string ascii;
-  ascii.reserve(text.size());
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
     negative = text[i] == u'-';
     ++i;
   }
+  // Short plain decimals (the usual cell text) are read without building an
+  // ASCII copy: an integer of at most 15 digits divided by an exact power of
+  // ten is correctly rounded, the same value from_chars gives.
+  {
+    std::uint64_t mantissa = 0;
+    std::size_t digitCount = 0, decimals = 0;
+    bool separatorSeen = false;
+    std::size_t j = i;
+    for (; j < text.size() && digitCount <= 15; ++j) {
+      char16_t c = text[j];
+      if (c >= u'0' && c <= u'9') {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+        ++digitCount;
+        if (separatorSeen) ++decimals;
+      } else if (c == decimalSeparator && !separatorSeen) {
+        separatorSeen = true;
+      } else {
+        break;
+      }
+    }
+    if (j == text.size() && digitCount > 0 && digitCount <= 15) {
+      double parsed = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+      value = negative ? -parsed : parsed;
+      return true;
+    }
+  }
+  std::string ascii;
+  ascii.reserve(text.size());
   bool anyDigit = false;
   bool separatorSeen = false;
   for (; i < text.size(); ++i) {
@@ -94,20 +194,8 @@ bool TryGeneralTextToFloat(std::u16string_view text, char16_t decimalSeparator, 
     }
     if (!exponentDigit || i != text.size()) return false;
   }
-  // from_chars is correctly rounded; values out of its range go to strtod in
-  // the "C" locale, which takes denormals and underflow to the nearest value
-  // and gives an infinity on overflow.
   double parsed = 0;
-  auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);
-  if (error == std::errc::result_out_of_range) {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    char* end = nullptr;
-    parsed = strtod_l(ascii.c_str(), &end, cLocale);
-    ptr = end;
-  } else if (error != std::errc()) {
-    return false;
-  }
-  if (ptr != ascii.data() + ascii.size() || !std::isfinite(parsed)) return false;
+  if (!ParseAsciiNumber(ascii.data(), ascii.data() + ascii.size(), parsed)) return false;
   value = negative ? -parsed : parsed;
   return true;
 }

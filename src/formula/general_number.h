@@ -14,6 +14,12 @@ namespace tabulora {
 // give the "#NUM!" text.
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator);
 
+// The value that the general decimal text of the number reads back as: the
+// number rounded to 15 significant digits, computed without the text. False
+// where the text is no number (infinities, NaN, and a rounding that
+// overflows), as TryGeneralTextToFloat of that text would be.
+bool TryRoundToGeneralDigits(double value, double& rounded);
+
 // Reads a number written with the locale's decimal separator: surrounding
 // blanks, an optional sign, digits with at most one separator, an optional
 // exponent ("E" or "e", optional sign, digits). No thousands separators, no

@@ -215,15 +215,15 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
   }
 
   const std::u16string refError = ErrorCodeToStr(ecRefErr);
-  // Storing a cell may free other records (a recorded change empties the
-  // redo list and the copies its steps kept): the records are listed first
-  // and each is looked up again before it is touched.
-  std::vector<PcxSSFuncRec> functions;
-  functions.reserve(FFuncList.size());
-  for (const auto& function : FFuncList)
-    if (!function->Detached) functions.push_back(function.get());
-  for (PcxSSFuncRec function : functions) {
-    if (!Contains(function)) continue;
+  // By position: destroying a record here, or the book dropping one when a
+  // cell is rewritten (storing a cell may also empty the redo list and free
+  // the copies its steps kept), leaves a null entry; records added meanwhile
+  // are visited.
+  CloseGaps();
+  TWalkGuard walk(FWalks);
+  for (std::size_t i = 0; i < FFuncList.size(); ++i) {
+    PcxSSFuncRec function = FFuncList[i].get();
+    if (!function || function->Detached) continue;
     const std::int32_t oldCol = function->Col;
     const std::int32_t oldRow = function->Row;
     const bool onPage = function->Page == sheet;

@@ -140,6 +140,87 @@ TEST_F(Evaluation, CycleIsReportedOnce) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});  // still cycled: not shown again
 }
 
+// A referenced cell read as a number: its text, or the text of its formula's
+// result (a number keeps its 15 significant digits), a file's literal string
+// never counting as a number.
+TEST_F(Evaluation, ReferencedCellsReadAsNumbers) {
+  struct TCase {
+    std::u16string A1;
+    bool Literal;
+    std::u16string Formula;
+    std::u16string Shown;
+  };
+  const TCase cases[] = {
+      {u"00123", false, u"=A1+1", u"124"},
+      {u"00123", true, u"=A1+1", u"#NAME!"},
+      {u"00123", true, u"=SUM(A1:A2)+1", u"1"},
+      {u"TRUE", false, u"=SUM(A1:A2)", u"1"},
+      {u" 12.5 ", false, u"=A1*2", u"25"},
+      {u"1E3", false, u"=A1+1", u"1001"},
+      {u"1E", false, u"=A1+1", u"#NAME!"},
+      {u"=1/3", false, u"=A1*3", u"0.999999999999999"},
+      {u"=1/3", false, u"=SUM(A1:A2)*3", u"0.999999999999999"},
+      {u"=2^0.5", false, u"=A1*A1", u"2.00000000000001"},
+      {u"=1/0", false, u"=A1+1", u"#NAME!"},
+      {u"=\"7\"&\"\"", false, u"=A1+1", u"8"},
+      {u"=1<2", false, u"=A1+1", u"2"},
+  };
+  for (const TCase& c : cases) {
+    Book.Cells.clear();
+    Cache.Clear();
+    Put(0, 0, c.A1);
+    if (c.Literal) Book.Cells[{0, 0, 0}].LiteralText = true;
+    PcxSSFuncRec rec = Put(3, 3, c.Formula);
+    Cache.ReCalc();
+    EXPECT_EQ(Utf16ToUtf8(Show(rec)), Utf16ToUtf8(c.Shown)) << Utf16ToUtf8(c.A1 + u" " + c.Formula);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Formulas evaluated one after another in one recalculation: nothing of one
+// evaluation (result kind, error, stack, a suspended cycle) reaches the next.
+TEST_F(Evaluation, EachFormulaStartsFromAClearState) {
+  struct TSequence {
+    std::vector<std::u16string> Formulas;  // down column A, in creation order
+    std::vector<TcxFuncValue> Values;
+  };
+  const TSequence sequences[] = {
+      {{u"=\"1\"&\"2\"", u"=\"3\""}, {std::u16string(u"12"), 3.0}},
+      {{u"=1/0", u"=2"}, {ecDivZero, 2.0}},
+      {{u"=1+\"x\"", u"=1", u"=\"a\"&1"}, {ecValue, 1.0, std::u16string(u"a1")}},
+      {{u"=SUM(1,2)", u"=SUM()", u"=1<2"}, {3.0, 0.0, true}},
+      // A3 is read while A1 is evaluated: a nested evaluation of its own.
+      {{u"=A3&\"x\"", u"=7", u"=\"1\"&\"2\""},
+       {std::u16string(u"12x"), 7.0, std::u16string(u"12")}},
+  };
+  for (const TSequence& sequence : sequences) {
+    Book.Cells.clear();
+    Cache.Clear();
+    std::vector<PcxSSFuncRec> records;
+    for (std::size_t i = 0; i < sequence.Formulas.size(); ++i)
+      records.push_back(Put(0, static_cast<int>(i), sequence.Formulas[i]));
+    Cache.ReCalc();
+    for (std::size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(Cache.GetFuncValue(records[i]), sequence.Values[i]) << Utf16ToUtf8(sequence.Formulas[i]);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+TEST_F(Evaluation, RecalculationAfterABrokenCycleComputesEverything) {
+  PcxSSFuncRec a1 = Put(0, 0, u"=B1");
+  Put(1, 0, u"=A1+1");
+  PcxSSFuncRec c1 = Put(2, 0, u"=5");
+  Cache.ReCalc();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
+  PcxSSFuncRec b1 = Put(1, 0, u"=\"x\"&2");
+  Cache.ReCalc();
+  EXPECT_FALSE(Cache.Cycled());
+  EXPECT_EQ(Show(a1), u"x2");
+  EXPECT_EQ(Show(b1), u"x2");
+  EXPECT_EQ(Show(c1), u"5");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_F(Evaluation, LongChainDoesNotExhaustTheStack) {
   constexpr int kChain = 100000;
   Book.SetText(0, 0, 0, u"1");

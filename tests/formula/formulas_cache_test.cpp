@@ -91,6 +91,30 @@ TEST_F(FormulasCache, KeepsCreationOrderThroughRemovals) {
   EXPECT_TRUE(Cache.DefinedNames().empty());
 }
 
+// Many records dropped between recalculations: the order, the membership and
+// later removals stay right once the list closes its gaps.
+TEST_F(FormulasCache, KeepsOrderThroughManyRemovals) {
+  std::vector<PcxSSFuncRec> kept;
+  std::vector<PcxSSFuncRec> dropped;
+  for (int row = 0; row < 300; ++row) {
+    PcxSSFuncRec rec = AddFormula(0, row, u"=" + Utf8ToUtf16(std::to_string(row)) + u"+1");
+    (row % 3 == 0 ? kept : dropped).push_back(rec);
+  }
+  for (PcxSSFuncRec rec : dropped) Cache.DestroyFunction(rec);
+  // Adding after the removals closes the gaps.
+  kept.push_back(AddFormula(1, 0, u"=A1*2"));
+  EXPECT_EQ(Records(), kept);
+  for (PcxSSFuncRec rec : kept) EXPECT_TRUE(Cache.Contains(rec));
+  Cache.DestroyFunction(kept[5]);
+  kept.erase(kept.begin() + 5);
+  EXPECT_EQ(Records(), kept);
+  EXPECT_EQ(Cache.FuncCount(), static_cast<std::int32_t>(kept.size()));
+  Cache.ReCalc();
+  std::uint16_t color = 0;
+  EXPECT_EQ(Cache.FuncRecToDisplayText(kept[1], color, false), u"4");
+  EXPECT_EQ(Cache.FuncRecToDisplayText(kept.back(), color, false), u"2");
+}
+
 TEST_F(FormulasCache, CloneCopiesBothStreamsIndependently) {
   PcxSSFuncRec original = AddFormula(0, 0, u"=\"" + std::u16string(300, u'w') + u"\"");
   original->CalcResult.Tokens = original->FuncTree.Tokens;  // a 300-character result

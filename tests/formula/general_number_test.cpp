@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "formula/general_number.h"
 #include "platform/unicode_text.h"
@@ -103,6 +105,58 @@ TEST(GeneralDecimalForm, ReadsItsOwnTextBack) {
     ASSERT_TRUE(TryGeneralTextToFloat(text, u'.', read)) << Utf16ToUtf8(text);
     ASSERT_EQ(read, expected) << Utf16ToUtf8(text);
     ++checked;
+  }
+}
+
+// The rounding that a number result gets by passing through its text form,
+// computed without the text: the same value as reading the text back.
+TEST(GeneralDecimalForm, RoundingAgreesWithTheTextRoundTrip) {
+  auto check = [](double value) {
+    double expected = 0;
+    bool readable = TryGeneralTextToFloat(FloatToGeneralText(value, u'.'), u'.', expected);
+    double rounded = 0;
+    ASSERT_EQ(TryRoundToGeneralDigits(value, rounded), readable) << value;
+    if (!readable) return;
+    ASSERT_EQ(rounded, expected) << value;
+    ASSERT_EQ(std::signbit(rounded), std::signbit(expected)) << value;
+  };
+  const double edges[] = {0.0, -0.0, 1.0 / 3.0, 0.1 + 0.2, 123.25, -7.5, 999999999999999.0,
+                          999999999999999.5, 99999999999999.75, 1e15, 1e15 + 2, 1e16 + 2,
+                          9007199254740993.0, 0.000244140625, 1.0 / 4096.0 + 1.0,
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double value : edges) check(value);
+
+  std::mt19937_64 random(4242);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t raw = bits(random);
+    double value;
+    std::memcpy(&value, &raw, sizeof value);
+    check(value);
+    // Integers and binary fractions of every size, where the shortcut applies
+    // or just stops applying.
+    std::int64_t whole = static_cast<std::int64_t>(raw >> (raw % 50 + 11)) * (raw % 2 ? 1 : -1);
+    check(std::ldexp(static_cast<double>(whole), -static_cast<int>(raw % 14)));
+    // Short decimals as cells hold them.
+    check(static_cast<double>(raw % 100000) / 100.0);
+  }
+}
+
+// Plain decimals of up to 16 digits read the same as the C library reads them.
+TEST(GeneralDecimalForm, ReadsPlainDecimalsCorrectlyRounded) {
+  std::mt19937_64 random(777);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits;
+    std::size_t length = random() % 16 + 1;
+    for (std::size_t d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
+    std::size_t point = random() % (length + 1);
+    std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+    if (point == length && random() % 2) text.pop_back();  // no separator at all
+    double read = 0;
+    ASSERT_TRUE(TryGeneralTextToFloat(Utf8ToUtf16(text), u'.', read)) << text;
+    ASSERT_EQ(read, std::strtod(text.c_str(), nullptr)) << text;
   }
 }
 
