@@ -4,29 +4,72 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
+#include <string_view>
 
 #include "formula/formula_types.h"
 #include "platform/unicode_text.h"
 
 namespace tabulora {
 
+namespace {
+
+// The significant digits of |value| rounded to at most 15, trailing zeros
+// dropped, and the exponent e of the form 0.d1d2... x 10^e.
+struct TGeneralDigits {
+  char Digits[24];
+  int Count = 0;
+  int Exponent = 0;
+};
+
+// Reads to_chars' scientific form "d[.ddd]e[+-]xx".
+void ReadScientific(const char* first, const char* last, TGeneralDigits& result) {
+  result.Count = 0;
+  const char* p = first;
+  for (; p < last && *p != 'e'; ++p)
+    if (*p != '.') result.Digits[result.Count++] = *p;
+  ++p;  // 'e'
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '-' || *p == '+')) ++p;
+  int exponent = 0;
+  for (; p < last; ++p) exponent = exponent * 10 + (*p - '0');
+  result.Exponent = (negative ? -exponent : exponent) + 1;
+  while (result.Count > 1 && result.Digits[result.Count - 1] == '0') --result.Count;
+}
+
+TGeneralDigits GeneralDigits(double magnitude) {
+  // The shortest text that reads back as the value is cheap to find. When it
+  // has at most 15 digits, rounding the value to 15 digits gives the same
+  // digits: the value lies within half a unit in the last place of the
+  // double from it, far less than half a step of the 15th digit. Longer
+  // texts, and denormals (whose unit in the last place is no longer small
+  // against them), are rounded to 15 digits (correctly, like printf's "%.14e").
+  char buffer[40];
+  TGeneralDigits result;
+  std::to_chars_result written{};
+  if (magnitude >= std::numeric_limits<double>::min()) {
+    written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    ReadScientific(buffer, written.ptr, result);
+    if (result.Count <= 15) return result;
+  }
+  written = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                          std::chars_format::scientific, 14);
+  ReadScientific(buffer, written.ptr, result);
+  return result;
+}
+
+} // namespace
+
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
-  // Scientific form with 14 decimals rounds to 15 significant digits:
-  // d.dddddddddddddde[+-]x (to_chars: correctly rounded, like printf's "%.14e",
-  // and several times faster; every evaluated number passes through here).
-  char buffer[40];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                               std::chars_format::scientific, 14);
-  std::string text(buffer, written.ptr);
-  std::size_t ePos = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-  int exponent = std::atoi(text.c_str() + ePos + 1) + 1;  // e of 0.d1d2... x 10^e
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const TGeneralDigits general = GeneralDigits(std::fabs(value));
+  const std::string_view digits(general.Digits, static_cast<std::size_t>(general.Count));
+  const int exponent = general.Exponent;
 
   std::u16string result;
+  result.reserve(24);
   if (value < 0) result += u'-';
   auto appendDigits = [&result](std::string_view part) {
     for (char c : part) result += static_cast<char16_t>(c);
@@ -41,18 +84,20 @@ std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
       appendDigits(digits);
       result.append(static_cast<std::size_t>(exponent) - digits.size(), u'0');
     } else {
-      appendDigits(std::string_view(digits).substr(0, static_cast<std::size_t>(exponent)));
+      appendDigits(digits.substr(0, static_cast<std::size_t>(exponent)));
       result += decimalSeparator;
-      appendDigits(std::string_view(digits).substr(static_cast<std::size_t>(exponent)));
+      appendDigits(digits.substr(static_cast<std::size_t>(exponent)));
     }
   } else {
-    appendDigits(std::string_view(digits).substr(0, 1));
+    appendDigits(digits.substr(0, 1));
     if (digits.size() > 1) {
       result += decimalSeparator;
-      appendDigits(std::string_view(digits).substr(1));
+      appendDigits(digits.substr(1));
     }
     result += u'E';
-    appendDigits(std::to_string(exponent - 1));
+    char exponentText[8];
+    const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent - 1);
+    appendDigits(std::string_view(exponentText, static_cast<std::size_t>(end.ptr - exponentText)));
   }
   return result;
 }
