@@ -191,18 +191,47 @@ TcxSSStoredCell*& TcxSSDataStorage::Slot(std::int32_t ACol, std::int32_t ARow) {
   return column.Cells[static_cast<std::size_t>(ARow)];
 }
 
-void TcxSSDataStorage::StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+TcxSSStoredCell& TcxSSDataStorage::StoredSlot(std::int32_t ACol, std::int32_t ARow) {
   if (ACol >= FCapacity.cx) SetCapacity({GrownIndex(ACol, FColCapacityInc), FCapacity.cy});
   if (ARow >= FCapacity.cy) SetCapacity({FCapacity.cx, GrownIndex(ARow, FRowCapacityInc)});
   TcxSSStoredCell*& slot = Slot(ACol, ARow);
   if (!slot) slot = FPool.Allocate();
-  slot->Assign(ARec);
-  // A stored record always names a style.
-  if (!slot->StylePtr) slot->StylePtr = StyleCache().DefaultStyleRec();
   TcxSSColumn& column = FCols[static_cast<std::size_t>(ACol)];
   column.CellsCount = std::max(column.CellsCount, ARow + 1);
   FColsCount = std::max(FColsCount, ACol + 1);
   FMaxRow = std::max(FMaxRow, ARow + 1);
+  return *slot;
+}
+
+void TcxSSDataStorage::StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+  TcxSSStoredCell& cell = StoredSlot(ACol, ARow);
+  cell.Assign(ARec);
+  // A stored record always names a style.
+  if (!cell.StylePtr) cell.StylePtr = StyleCache().DefaultStyleRec();
+}
+
+bool TcxSSDataStorage::IsVacant(std::int32_t ACol, std::int32_t ARow) const {
+  if (ACol < 0 || ARow < 0 || StoredAt(ACol, ARow)) return false;
+  TRect area;
+  return FMergedCells.Count() == 0 || !FMergedCells.FindMergeAt({ACol, ARow}, area);
+}
+
+void TcxSSDataStorage::StoreVacantCell(std::int32_t ACol, std::int32_t ARow,
+                                       TcxSSCellStyleRec* AStyle, std::u16string_view AText,
+                                       bool ALiteral) {
+  if (AText.empty() && AStyle == StyleCache().DefaultStyleRec()) return;
+  TcxCustomSpreadSheetBook& book = ParentBook();
+  book.MarkModified();
+  if (!FIsDeleted && book.History().AcceptsActions())
+    book.History().RecordCellChange(FOwnerSheet, ACol, ARow);
+  TcxSSStoredCell& cell = StoredSlot(ACol, ARow);
+  cell.SetText(AText);
+  cell.StylePtr = AStyle;
+  cell.SetDataType(dtText);
+  cell.SetLiteralText(ALiteral);
+  cell.Ptr = nullptr;
+  cell.DateTime = 0.0;
+  CellStored(ACol, ARow);
 }
 
 void TcxSSDataStorage::CellStored(std::int32_t ACol, std::int32_t ARow) {

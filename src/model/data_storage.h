@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulora {
@@ -87,6 +88,16 @@ public:
   const TcxSSCellRec& DefaultCellRec() const { return FDefaultCellRec; }
   // False only for rows beyond the dimension while the book loads a file.
   bool IsRowAllowed(std::int32_t ARow) const override;
+
+  // --- loading ---
+  // The position holds no record of its own and lies in no merged area, so
+  // it reads as the default cell.
+  bool IsVacant(std::int32_t ACol, std::int32_t ARow) const;
+  // Stores a text record (kind dtText) at a vacant position as SetCellRec
+  // would; the record takes over a reference to AStyle that the caller has
+  // counted already. An empty text in the default style stores nothing.
+  void StoreVacantCell(std::int32_t ACol, std::int32_t ARow, TcxSSCellStyleRec* AStyle,
+                       std::u16string_view AText, bool ALiteral);
 
   // --- range operations ---
   // Clears the inclusive rectangle, (-1, -1, -1, -1) meaning the whole sheet
@@ -216,6 +227,9 @@ private:
   bool IsEmptyRecord(const TcxSSStoredCell* cell) const;
   void FreeRecord(TcxSSStoredCell* cell);
   void StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
+  // The record of a position for storing, allocated when missing; the
+  // capacity, the column's used slots and the extents grow to take it.
+  TcxSSStoredCell& StoredSlot(std::int32_t ACol, std::int32_t ARow);
   void CellStored(std::int32_t ACol, std::int32_t ARow);
   void ComputeContentExtents() const;
   // Clears one record in place: no text, date, formula or control; kind dtText.

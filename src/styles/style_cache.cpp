@@ -149,6 +149,7 @@ TcxSSCellStyleRec* TcxSSStyleCache::AddStyle(const TcxSSCellStyleRec& ARec) {
 }
 
 void TcxSSStyleCache::RemoveStyle(std::size_t AIndex) {
+  ++FGeneration;
   TcxSSCellStyleRec* rec = FStyles[AIndex].get();
   FStyleIndex.erase(rec);
   FStylePositions.erase(rec);
@@ -200,6 +201,7 @@ TcxSSCellStyleRec* TcxSSStyleCache::GetStyleByIndex(std::int32_t AIndex) const {
 
 void TcxSSStyleCache::Clear() {
   if (Lock()) return;
+  ++FGeneration;
   // The default style object always uses entry 0; keep it and its font.
   std::unique_ptr<TcxSSCellStyleRec> defaultRec = std::move(FStyles.front());
   TcxSSFontRec* defaultFont = defaultRec->FontPtr;
@@ -237,6 +239,7 @@ void TcxSSStyleCache::RebuildFontIndex() {
 }
 
 void TcxSSStyleCache::SetDefaultStyle(const TcxSSCellStyleRec& ARec) {
+  ++FGeneration;
   TcxSSCellStyleRec* defaultRec = FStyles.front().get();
   TcxSSFontRec* defaultFont = defaultRec->FontPtr;
   if (ARec.FontPtr != nullptr && defaultFont != nullptr) {
@@ -297,6 +300,7 @@ void TcxSSStyleCache::StyleChanged(TcxSSCellStyle& AStyle, TcxSSStyleInfoType AT
   const TcxSSCellStyleRec newRec = AStyle.StyleInfo;
   if (AStyle.IsDefaultStyle()) {
     // The default record changes in place: every cell that uses it follows.
+    ++FGeneration;
     TcxSSCellStyleRec* defaultRec = FStyles.front().get();
     const TcxSSCellStyleRec oldRec = *defaultRec;
     *defaultRec = newRec;
