@@ -163,9 +163,11 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
     if (FActivePage < 0) FActivePage = 0;  // a handler refused the change
     FIsLoaded = false;
     FFormulasCache->SetIsLoading(false);
+    // The last EndUpdate recalculates and refreshes; a second UpdateControl
+    // would only recalculate the same formulas again. Inside an update of the
+    // caller's both do nothing.
     EndUpdate();
     reader.reset();
-    UpdateControl();
     FHistory->EndUpdate();
     FHistory->Clear();
     FFormulasCache->SetLockCount(lockCount);
