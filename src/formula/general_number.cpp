@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -64,6 +65,12 @@ TGeneralDigits GeneralDigits(double magnitude) {
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
+  if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+    // An integer of at most 15 digits written out is its own general form.
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
+    return std::u16string(buffer, end.ptr);
+  }
   const TGeneralDigits general = GeneralDigits(std::fabs(value));
   const std::string_view digits(general.Digits, static_cast<std::size_t>(general.Count));
   const int exponent = general.Exponent;

@@ -92,6 +92,7 @@ std::int32_t TcxSSDataStorage::GetColCellsCount(std::int32_t ACol) const {
 
 bool TcxSSDataStorage::IsEmptyRecord(const TcxSSStoredCell* cell) const {
   if (cell == nullptr) return true;
+  if (!cell->TextEmpty() || cell->DateTime != 0.0) return false;
   const TcxSSCellStyleRec* defaultStyle = StyleCache().DefaultStyleRec();
   const TcxSSCellStyleRec* style = cell->StylePtr ? cell->StylePtr : defaultStyle;
   // A cell that differs from the default only in font, alignment or number
@@ -99,7 +100,7 @@ bool TcxSSDataStorage::IsEmptyRecord(const TcxSSStoredCell* cell) const {
   return style->BrushStyle == defaultStyle->BrushStyle &&
          style->BrushBkColor == defaultStyle->BrushBkColor &&
          style->BrushFgColor == defaultStyle->BrushFgColor &&
-         style->Borders == defaultStyle->Borders && cell->TextEmpty() && cell->DateTime == 0.0;
+         style->Borders == defaultStyle->Borders;
 }
 
 bool TcxSSDataStorage::IsEmptyCell(std::int32_t ACol, std::int32_t ARow) const {

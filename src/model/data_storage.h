@@ -53,6 +53,11 @@ public:
   // is raised. Negative positions and rows refused by IsRowAllowed are ignored.
   void SetCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) override;
   bool HasCell(std::int32_t ACol, std::int32_t ARow) const;
+  // The record stored at the position itself, or null; valid until the
+  // storage changes.
+  const TcxSSStoredCell* OwnCell(std::int32_t ACol, std::int32_t ARow) const {
+    return StoredAt(ACol, ARow);
+  }
   // The record stored at the position itself, not read through a merged area;
   // false (ARec untouched) when the position holds none.
   bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;

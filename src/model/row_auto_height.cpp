@@ -33,16 +33,16 @@ void TcxSSBookSheet::ApplyAutoHeight(std::int32_t ARow) {
 
 std::int32_t TcxSSBookSheet::GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const {
   const TcxSSDataStorage& storage = DataStorage();
-  if (!storage.HasCell(ACol, ARow)) return 0;
-  TcxSSCellRec rec;
-  storage.GetCellRec(ACol, ARow, rec);
-  if (rec.DataType != dtText || rec.Text.empty() || !rec.StylePtr || !rec.StylePtr->FontPtr)
+  // The own record, read in place: every row of a loaded sheet passes here.
+  const TcxSSStoredCell* cell = storage.OwnCell(ACol, ARow);
+  if (!cell || cell->DataType() != dtText || cell->TextEmpty() || !cell->StylePtr ||
+      !cell->StylePtr->FontPtr)
     return 0;
   TRect area;
   if (storage.CheckInMergeRange(TPoint{ACol, ARow}, area)) return 0;
   const std::int32_t width = Cols().GetElementSize(ACol);
   if (width <= 2 * kTextMargin) return 0;
-  const TcxSSCellStyleRec& style = *rec.StylePtr;
+  const TcxSSCellStyleRec& style = *cell->StylePtr;
   const bool loading = Book().FormulasCache().IsLoading();
   if (!loading && !style.WordBreak) return 0;
 
