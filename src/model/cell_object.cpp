@@ -181,24 +181,7 @@ void TcxSSCellObject::SetDateTime(double AValue) {
 
 TcxSSDataType TcxSSCellObject::DataType() const { return Record().DataType; }
 
-TcxSSCellValue TcxSSCellObject::CellValue() const {
-  const TcxSSCellRec rec = Record();
-  switch (rec.DataType) {
-    case dtFunction:
-      return rec.FuncRecPtr ? Book().FormulasCache().FuncValue(rec.FuncRecPtr)
-                            : TcxSSCellValue(std::int32_t{0});
-    case dtDateTime: return rec.DateTime;
-    case dtControl:
-      return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(rec.Control));
-    case dtText: break;
-  }
-  if (rec.LiteralText) return rec.Text;
-  double number = 0;
-  if (TryTextToFloat(rec.Text, number, Book().FormatSettings())) return number;
-  bool flag = false;
-  if (TryTextToBool(rec.Text, flag)) return flag;
-  return rec.Text;
-}
+TcxSSCellValue TcxSSCellObject::CellValue() const { return FOwner.GetCellValue(FCol, FRow); }
 
 std::u16string TcxSSCellObject::DisplayText() const {
   return FOwner.GetCellValueDisplayText(FCol, FRow);

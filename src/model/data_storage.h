@@ -8,6 +8,7 @@
 // follow the growth steps of 10 columns and 1000 rows.
 
 #include "model/cell_record.h"
+#include "model/formulas_cache_link.h"
 #include "model/header.h"
 #include "model/merged_cells.h"
 #include "model/model_types.h"
@@ -139,6 +140,9 @@ public:
   // boolean formatted with the cell's format and the book's precision, except
   // in the text format 49.
   std::u16string GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const;
+  // The cell's value: a formula's result, a date's serial, a text read as a
+  // number or boolean unless it is a literal string, otherwise the text.
+  TcxSSCellValue GetCellValue(std::int32_t ACol, std::int32_t ARow) const;
   // A new access object for a cell; the caller frees it.
   std::unique_ptr<TcxSSCellObject> CreateAccessCellObject(std::int32_t ACol, std::int32_t ARow);
 
