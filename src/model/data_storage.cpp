@@ -244,8 +244,11 @@ void TcxSSDataStorage::CellStored(std::int32_t ACol, std::int32_t ARow) {
     } else if (!IsEmptyRecord(StoredAt(ACol, ARow))) {
       FContentCols = std::max(FContentCols, ACol + 1);
       FContentRows = std::max(FContentRows, ARow + 1);
-    } else if (ACol + 1 >= FContentCols || ARow + 1 >= FContentRows) {
-      FContentValid = false;  // the cell may have been the last one of the extent
+    } else if (ACol < FContentCols && ARow < FContentRows &&
+               (ACol + 1 == FContentCols || ARow + 1 == FContentRows)) {
+      // On the last column or row the cell may have been the one that held
+      // the extent; an empty cell beyond the extent was empty before.
+      FContentValid = false;
     }
   }
   if (!FIsDeleted) ParentBook().Listener().CellChanged(FOwnerSheet, ACol, ARow);

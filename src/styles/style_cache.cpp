@@ -190,8 +190,15 @@ void TcxSSStyleCache::ReleaseRefCount(std::int32_t AIndex) {
 void TcxSSStyleCache::ReleaseRef(const TcxSSCellStyleRec* ARec) { ReleaseRefCount(IndexOf(ARec)); }
 
 std::int32_t TcxSSStyleCache::IndexOf(const TcxSSCellStyleRec* ARec) const {
+  // Cells of one style tend to come together (freeing a sheet, say): the last
+  // answer holds while no record has moved.
+  if (ARec == FLastIndexed && FLastIndexedGeneration == FGeneration && ARec) return FLastIndex;
   auto found = FStylePositions.find(ARec);
-  return found != FStylePositions.end() ? static_cast<std::int32_t>(found->second) : -1;
+  if (found == FStylePositions.end()) return -1;
+  FLastIndexed = ARec;
+  FLastIndex = static_cast<std::int32_t>(found->second);
+  FLastIndexedGeneration = FGeneration;
+  return FLastIndex;
 }
 
 TcxSSCellStyleRec* TcxSSStyleCache::GetStyleByIndex(std::int32_t AIndex) const {

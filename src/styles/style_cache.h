@@ -138,6 +138,10 @@ private:
   std::unordered_set<TcxSSFontRec*, TFontContentHash, TFontContentEqual> FFontIndex;
   std::unique_ptr<TcxSSDefaultStyle> FDefCellStyle;
   std::uint64_t FGeneration = 0;
+  // The last record IndexOf found and its position, for FGeneration.
+  mutable const TcxSSCellStyleRec* FLastIndexed = nullptr;
+  mutable std::int32_t FLastIndex = -1;
+  mutable std::uint64_t FLastIndexedGeneration = 0;
   bool FIsChangeBorders = false;
   std::int32_t FLockCount = 0;
 };
