@@ -75,38 +75,40 @@ std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   const std::string_view digits(general.Digits, static_cast<std::size_t>(general.Count));
   const int exponent = general.Exponent;
 
-  std::u16string result;
-  result.reserve(24);
-  if (value < 0) result += u'-';
-  auto appendDigits = [&result](std::string_view part) {
-    for (char c : part) result += static_cast<char16_t>(c);
+  // At most sign, 15 digits, separator, 3 leading zeros or "E-324": 32 units.
+  char16_t text[40];
+  std::size_t length = 0;
+  auto append = [&](char16_t c) { text[length++] = c; };
+  auto appendDigits = [&](std::string_view part) {
+    for (char c : part) append(static_cast<char16_t>(c));
   };
+  if (value < 0) append(u'-');
   if (exponent >= -3 && exponent <= 15) {
     if (exponent <= 0) {
-      result += u'0';
-      result += decimalSeparator;
-      result.append(static_cast<std::size_t>(-exponent), u'0');
+      append(u'0');
+      append(decimalSeparator);
+      for (int i = 0; i < -exponent; ++i) append(u'0');
       appendDigits(digits);
     } else if (static_cast<int>(digits.size()) <= exponent) {
       appendDigits(digits);
-      result.append(static_cast<std::size_t>(exponent) - digits.size(), u'0');
+      for (std::size_t i = digits.size(); i < static_cast<std::size_t>(exponent); ++i) append(u'0');
     } else {
       appendDigits(digits.substr(0, static_cast<std::size_t>(exponent)));
-      result += decimalSeparator;
+      append(decimalSeparator);
       appendDigits(digits.substr(static_cast<std::size_t>(exponent)));
     }
   } else {
     appendDigits(digits.substr(0, 1));
     if (digits.size() > 1) {
-      result += decimalSeparator;
+      append(decimalSeparator);
       appendDigits(digits.substr(1));
     }
-    result += u'E';
+    append(u'E');
     char exponentText[8];
     const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent - 1);
     appendDigits(std::string_view(exponentText, static_cast<std::size_t>(end.ptr - exponentText)));
   }
-  return result;
+  return std::u16string(text, length);
 }
 
 bool TryGeneralTextToFloat(std::u16string_view text, char16_t decimalSeparator, double& value) {
