@@ -35,7 +35,13 @@ void TcxSSSheetLoading::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) 
 }
 
 void TcxSSSheetLoading::MergeCells(const TRect& rect, bool isMerge) {
-  FSheet.DataStorage().MergedCells().ApplyMerge(rect, isMerge);
+  TcxSSMergedCellsStorage& merged = FSheet.DataStorage().MergedCells();
+  // The areas of a file never overlap. One that meets an area read before is
+  // damage and is left out: merging it would widen both and flag every cell
+  // of the union again, over and over for a file full of such areas.
+  if (isMerge && merged.IntersectMerge(TRect{rect.Left, rect.Top, rect.Right + 1, rect.Bottom + 1}))
+    return;
+  merged.ApplyMerge(rect, isMerge);
 }
 
 void TcxSSSheetLoading::SetDimension(std::int32_t cols, std::int32_t rows) {

@@ -318,6 +318,9 @@ void TcxExcelFileReader::ReadMergedCells(TBiffRecordCursor& c) {
     rect.Left = c.ReadU16();
     rect.Right = c.ReadU16();
     if (c.Failed()) return;
+    // Columns end at IV; a range beyond them or turned round is damage.
+    rect.Right = std::min(rect.Right, kLastColumn);
+    if (rect.Left > rect.Right || rect.Top > rect.Bottom) continue;
     FCurrentSheet->MergeCells(rect, true);
   }
 }

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <fstream>
 #include <limits>
@@ -284,6 +285,37 @@ TEST(BookLoadingDirect, HandMadeCellsEndAsThroughTheCellObjects) {
   sheet.Body.Record(0x0203, CellData(60000, 0, 16, two));
 
   ExpectSameBothWays(XlsOf(BuildWorkbook(globals, {sheet})), "hand-made workbook");
+}
+
+// A damaged file's merged areas: one that overlaps an area read before is
+// left out, columns beyond IV are cut off, a range turned round is ignored.
+TEST(BookLoadingDirect, DamagedMergedAreasAreLeftOutOrCut) {
+  TSheetLayout sheet("Merged");
+  std::vector<std::uint8_t> dimensions;
+  PutU32(dimensions, 0);
+  PutU32(dimensions, 10);
+  PutU16(dimensions, 0);
+  PutU16(dimensions, 4);
+  PutU16(dimensions, 0);
+  sheet.Body.Record(0x0200, dimensions);
+  std::vector<std::uint8_t> merged;
+  const std::vector<std::array<std::uint16_t, 4>> areas = {
+      {0, 1, 0, 1},       // A1:B2
+      {1, 2, 1, 2},       // B2:C3 overlaps A1:B2
+      {0, 65535, 0, 1},   // whole columns A:B, overlaps as well
+      {4, 5, 250, 9000},  // IW and beyond cut off at IV
+      {7, 6, 3, 3},       // rows turned round
+  };
+  PutU16(merged, static_cast<std::uint16_t>(areas.size()));
+  for (const auto& area : areas)
+    for (std::uint16_t v : area) PutU16(merged, v);
+  sheet.Body.Record(0x00E5, merged);
+  const std::string file = XlsOf(BuildWorkbook(StandardGlobals(), {sheet}));
+  TcxSpreadSheetBook book;
+  std::istringstream in(file);
+  book.LoadFromStream(in);
+  EXPECT_EQ(book.Pages(0).DataStorage().MergedCells().Rects(),
+            (TcxSSRectsArray{{0, 0, 1, 1}, {250, 4, 255, 5}}));
 }
 
 TEST(BookLoadingDirect, SampleWorkbooksEndAsThroughTheCellObjects) {
