@@ -151,10 +151,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
   auto finish = [&] {
     FIsDataLoading = false;
     if (FRowsAutoHeight) {
-      for (auto& page : FPages) {
-        const std::int32_t rowCount = page->RowCount();
-        for (std::int32_t row = 0; row < rowCount; ++row) page->ApplyAutoHeight(row);
-      }
+      for (auto& page : FPages) page->ApplyAutoHeights();
     }
     // A workbook of chart sheets only gives no page; the book always has one.
     if (FPages.empty()) AddSheetPage();
