@@ -2,6 +2,7 @@
 
 #include "platform/unicode_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 
@@ -26,23 +27,33 @@ std::string AnswerText(std::u16string_view text) {
   return Utf16ToUtf8(line);
 }
 
-std::string CsvField(std::string_view field, char separator) {
-  if (field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
-    return std::string(field);
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+void AppendCsvField(std::string& record, std::string_view field, char separator) {
+  const bool quoted = std::any_of(field.begin(), field.end(), [separator](char c) {
+    return c == separator || c == '"' || c == '\r' || c == '\n';
+  });
+  if (!quoted) {
+    record += field;
+    return;
   }
-  quoted += '"';
-  return quoted;
+  record += '"';
+  for (char c : field) {
+    if (c == '"') record += '"';
+    record += c;
+  }
+  record += '"';
+}
+
+std::string CsvField(std::string_view field, char separator) {
+  std::string result;
+  AppendCsvField(result, field, separator);
+  return result;
 }
 
 std::string CsvRecord(const std::vector<std::string>& fields, char separator) {
   std::string record;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) record += separator;
-    record += CsvField(fields[i], separator);
+    AppendCsvField(record, fields[i], separator);
   }
   record += "\r\n";
   return record;

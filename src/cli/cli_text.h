@@ -23,6 +23,8 @@ std::string AnswerText(std::u16string_view text);
 // separator, a double quote, a carriage return or a line feed; quotes inside
 // are doubled.
 std::string CsvField(std::string_view field, char separator);
+// CsvField appended to a record.
+void AppendCsvField(std::string& record, std::string_view field, char separator);
 // The fields joined by the separator, ended by CR LF as RFC 4180 writes records.
 std::string CsvRecord(const std::vector<std::string>& fields, char separator);
 

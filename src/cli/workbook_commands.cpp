@@ -69,7 +69,7 @@ std::u16string CellText(TcxSSBookSheet& sheet, std::int32_t col, std::int32_t ro
     }
     case TCatContent::ccFormulas: return sheet.GetCellObject(col, row)->Text();
     case TCatContent::ccValues:
-      return ValueText(sheet.GetCellObject(col, row)->CellValue(),
+      return ValueText(storage.GetCellValue(col, row),
                        sheet.Book().FormatSettings().DecimalSeparator);
   }
   return {};
@@ -84,12 +84,16 @@ void PrintSheet(TcxSSBookSheet& sheet, const std::optional<TRect>& range, TCatCo
     if (sheet.ContentColCount() == 0) return;
     area = {0, 0, sheet.ContentColCount() - 1, sheet.ContentRowCount() - 1};
   }
-  std::vector<std::string> fields;
+  // One record text reused for every row: as CsvRecord writes it.
+  std::string record;
   for (std::int32_t row = area.Top; row <= area.Bottom; ++row) {
-    fields.clear();
-    for (std::int32_t col = area.Left; col <= area.Right; ++col)
-      fields.push_back(ToUtf8(CellText(sheet, col, row, content)));
-    std::cout << CsvRecord(fields, separator);
+    record.clear();
+    for (std::int32_t col = area.Left; col <= area.Right; ++col) {
+      if (col > area.Left) record += separator;
+      AppendCsvField(record, ToUtf8(CellText(sheet, col, row, content)), separator);
+    }
+    record += "\r\n";
+    std::cout << record;
   }
   std::cout.flush();
 }

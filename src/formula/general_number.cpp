@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <limits>
 #include <locale.h>
+#include <string_view>
 
 #include "formula/formula_types.h"
 #include "platform/unicode_text.h"
@@ -50,55 +52,98 @@ char* ScientificDigits(double magnitude, char* buffer, std::size_t size) {
   return std::to_chars(buffer, buffer + size, magnitude, std::chars_format::scientific, 14).ptr;
 }
 
+// The significant digits of |value| rounded to at most 15, trailing zeros
+// dropped, and the exponent e of the form 0.d1d2... x 10^e.
+struct TGeneralDigits {
+  char Digits[24];
+  int Count = 0;
+  int Exponent = 0;
+};
+
+// Reads to_chars' scientific form "d[.ddd]e[+-]xx".
+void ReadScientific(const char* first, const char* last, TGeneralDigits& result) {
+  result.Count = 0;
+  const char* p = first;
+  for (; p < last && *p != 'e'; ++p)
+    if (*p != '.') result.Digits[result.Count++] = *p;
+  ++p;  // 'e'
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '-' || *p == '+')) ++p;
+  int exponent = 0;
+  for (; p < last; ++p) exponent = exponent * 10 + (*p - '0');
+  result.Exponent = (negative ? -exponent : exponent) + 1;
+  while (result.Count > 1 && result.Digits[result.Count - 1] == '0') --result.Count;
+}
+
+TGeneralDigits GeneralDigits(double magnitude) {
+  // The shortest text that reads back as the value is cheap to find. When it
+  // has at most 15 digits, rounding the value to 15 digits gives the same
+  // digits: the value lies within half a unit in the last place of the
+  // double from it, far less than half a step of the 15th digit. Longer
+  // texts, and denormals (whose unit in the last place is no longer small
+  // against them), are rounded to 15 digits (correctly, like printf's "%.14e").
+  char buffer[40];
+  TGeneralDigits result;
+  std::to_chars_result written{};
+  if (magnitude >= std::numeric_limits<double>::min()) {
+    written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    ReadScientific(buffer, written.ptr, result);
+    if (result.Count <= 15) return result;
+  }
+  ReadScientific(buffer, ScientificDigits(magnitude, buffer, sizeof buffer), result);
+  return result;
+}
+
 } // namespace
 
 std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return ErrorCodeToStr(ecNUM);
   if (value == 0) return u"0";
-  char buffer[40];
-  char* end = ScientificDigits(std::fabs(value), buffer, sizeof buffer);
-  // Mantissa digits without the point, trailing zeros dropped.
-  char digits[20];
-  std::size_t count = 0;
-  const char* at = buffer;
-  for (; at < end && *at != 'e'; ++at)
-    if (*at != '.') digits[count++] = *at;
-  while (count > 1 && digits[count - 1] == '0') --count;
-  int written = 0;  // the exponent of d.ddd..., after "e" and its sign
-  for (const char* e = at + 2; e < end; ++e) written = written * 10 + (*e - '0');
-  int exponent = (at[1] == '-' ? -written : written) + 1;  // e of 0.d1d2... x 10^e
+  if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+    // An integer of at most 15 digits written out is its own general form.
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
+    return std::u16string(buffer, end.ptr);
+  }
+  const TGeneralDigits general = GeneralDigits(std::fabs(value));
+  const std::string_view digits(general.Digits, static_cast<std::size_t>(general.Count));
+  const int exponent = general.Exponent;
 
-  std::u16string result;
-  result.reserve(24);
-  if (value < 0) result += u'-';
-  auto appendDigits = [&result, &digits](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) result += static_cast<char16_t>(digits[i]);
+  // At most sign, 15 digits, separator, 3 leading zeros or "E-324": 32 units.
+  char16_t text[40];
+  std::size_t length = 0;
+  auto append = [&](char16_t c) { text[length++] = c; };
+  auto appendDigits = [&](std::string_view part) {
+    for (char c : part) append(static_cast<char16_t>(c));
   };
+  if (value < 0) append(u'-');
   if (exponent >= -3 && exponent <= 15) {
     auto wholeDigits = static_cast<std::size_t>(std::max(exponent, 0));
     if (exponent <= 0) {
-      result += u'0';
-      result += decimalSeparator;
-      result.append(static_cast<std::size_t>(-exponent), u'0');
-      appendDigits(0, count);
-    } else if (count <= wholeDigits) {
-      appendDigits(0, count);
-      result.append(wholeDigits - count, u'0');
+      append(u'0');
+      append(decimalSeparator);
+      for (int i = 0; i < -exponent; ++i) append(u'0');
+      appendDigits(digits);
+    } else if (static_cast<int>(digits.size()) <= exponent) {
+      appendDigits(digits);
+      for (std::size_t i = digits.size(); i < static_cast<std::size_t>(exponent); ++i) append(u'0');
     } else {
-      appendDigits(0, wholeDigits);
-      result += decimalSeparator;
-      appendDigits(wholeDigits, count);
+      appendDigits(digits.substr(0, static_cast<std::size_t>(exponent)));
+      append(decimalSeparator);
+      appendDigits(digits.substr(static_cast<std::size_t>(exponent)));
     }
   } else {
-    appendDigits(0, 1);
-    if (count > 1) {
-      result += decimalSeparator;
-      appendDigits(1, count);
+    appendDigits(digits.substr(0, 1));
+    if (digits.size() > 1) {
+      append(decimalSeparator);
+      appendDigits(digits.substr(1));
     }
-    result += u'E';
-    for (char c : std::to_string(exponent - 1)) result += static_cast<char16_t>(c);
+    append(u'E');
+    char exponentText[8];
+    const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent - 1);
+    appendDigits(std::string_view(exponentText, static_cast<std::size_t>(end.ptr - exponentText)));
   }
-  return result;
+  return std::u16string(text, length);
 }
 
 bool TryRoundToGeneralDigits(double value, double& rounded) {

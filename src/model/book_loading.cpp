@@ -2,10 +2,17 @@
 
 #include "model/book.h"
 #include "model/cell_object.h"
+#include "styles/style_cache.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace tabulora {
 
 namespace {
+
+// XF indexes are 16-bit.
+constexpr std::int32_t kMaxStyleKey = 0xFFFF;
 
 TcxSSHeader& HeaderOf(TcxSSBookSheet& sheet, TcxSSHeaderKind kind) {
   return kind == hkColumns ? sheet.Cols() : sheet.Rows();
@@ -31,7 +38,13 @@ void TcxSSSheetLoading::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
 }
 
 void TcxSSSheetLoading::MergeCells(const TRect& rect, bool isMerge) {
-  FSheet.DataStorage().MergedCells().ApplyMerge(rect, isMerge);
+  TcxSSMergedCellsStorage& merged = FSheet.DataStorage().MergedCells();
+  // The areas of a file never overlap. One that meets an area read before is
+  // damage and is left out: merging it would widen both and flag every cell
+  // of the union again, over and over for a file full of such areas.
+  if (isMerge && merged.IntersectMerge(TRect{rect.Left, rect.Top, rect.Right + 1, rect.Bottom + 1}))
+    return;
+  merged.ApplyMerge(rect, isMerge);
 }
 
 void TcxSSSheetLoading::SetDimension(std::int32_t cols, std::int32_t rows) {
@@ -52,6 +65,76 @@ void TcxSSSheetLoading::SetViewOptions(const TRect& selection, bool showFormulas
 std::unique_ptr<IcxSpreadSheetCell> TcxSSSheetLoading::GetCell(std::int32_t col,
                                                                std::int32_t row) {
   return FSheet.GetCellObject(col, row);
+}
+
+TcxSSCellStyleRec*& TcxSSSheetLoading::RememberedStyle(std::int32_t styleKey) {
+  const TcxSSStyleCache& styles = FSheet.Book().StyleCache();
+  if (FStyleGeneration != styles.Generation()) {
+    std::fill(FKeyStyles.begin(), FKeyStyles.end(), nullptr);
+    FStyleGeneration = styles.Generation();
+  }
+  const auto index = static_cast<std::size_t>(styleKey);
+  if (index >= FKeyStyles.size()) FKeyStyles.resize(index + 1, nullptr);
+  return FKeyStyles[index];
+}
+
+void TcxSSSheetLoading::LoadCell(std::int32_t col, std::int32_t row,
+                                 const TcxSSCellStyleRec* style, std::int32_t styleKey,
+                                 TcxLoadedText kind, const std::u16string& text) {
+  TcxCustomSpreadSheetBook& book = FSheet.Book();
+  TcxSSDataStorage& storage = FSheet.DataStorage();
+  // Reading a file: no cell is locked, no event is raised, nothing is
+  // recorded, and a vacant position reads as the default cell.
+  const bool direct = book.IsDataLoading() && book.Listener().IsLocked() &&
+                      !book.History().AcceptsActions() && storage.IsRowAllowed(row) &&
+                      storage.IsVacant(col, row) &&
+                      (!style || (styleKey >= 0 && styleKey <= kMaxStyleKey));
+  if (!direct) {
+    IcxBookSheet::LoadCell(col, row, style, styleKey, kind, text);
+    return;
+  }
+  TcxSSStyleCache& styles = book.StyleCache();
+  TcxSSCellStyleRec* const defaultStyle = styles.DefaultStyleRec();
+  TcxSSCellStyleRec* target = defaultStyle;
+  if (style) {
+    target = RememberedStyle(styleKey);
+    if (!target) {
+      const std::unique_ptr<IcxSpreadSheetCell> cell = GetCell(col, row);
+      cell->GetStyle()->AssignStyleRec(*style, false);
+      TcxSSCellRec rec;
+      storage.GetCellRec(col, row, rec);
+      RememberedStyle(styleKey) = rec.StylePtr;
+      if (text.empty()) return;
+      if (kind == ltPlain)
+        cell->SetPlainText(text);
+      else
+        cell->AssignText(text, false, false);
+      return;
+    }
+  }
+  if (kind == ltTyped && !text.empty()) {
+    TDateTime date = 0;
+    std::int64_t amount = 0;
+    // A "%" may make a percentage of the text in a percent format.
+    if (text.find(u'%') != std::u16string::npos ||
+        ClassifyTypedText(text, target->FormatIndex, book.FormatSettings(), date, amount) !=
+            ttkText) {
+      IcxBookSheet::LoadCell(col, row, style, styleKey, kind, text);
+      return;
+    }
+  }
+  if (style) {
+    // The references the style object moves: it takes one on the default
+    // record (which stops at the largest count), then the cell moves from
+    // there to its new record.
+    book.MarkModified();
+    if (defaultStyle->RefCount < std::numeric_limits<std::int32_t>::max()) ++defaultStyle->RefCount;
+    if (target != defaultStyle) {
+      ++target->RefCount;
+      styles.ReleaseRefCount(0);
+    }
+  }
+  storage.StoreVacantCell(col, row, target, text, kind == ltPlain && !text.empty());
 }
 
 IcxBookSheet* TcxSSBookLoading::AddSheet(const std::u16string& name, bool /*isMacroSheet*/) {

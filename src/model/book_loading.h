@@ -28,9 +28,23 @@ public:
   void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,
                       bool unused) override;
   std::unique_ptr<IcxSpreadSheetCell> GetCell(std::int32_t col, std::int32_t row) override;
+  // While the book reads a file, a cell that holds nothing yet is stored
+  // directly: the style a cell format gives a default cell is worked out once
+  // per style key (by the first such cell, through the cell objects) and
+  // reused with the same references counted; texts the typing rules would
+  // turn into dates, currency amounts or percentages, and every other case,
+  // take the cell objects.
+  void LoadCell(std::int32_t col, std::int32_t row, const TcxSSCellStyleRec* style,
+                std::int32_t styleKey, TcxLoadedText kind, const std::u16string& text) override;
 
 private:
+  // The style a key made of a default cell, or null; forgotten when the
+  // style cache frees a record or changes its default record.
+  TcxSSCellStyleRec*& RememberedStyle(std::int32_t styleKey);
+
   TcxSSBookSheet& FSheet;
+  std::vector<TcxSSCellStyleRec*> FKeyStyles;  // by style key
+  std::uint64_t FStyleGeneration = 0;
 };
 
 class TcxSSBookLoading : public IcxSpreadSheetBook {

@@ -57,6 +57,9 @@ public:
   // Automatic row height: the row takes the height its texts need (only
   // wrapped texts while editing, every text while a file's rows are set up).
   virtual void ApplyAutoHeight(std::int32_t ARow);
+  // ApplyAutoHeight for rows 0 .. RowCount() - 1, in one walk over the
+  // stored cells: a loaded sheet is not walked row by row across every column.
+  void ApplyAutoHeights();
   // The pixel height a cell's text needs, 0 when it does not count.
   std::int32_t GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const;
 
@@ -117,6 +120,8 @@ public:
   void SetShowFormulas(bool value);
 
 private:
+  // The row takes the height its cells need (nothing when 0).
+  void ApplyRowAutoHeight(std::int32_t ARow, std::int32_t AHeight);
   TcxCustomSpreadSheetBook& FOwner;
   std::unique_ptr<TcxSSDataStorage> FDataStorage;
   bool FProtected = false;

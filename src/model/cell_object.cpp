@@ -109,24 +109,34 @@ void TcxSSCellObject::TextStored() {
 
 std::u16string TcxSSCellObject::Text() const { return FOwner.GetCellEditText(FCol, FRow); }
 
+TcxTypedTextKind ClassifyTypedText(std::u16string_view text, TxlsDataFormat format,
+                                   const TFormatSettings& settings, TDateTime& date,
+                                   std::int64_t& amount) {
+  double number = 0;
+  if (TryTextToFloat(text, number, settings)) return ttkText;
+  if ((format == kGeneralFormat || IsDateTimeFormat(format)) &&
+      TryTextToDateTime(text, date, settings))
+    return ttkDateTime;
+  if ((format == kGeneralFormat || IsCurrencyFormat(format)) &&
+      TryTextToCurrency(text, amount, settings))
+    return ttkCurrency;
+  return ttkText;
+}
+
 void TcxSSCellObject::AssignText(const std::u16string& AText, bool AIsFormula,
                                  bool ACheckFormula) {
   if (Locked()) return;
   const TFormatSettings& settings = Book().FormatSettings();
   const TxlsDataFormat format = FormatOf(Record());
-  double number = 0;
-  const bool isNumber = TryTextToFloat(AText, number, settings);
-
   TDateTime date = 0;
-  if ((format == kGeneralFormat || IsDateTimeFormat(format)) && !isNumber &&
-      TryTextToDateTime(AText, date, settings)) {
+  std::int64_t amount = 0;
+  const TcxTypedTextKind kind = ClassifyTypedText(AText, format, settings, date, amount);
+  if (kind == ttkDateTime) {
     SetDateTime(date);
     TextStored();
     return;
   }
-  std::int64_t amount = 0;
-  if ((format == kGeneralFormat || IsCurrencyFormat(format)) && !isNumber &&
-      TryTextToCurrency(AText, amount, settings)) {
+  if (kind == ttkCurrency) {
     FOwner.StoreCellText(
         FCol, FRow,
         FloatToGeneralText(static_cast<double>(amount) / 10000.0, settings.DecimalSeparator),
@@ -171,24 +181,7 @@ void TcxSSCellObject::SetDateTime(double AValue) {
 
 TcxSSDataType TcxSSCellObject::DataType() const { return Record().DataType; }
 
-TcxSSCellValue TcxSSCellObject::CellValue() const {
-  const TcxSSCellRec rec = Record();
-  switch (rec.DataType) {
-    case dtFunction:
-      return rec.FuncRecPtr ? Book().FormulasCache().FuncValue(rec.FuncRecPtr)
-                            : TcxSSCellValue(std::int32_t{0});
-    case dtDateTime: return rec.DateTime;
-    case dtControl:
-      return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(rec.Control));
-    case dtText: break;
-  }
-  if (rec.LiteralText) return rec.Text;
-  double number = 0;
-  if (TryTextToFloat(rec.Text, number, Book().FormatSettings())) return number;
-  bool flag = false;
-  if (TryTextToBool(rec.Text, flag)) return flag;
-  return rec.Text;
-}
+TcxSSCellValue TcxSSCellObject::CellValue() const { return FOwner.GetCellValue(FCol, FRow); }
 
 std::u16string TcxSSCellObject::DisplayText() const {
   return FOwner.GetCellValueDisplayText(FCol, FRow);

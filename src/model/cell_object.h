@@ -8,6 +8,7 @@
 #include "model/formulas_cache_link.h"
 #include "model/loading_interfaces.h"
 #include "model/model_types.h"
+#include "platform/date_time.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,14 @@ enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaF
 bool IsFormulaText(std::u16string_view text);
 // "TRUE" or "FALSE" in any case.
 bool IsBooleanText(std::u16string_view text);
+
+// What the typing rules make of a text typed into a cell of that format: a
+// date/time (date set), a currency amount in 1/10000 (amount set), or a text
+// stored as it stands (numbers among them).
+enum TcxTypedTextKind : std::uint8_t { ttkText, ttkDateTime, ttkCurrency };
+TcxTypedTextKind ClassifyTypedText(std::u16string_view text, TxlsDataFormat format,
+                                   const TFormatSettings& settings, TDateTime& date,
+                                   std::int64_t& amount);
 
 // Whether a write to the cell is refused: never while a file loads; under the
 // Excel protection style only on a protected book or sheet, by the cell's

@@ -92,6 +92,7 @@ std::int32_t TcxSSDataStorage::GetColCellsCount(std::int32_t ACol) const {
 
 bool TcxSSDataStorage::IsEmptyRecord(const TcxSSStoredCell* cell) const {
   if (cell == nullptr) return true;
+  if (!cell->TextEmpty() || cell->DateTime != 0.0) return false;
   const TcxSSCellStyleRec* defaultStyle = StyleCache().DefaultStyleRec();
   const TcxSSCellStyleRec* style = cell->StylePtr ? cell->StylePtr : defaultStyle;
   // A cell that differs from the default only in font, alignment or number
@@ -99,7 +100,7 @@ bool TcxSSDataStorage::IsEmptyRecord(const TcxSSStoredCell* cell) const {
   return style->BrushStyle == defaultStyle->BrushStyle &&
          style->BrushBkColor == defaultStyle->BrushBkColor &&
          style->BrushFgColor == defaultStyle->BrushFgColor &&
-         style->Borders == defaultStyle->Borders && cell->TextEmpty() && cell->DateTime == 0.0;
+         style->Borders == defaultStyle->Borders;
 }
 
 bool TcxSSDataStorage::IsEmptyCell(std::int32_t ACol, std::int32_t ARow) const {
@@ -191,18 +192,47 @@ TcxSSStoredCell*& TcxSSDataStorage::Slot(std::int32_t ACol, std::int32_t ARow) {
   return column.Cells[static_cast<std::size_t>(ARow)];
 }
 
-void TcxSSDataStorage::StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+TcxSSStoredCell& TcxSSDataStorage::StoredSlot(std::int32_t ACol, std::int32_t ARow) {
   if (ACol >= FCapacity.cx) SetCapacity({GrownIndex(ACol, FColCapacityInc), FCapacity.cy});
   if (ARow >= FCapacity.cy) SetCapacity({FCapacity.cx, GrownIndex(ARow, FRowCapacityInc)});
   TcxSSStoredCell*& slot = Slot(ACol, ARow);
   if (!slot) slot = FPool.Allocate();
-  slot->Assign(ARec);
-  // A stored record always names a style.
-  if (!slot->StylePtr) slot->StylePtr = StyleCache().DefaultStyleRec();
   TcxSSColumn& column = FCols[static_cast<std::size_t>(ACol)];
   column.CellsCount = std::max(column.CellsCount, ARow + 1);
   FColsCount = std::max(FColsCount, ACol + 1);
   FMaxRow = std::max(FMaxRow, ARow + 1);
+  return *slot;
+}
+
+void TcxSSDataStorage::StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec) {
+  TcxSSStoredCell& cell = StoredSlot(ACol, ARow);
+  cell.Assign(ARec);
+  // A stored record always names a style.
+  if (!cell.StylePtr) cell.StylePtr = StyleCache().DefaultStyleRec();
+}
+
+bool TcxSSDataStorage::IsVacant(std::int32_t ACol, std::int32_t ARow) const {
+  if (ACol < 0 || ARow < 0 || StoredAt(ACol, ARow)) return false;
+  TRect area;
+  return FMergedCells.Count() == 0 || !FMergedCells.FindMergeAt({ACol, ARow}, area);
+}
+
+void TcxSSDataStorage::StoreVacantCell(std::int32_t ACol, std::int32_t ARow,
+                                       TcxSSCellStyleRec* AStyle, std::u16string_view AText,
+                                       bool ALiteral) {
+  if (AText.empty() && AStyle == StyleCache().DefaultStyleRec()) return;
+  TcxCustomSpreadSheetBook& book = ParentBook();
+  book.MarkModified();
+  if (!FIsDeleted && book.History().AcceptsActions())
+    book.History().RecordCellChange(FOwnerSheet, ACol, ARow);
+  TcxSSStoredCell& cell = StoredSlot(ACol, ARow);
+  cell.SetText(AText);
+  cell.StylePtr = AStyle;
+  cell.SetDataType(dtText);
+  cell.SetLiteralText(ALiteral);
+  cell.Ptr = nullptr;
+  cell.DateTime = 0.0;
+  CellStored(ACol, ARow);
 }
 
 void TcxSSDataStorage::CellStored(std::int32_t ACol, std::int32_t ARow) {
@@ -214,8 +244,11 @@ void TcxSSDataStorage::CellStored(std::int32_t ACol, std::int32_t ARow) {
     } else if (!IsEmptyRecord(StoredAt(ACol, ARow))) {
       FContentCols = std::max(FContentCols, ACol + 1);
       FContentRows = std::max(FContentRows, ARow + 1);
-    } else if (ACol + 1 >= FContentCols || ARow + 1 >= FContentRows) {
-      FContentValid = false;  // the cell may have been the last one of the extent
+    } else if (ACol < FContentCols && ARow < FContentRows &&
+               (ACol + 1 == FContentCols || ARow + 1 == FContentRows)) {
+      // On the last column or row the cell may have been the one that held
+      // the extent; an empty cell beyond the extent was empty before.
+      FContentValid = false;
     }
   }
   if (!FIsDeleted) ParentBook().Listener().CellChanged(FOwnerSheet, ACol, ARow);

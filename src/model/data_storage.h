@@ -8,6 +8,7 @@
 // follow the growth steps of 10 columns and 1000 rows.
 
 #include "model/cell_record.h"
+#include "model/formulas_cache_link.h"
 #include "model/header.h"
 #include "model/merged_cells.h"
 #include "model/model_types.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulora {
@@ -57,6 +59,11 @@ public:
   // inside merged areas): marks the book modified and raises OnCellChange,
   // records no history. Negative positions are ignored.
   void RestoreCellRec(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
+  // The record stored at the position itself, or null; valid until the
+  // storage changes.
+  const TcxSSStoredCell* OwnCell(std::int32_t ACol, std::int32_t ARow) const {
+    return StoredAt(ACol, ARow);
+  }
   // The record stored at the position itself, not read through a merged area;
   // false (ARec untouched) when the position holds none.
   bool GetOwnCellRec(std::int32_t ACol, std::int32_t ARow, TcxSSCellRec& ARec) const;
@@ -92,6 +99,16 @@ public:
   const TcxSSCellRec& DefaultCellRec() const { return FDefaultCellRec; }
   // False only for rows beyond the dimension while the book loads a file.
   bool IsRowAllowed(std::int32_t ARow) const override;
+
+  // --- loading ---
+  // The position holds no record of its own and lies in no merged area, so
+  // it reads as the default cell.
+  bool IsVacant(std::int32_t ACol, std::int32_t ARow) const;
+  // Stores a text record (kind dtText) at a vacant position as SetCellRec
+  // would; the record takes over a reference to AStyle that the caller has
+  // counted already. An empty text in the default style stores nothing.
+  void StoreVacantCell(std::int32_t ACol, std::int32_t ARow, TcxSSCellStyleRec* AStyle,
+                       std::u16string_view AText, bool ALiteral);
 
   // --- range operations ---
   // Clears the inclusive rectangle, (-1, -1, -1, -1) meaning the whole sheet
@@ -142,6 +159,9 @@ public:
   // boolean formatted with the cell's format and the book's precision, except
   // in the text format 49.
   std::u16string GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const;
+  // The cell's value: a formula's result, a date's serial, a text read as a
+  // number or boolean unless it is a literal string, otherwise the text.
+  TcxSSCellValue GetCellValue(std::int32_t ACol, std::int32_t ARow) const;
   // A new access object for a cell; the caller frees it.
   std::unique_ptr<TcxSSCellObject> CreateAccessCellObject(std::int32_t ACol, std::int32_t ARow);
 
@@ -237,6 +257,9 @@ private:
   bool IsEmptyRecord(const TcxSSStoredCell* cell) const;
   void FreeRecord(TcxSSStoredCell* cell);
   void StoreRecord(std::int32_t ACol, std::int32_t ARow, const TcxSSCellRec& ARec);
+  // The record of a position for storing, allocated when missing; the
+  // capacity, the column's used slots and the extents grow to take it.
+  TcxSSStoredCell& StoredSlot(std::int32_t ACol, std::int32_t ARow);
   void CellStored(std::int32_t ACol, std::int32_t ARow);
   void ComputeContentExtents() const;
   // Clears one record in place: no text, date, formula or control; kind dtText.

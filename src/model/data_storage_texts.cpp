@@ -194,6 +194,28 @@ std::u16string TcxSSDataStorage::GetCellValueDisplayText(std::int32_t ACol, std:
   return text;
 }
 
+TcxSSCellValue TcxSSDataStorage::GetCellValue(std::int32_t ACol, std::int32_t ARow) const {
+  const TcxSSStoredCell* cell = ResolveAt(ACol, ARow);
+  if (!cell) return std::u16string();  // the default cell: an empty text
+  switch (cell->DataType()) {
+    case dtFunction:
+      return cell->Ptr ? ParentBook().FormulasCache().FuncValue(cell->FuncRecPtr())
+                       : TcxSSCellValue(std::int32_t{0});
+    case dtDateTime: return cell->DateTime;
+    case dtControl:
+      return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(cell->Ptr));
+    case dtText: break;
+  }
+  TcxSSStoredCell::TTextBuffer buffer;
+  const std::u16string_view text = cell->TextView(buffer);
+  if (cell->LiteralText()) return std::u16string(text);
+  double number = 0;
+  if (TryTextToFloat(text, number, ParentBook().FormatSettings())) return number;
+  bool flag = false;
+  if (TryTextToBool(text, flag)) return flag;
+  return std::u16string(text);
+}
+
 std::unique_ptr<TcxSSCellObject> TcxSSDataStorage::CreateAccessCellObject(std::int32_t ACol,
                                                                           std::int32_t ARow) {
   return std::make_unique<TcxSSCellObject>(*this, ACol, ARow);

@@ -44,9 +44,37 @@ public:
   virtual void SetPlainText(const std::u16string& text) = 0;
 };
 
+// How LoadCell hands a value cell its text.
+enum TcxLoadedText : std::uint8_t {
+  ltTyped,   // through the typing rules: AssignText(text, false, false)
+  ltNumber,  // as ltTyped, for the general text of a finite number the typing rules
+             // read back as a number (not beyond 1E300 in magnitude): stored as it stands
+  ltPlain,   // a string kept whatever it looks like: SetPlainText(text)
+};
+
 class IcxBookSheet {
 public:
   virtual ~IcxBookSheet() = default;
+  // One value cell of a file: the cell takes the cell format (when style is
+  // given) as GetStyle()->AssignStyleRec(*style, false), then a non-empty text
+  // as kind says. styleKey names the style record: during one load the same
+  // key always comes with the same record contents (-1: no key), so an
+  // implementation may remember what a key made of a cell. This default is
+  // the definition; a book implements the same effect without the objects.
+  virtual void LoadCell(std::int32_t col, std::int32_t row, const TcxSSCellStyleRec* style,
+                        std::int32_t styleKey, TcxLoadedText kind, const std::u16string& text) {
+    (void)styleKey;
+    const std::unique_ptr<IcxSpreadSheetCell> cell = GetCell(col, row);
+    if (!cell) return;
+    if (style)
+      if (const std::unique_ptr<IcxSpreadSheetCellStyle> cellStyle = cell->GetStyle())
+        cellStyle->AssignStyleRec(*style, false);
+    if (text.empty()) return;
+    if (kind == ltPlain)
+      cell->SetPlainText(text);
+    else
+      cell->AssignText(text, false, false);
+  }
   // One column (hkColumns) or row (hkRows) entry: size in pixels, size in file
   // units (1/256 character for columns, twips for rows), lock and visibility.
   virtual void SetHeaderElement(TcxSSHeaderKind kind, std::int32_t index, std::int32_t size,

@@ -152,9 +152,10 @@ void TcxSSMergedCellsStorage::RemoveMergesInside(const TRect& rect) {
 
 void TcxSSMergedCellsStorage::SetFlags(const TRect& storedRect, bool merged) {
   if (!FOwner) return;
+  // The allowed rows end at a limit: the rows behind it are not walked.
   for (std::int32_t col = storedRect.Left; col < storedRect.Right; ++col)
-    for (std::int32_t row = storedRect.Top; row < storedRect.Bottom; ++row)
-      if (FOwner->IsRowAllowed(row)) FOwner->SetCellMergeFlag(col, row, merged);
+    for (std::int32_t row = storedRect.Top; row < storedRect.Bottom && FOwner->IsRowAllowed(row); ++row)
+      FOwner->SetCellMergeFlag(col, row, merged);
 }
 
 void TcxSSMergedCellsStorage::ApplyMerge(const TRect& rect, bool isMerge) {

@@ -19,7 +19,8 @@ public:
   virtual ~IcxMergedCellsOwner() = default;
   // Sets or clears the merge flag in the style of one cell (stores the cell).
   virtual void SetCellMergeFlag(std::int32_t col, std::int32_t row, bool merged) = 0;
-  // Whether a row may be written (false only beyond the dimension of a loading file).
+  // Whether a row may be written (false only beyond the dimension of a loading
+  // file): the rows up to a limit.
   virtual bool IsRowAllowed(std::int32_t row) const = 0;
   // Called before a merge or split of the inclusive rectangle changes
   // anything: records the undo step (cell snapshot and copy of the areas)

@@ -7,6 +7,7 @@
 #include "styles/style_cache.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tabulora {
 
@@ -24,25 +25,47 @@ void TcxSSBookSheet::ApplyAutoHeight(std::int32_t ARow) {
   const std::int32_t lastCol = ContentColCount();
   for (std::int32_t col = 0; col <= lastCol; ++col)
     height = std::max(height, GetCellAutoHeight(col, ARow));
-  if (height == 0) return;
+  ApplyRowAutoHeight(ARow, height);
+}
+
+void TcxSSBookSheet::ApplyRowAutoHeight(std::int32_t ARow, std::int32_t AHeight) {
+  if (AHeight == 0) return;
   // While editing the row starts again from the default height, so that it
   // shrinks when a wrapped text gets shorter; a loaded row only grows.
-  if (!book.FormulasCache().IsLoading()) Rows().ResetDefault(ARow);
-  Rows().ApplyAutoSize(ARow, height);
+  if (!Book().FormulasCache().IsLoading()) Rows().ResetDefault(ARow);
+  Rows().ApplyAutoSize(ARow, AHeight);
+}
+
+void TcxSSBookSheet::ApplyAutoHeights() {
+  const TcxCustomSpreadSheetBook& book = Book();
+  if (book.IsDataLoading() || !book.RowsAutoHeight()) return;
+  // Only texts count, and a text cell always lies within the content
+  // extent: the stored cells of each column give every row's height.
+  const TcxSSDataStorage& storage = DataStorage();
+  std::vector<std::int32_t> heights(static_cast<std::size_t>(std::max(RowCount(), 0)), 0);
+  for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
+    const std::int32_t rows = std::min(storage.GetColCellsCount(col), RowCount());
+    for (std::int32_t row = 0; row < rows; ++row)
+      if (storage.OwnCell(col, row))
+        heights[static_cast<std::size_t>(row)] =
+            std::max(heights[static_cast<std::size_t>(row)], GetCellAutoHeight(col, row));
+  }
+  for (std::int32_t row = 0; row < RowCount(); ++row)
+    ApplyRowAutoHeight(row, heights[static_cast<std::size_t>(row)]);
 }
 
 std::int32_t TcxSSBookSheet::GetCellAutoHeight(std::int32_t ACol, std::int32_t ARow) const {
   const TcxSSDataStorage& storage = DataStorage();
-  if (!storage.HasCell(ACol, ARow)) return 0;
-  TcxSSCellRec rec;
-  storage.GetCellRec(ACol, ARow, rec);
-  if (rec.DataType != dtText || rec.Text.empty() || !rec.StylePtr || !rec.StylePtr->FontPtr)
+  // The own record, read in place: every row of a loaded sheet passes here.
+  const TcxSSStoredCell* cell = storage.OwnCell(ACol, ARow);
+  if (!cell || cell->DataType() != dtText || cell->TextEmpty() || !cell->StylePtr ||
+      !cell->StylePtr->FontPtr)
     return 0;
   TRect area;
   if (storage.CheckInMergeRange(TPoint{ACol, ARow}, area)) return 0;
   const std::int32_t width = Cols().GetElementSize(ACol);
   if (width <= 2 * kTextMargin) return 0;
-  const TcxSSCellStyleRec& style = *rec.StylePtr;
+  const TcxSSCellStyleRec& style = *cell->StylePtr;
   const bool loading = Book().FormulasCache().IsLoading();
   if (!loading && !style.WordBreak) return 0;
 

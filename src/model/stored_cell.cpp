@@ -61,6 +61,19 @@ void TcxSSStoredCell::GetText(std::u16string& out) const {
   }
 }
 
+std::u16string_view TcxSSStoredCell::TextView(TTextBuffer& buffer) const {
+  switch (TextMode()) {
+    case kNarrow:
+      for (std::size_t i = 0; i < FLength; ++i) buffer[i] = FText[i];
+      return {buffer.data(), FLength};
+    case kWide:
+      std::memcpy(buffer.data(), FText, FLength * sizeof(char16_t));
+      return {buffer.data(), FLength};
+    default:
+      return {HeapText(), HeapLength()};
+  }
+}
+
 bool TcxSSStoredCell::TextEquals(std::u16string_view text) const {
   switch (TextMode()) {
     case kNarrow:

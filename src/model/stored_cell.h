@@ -9,6 +9,7 @@
 
 #include "model/cell_record.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ public:
 
   void SetText(std::u16string_view text);
   void GetText(std::u16string& out) const;
+  // The text without an allocation: an inline text is copied into the
+  // buffer, which must outlive the view; a longer one is viewed where it lies.
+  using TTextBuffer = std::array<char16_t, 14>;
+  std::u16string_view TextView(TTextBuffer& buffer) const;
   bool TextEquals(std::u16string_view text) const;
   bool TextEmpty() const { return TextMode() != kHeap ? FLength == 0 : HeapLength() == 0; }
 

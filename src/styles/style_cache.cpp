@@ -149,6 +149,7 @@ TcxSSCellStyleRec* TcxSSStyleCache::AddStyle(const TcxSSCellStyleRec& ARec) {
 }
 
 void TcxSSStyleCache::RemoveStyle(std::size_t AIndex) {
+  ++FGeneration;
   TcxSSCellStyleRec* rec = FStyles[AIndex].get();
   FStyleIndex.erase(rec);
   FStylePositions.erase(rec);
@@ -189,8 +190,15 @@ void TcxSSStyleCache::ReleaseRefCount(std::int32_t AIndex) {
 void TcxSSStyleCache::ReleaseRef(const TcxSSCellStyleRec* ARec) { ReleaseRefCount(IndexOf(ARec)); }
 
 std::int32_t TcxSSStyleCache::IndexOf(const TcxSSCellStyleRec* ARec) const {
+  // Cells of one style tend to come together (freeing a sheet, say): the last
+  // answer holds while no record has moved.
+  if (ARec == FLastIndexed && FLastIndexedGeneration == FGeneration && ARec) return FLastIndex;
   auto found = FStylePositions.find(ARec);
-  return found != FStylePositions.end() ? static_cast<std::int32_t>(found->second) : -1;
+  if (found == FStylePositions.end()) return -1;
+  FLastIndexed = ARec;
+  FLastIndex = static_cast<std::int32_t>(found->second);
+  FLastIndexedGeneration = FGeneration;
+  return FLastIndex;
 }
 
 TcxSSCellStyleRec* TcxSSStyleCache::GetStyleByIndex(std::int32_t AIndex) const {
@@ -200,6 +208,7 @@ TcxSSCellStyleRec* TcxSSStyleCache::GetStyleByIndex(std::int32_t AIndex) const {
 
 void TcxSSStyleCache::Clear() {
   if (Lock()) return;
+  ++FGeneration;
   // The default style object always uses entry 0; keep it and its font.
   std::unique_ptr<TcxSSCellStyleRec> defaultRec = std::move(FStyles.front());
   TcxSSFontRec* defaultFont = defaultRec->FontPtr;
@@ -237,6 +246,7 @@ void TcxSSStyleCache::RebuildFontIndex() {
 }
 
 void TcxSSStyleCache::SetDefaultStyle(const TcxSSCellStyleRec& ARec) {
+  ++FGeneration;
   TcxSSCellStyleRec* defaultRec = FStyles.front().get();
   TcxSSFontRec* defaultFont = defaultRec->FontPtr;
   if (ARec.FontPtr != nullptr && defaultFont != nullptr) {
@@ -297,6 +307,7 @@ void TcxSSStyleCache::StyleChanged(TcxSSCellStyle& AStyle, TcxSSStyleInfoType AT
   const TcxSSCellStyleRec newRec = AStyle.StyleInfo;
   if (AStyle.IsDefaultStyle()) {
     // The default record changes in place: every cell that uses it follows.
+    ++FGeneration;
     TcxSSCellStyleRec* defaultRec = FStyles.front().get();
     const TcxSSCellStyleRec oldRec = *defaultRec;
     *defaultRec = newRec;

@@ -74,6 +74,10 @@ public:
   std::int32_t StyleCount() const { return static_cast<std::int32_t>(FStyles.size()); }
   const std::vector<TcxSSCellStyleRec*>& StyleList() const { return FStyleList; }
   const std::vector<TcxSSFontRec*>& Fonts() const { return FFontList; }
+  // Changes whenever a record is freed or entry 0 changes: a record pointer
+  // remembered with the generation names the same record with the same
+  // contents for as long as the generation stays.
+  std::uint64_t Generation() const { return FGeneration; }
   // Entry 0: the record of every cell without a style of its own.
   TcxSSCellStyleRec* DefaultStyleRec() const { return FStyles.front().get(); }
 
@@ -133,6 +137,11 @@ private:
   std::unordered_map<const TcxSSCellStyleRec*, std::size_t> FStylePositions;
   std::unordered_set<TcxSSFontRec*, TFontContentHash, TFontContentEqual> FFontIndex;
   std::unique_ptr<TcxSSDefaultStyle> FDefCellStyle;
+  std::uint64_t FGeneration = 0;
+  // The last record IndexOf found and its position, for FGeneration.
+  mutable const TcxSSCellStyleRec* FLastIndexed = nullptr;
+  mutable std::int32_t FLastIndex = -1;
+  mutable std::uint64_t FLastIndexedGeneration = 0;
   bool FIsChangeBorders = false;
   std::int32_t FLockCount = 0;
 };

@@ -76,6 +76,7 @@ private:
   // How a cell receives its text.
   enum class TCellText : std::uint8_t {
     ctTyped,    // through the typing rules, an empty text leaves the value alone
+    ctNumber,   // as ctTyped, the general text of a number the rules keep as it is
     ctPlain,    // stored as a string whatever it looks like
     ctFormula,  // formula text
     ctClear,    // empty text that clears the value

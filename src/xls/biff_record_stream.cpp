@@ -63,7 +63,7 @@ bool TBiffRecordCursor::NextSegment() {
   return true;
 }
 
-bool TBiffRecordCursor::Take(std::size_t count, std::uint8_t* out) {
+bool TBiffRecordCursor::TakeAcross(std::size_t count, std::uint8_t* out) {
   if (count > Remaining()) FFailed = true;
   while (!FFailed && count > 0) {
     if (SegmentRemaining() == 0 && !NextSegment()) break;
@@ -77,25 +77,6 @@ bool TBiffRecordCursor::Take(std::size_t count, std::uint8_t* out) {
   }
   if (FFailed && out) std::memset(out, 0, count);
   return !FFailed;
-}
-
-std::uint8_t TBiffRecordCursor::ReadU8() {
-  std::uint8_t b = 0;
-  Take(1, &b);
-  return b;
-}
-
-std::uint16_t TBiffRecordCursor::ReadU16() {
-  std::array<std::uint8_t, 2> b{};
-  Take(2, b.data());
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint32_t TBiffRecordCursor::ReadU32() {
-  std::array<std::uint8_t, 4> b{};
-  Take(4, b.data());
-  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 double TBiffRecordCursor::ReadDouble() {

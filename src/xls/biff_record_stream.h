@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -62,9 +63,22 @@ public:
   // Bytes consumed since the start of the record's data, CONTINUE headers included.
   std::size_t Consumed() const { return FPosition - FRecordData; }
 
-  std::uint8_t ReadU8();
-  std::uint16_t ReadU16();
-  std::uint32_t ReadU32();
+  std::uint8_t ReadU8() {
+    std::uint8_t b[1] = {};
+    Take(1, b);
+    return b[0];
+  }
+  std::uint16_t ReadU16() {
+    std::uint8_t b[2] = {};
+    Take(2, b);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  }
+  std::uint32_t ReadU32() {
+    std::uint8_t b[4] = {};
+    Take(4, b);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  }
   std::int32_t ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
   double ReadDouble();
   // Copies count bytes; they may cross into CONTINUE records.
@@ -91,7 +105,16 @@ public:
   void SetFailed() { FFailed = true; }
 
 private:
-  bool Take(std::size_t count, std::uint8_t* out);
+  // Moves count bytes on, copying them to out unless it is null; false (and
+  // out zero-filled) when the record and its CONTINUE records end first.
+  bool Take(std::size_t count, std::uint8_t* out) {
+    // Within the current segment, the common case, nothing has to be crossed.
+    if (FFailed || count > FSegmentEnd - FPosition) return TakeAcross(count, out);
+    if (out) std::memcpy(out, FStream.data() + FPosition, count);
+    FPosition += count;
+    return true;
+  }
+  bool TakeAcross(std::size_t count, std::uint8_t* out);
 
   std::span<const std::uint8_t> FStream;
   std::size_t FRecordData;   // offset of the record's data

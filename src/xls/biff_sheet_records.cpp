@@ -39,27 +39,28 @@ std::vector<std::uint8_t> ReadBlock(TBiffRecordCursor& c, std::size_t size) {
 void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::u16string& text,
                                  TCellText kind, std::int32_t xf) {
   if (!FCurrentSheet) return;
+  const bool hasStyle = xf >= 0 && static_cast<std::size_t>(xf) < FXFRecords.size();
+  const TcxSSCellStyleRec* style = hasStyle ? &FXFRecords[static_cast<std::size_t>(xf)] : nullptr;
+  if (kind != TCellText::ctFormula && kind != TCellText::ctClear) {
+    // Value cells, the bulk of a file, go in one call; the XF index names the
+    // record, which never changes once read.
+    const TcxLoadedText loaded = kind == TCellText::ctPlain    ? ltPlain
+                                 : kind == TCellText::ctNumber ? ltNumber
+                                                               : ltTyped;
+    FCurrentSheet->LoadCell(col, row, style, hasStyle ? xf : -1, loaded, text);
+    return;
+  }
   auto cell = FCurrentSheet->GetCell(col, row);
   if (!cell) return;
-  if (xf >= 0 && static_cast<std::size_t>(xf) < FXFRecords.size())
-    if (auto style = cell->GetStyle()) style->AssignStyleRec(FXFRecords[static_cast<std::size_t>(xf)], false);
-  switch (kind) {
-    case TCellText::ctTyped:
-      if (!text.empty()) cell->AssignText(text, false, false);
-      break;
-    case TCellText::ctPlain:
-      if (!text.empty()) cell->SetPlainText(text);
-      break;
-    case TCellText::ctFormula:
-      // A formula that lost a reference keeps only the error as its value.
-      if (text.find(ResString(TResString::sErrRef)) != std::u16string::npos)
-        cell->AssignText(ResString(TResString::sErrRef), false, false);
-      else if (!text.empty())
-        cell->AssignText(text, true, false);
-      break;
-    case TCellText::ctClear:
-      cell->AssignText(text, false, false);
-      break;
+  if (style)
+    if (auto cellStyle = cell->GetStyle()) cellStyle->AssignStyleRec(*style, false);
+  if (kind == TCellText::ctClear) {
+    cell->AssignText(text, false, false);
+  } else if (text.find(ResString(TResString::sErrRef)) != std::u16string::npos) {
+    // A formula that lost a reference keeps only the error as its value.
+    cell->AssignText(ResString(TResString::sErrRef), false, false);
+  } else if (!text.empty()) {
+    cell->AssignText(text, true, false);
   }
 }
 
@@ -70,7 +71,11 @@ void TcxExcelFileReader::SetNumberCell(std::int32_t col, std::int32_t row, doubl
   if (FDate1904 && xf >= 0 && static_cast<std::size_t>(xf) < FXFIsDate.size() &&
       FXFIsDate[static_cast<std::size_t>(xf)])
     value += kDate1904Offset;
-  SetCell(col, row, FloatToGeneralText(value, FDecimalSeparator), TCellText::ctTyped, xf);
+  // Beyond 1E300 the 15-digit text may round up past the largest double and
+  // no longer read as a number: such values take the whole typing rules.
+  const TCellText kind =
+      std::isfinite(value) && std::fabs(value) <= 1e300 ? TCellText::ctNumber : TCellText::ctTyped;
+  SetCell(col, row, FloatToGeneralText(value, FDecimalSeparator), kind, xf);
 }
 
 void TcxExcelFileReader::ReadLabelSst(TBiffRecordCursor& c) {
@@ -308,6 +313,9 @@ void TcxExcelFileReader::ReadMergedCells(TBiffRecordCursor& c) {
     rect.Left = c.ReadU16();
     rect.Right = c.ReadU16();
     if (c.Failed()) return;
+    // Columns end at IV; a range beyond them or turned round is damage.
+    rect.Right = std::min(rect.Right, kLastColumn);
+    if (rect.Left > rect.Right || rect.Top > rect.Bottom) continue;
     FCurrentSheet->MergeCells(rect, true);
   }
 }

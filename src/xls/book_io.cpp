@@ -190,10 +190,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
   auto finish = [&] {
     FIsDataLoading = false;
     if (FRowsAutoHeight) {
-      for (auto& page : FPages) {
-        const std::int32_t rowCount = page->RowCount();
-        for (std::int32_t row = 0; row < rowCount; ++row) page->ApplyAutoHeight(row);
-      }
+      for (auto& page : FPages) page->ApplyAutoHeights();
     }
     // A workbook of chart sheets only gives no page; the book always has one.
     if (FPages.empty()) AddSheetPage();
@@ -202,9 +199,11 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
     if (FActivePage < 0) FActivePage = 0;  // a handler refused the change
     FIsLoaded = false;
     FFormulasCache->SetIsLoading(false);
+    // The last EndUpdate recalculates and refreshes; a second UpdateControl
+    // would only recalculate the same formulas again. Inside an update of the
+    // caller's both do nothing.
     EndUpdate();
     reader.reset();
-    UpdateControl();
     FHistory->EndUpdate();
     FHistory->Clear();
     FFormulasCache->SetLockCount(lockCount);

@@ -54,17 +54,28 @@ public:
   size_t ReadAt(uint64_t AOffset, uint8_t* ADst, size_t ACount) override {
     if (AOffset >= FSize) return 0;
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(ACount, FSize - AOffset));
-    FStream.clear();
-    FStream.seekg(FStart + static_cast<std::streamoff>(AOffset));
-    if (!FStream) return 0;
+    // A stream's sectors mostly follow each other: a seek there would throw
+    // away the stream's buffer and cost a read of the file per sector.
+    if (AOffset != FNext || !FStream) {
+      FStream.clear();
+      FStream.seekg(FStart + static_cast<std::streamoff>(AOffset));
+      if (!FStream) {
+        FNext = kNowhere;
+        return 0;
+      }
+    }
     FStream.read(reinterpret_cast<char*>(ADst), static_cast<std::streamsize>(wanted));
-    return static_cast<size_t>(FStream.gcount());
+    const size_t count = static_cast<size_t>(FStream.gcount());
+    FNext = count == wanted && FStream ? AOffset + count : kNowhere;
+    return count;
   }
 
 private:
+  static constexpr uint64_t kNowhere = ~uint64_t{0};
   std::istream& FStream;
   std::istream::pos_type FStart;
   uint64_t FSize;
+  uint64_t FNext = kNowhere;  // where the stream stands after the last full read
 };
 
 // A sector chain followed lazily, one step at a time. Values at or above the

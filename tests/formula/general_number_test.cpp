@@ -160,5 +160,55 @@ TEST(GeneralDecimalForm, ReadsPlainDecimalsCorrectlyRounded) {
   }
 }
 
+// The text written the slow way: printf's correctly rounded 15 digits, then
+// the positional or scientific form.
+std::string ReferenceGeneralText(double value) {
+  if (value == 0) return "0";
+  char rounded[40];
+  std::snprintf(rounded, sizeof rounded, "%.14e", std::fabs(value));
+  std::string digits = std::string(1, rounded[0]) + std::string(rounded + 2, 14);
+  const int exponent = std::atoi(std::strchr(rounded, 'e') + 1) + 1;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string text = value < 0 ? "-" : "";
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= -3 && exponent <= 0)
+    text += "0." + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+  else if (exponent > 0 && exponent <= 15 && count <= exponent)
+    text += digits + std::string(static_cast<std::size_t>(exponent - count), '0');
+  else if (exponent > 0 && exponent <= 15)
+    text += digits.substr(0, static_cast<std::size_t>(exponent)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent));
+  else
+    text += digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + "E" +
+            std::to_string(exponent - 1);
+  return text;
+}
+
+// Values whose shortest text is short (integers, cents, thousandths, the
+// values files hold) and values that need all 17 digits give the same text
+// as the 15-digit rounding.
+TEST(GeneralDecimalForm, ShortValuesMatchTheFifteenDigitRounding) {
+  std::mt19937_64 random(4242);
+  std::uniform_int_distribution<std::int64_t> integers(-999999999999999, 999999999999999);
+  std::uniform_int_distribution<int> scales(0, 22);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 4 == 3) {
+      const std::uint64_t raw = bits(random);
+      std::memcpy(&value, &raw, sizeof value);
+      if (!std::isfinite(value)) continue;
+    } else {
+      value = static_cast<double>(integers(random) >> (i % 50)) / std::pow(10.0, scales(random));
+    }
+    ASSERT_EQ(Utf16ToUtf8(FloatToGeneralText(value, u'.')), ReferenceGeneralText(value)) << value;
+  }
+  for (double edge : {0.1, 0.7, 1e15 - 1, 1e15, 1e16, 999999999999999.4, 999999999999999.5,
+                      9.999999999999995e-4, 0.00099999999999999995, 1e-3, 1.5e300,
+                      std::numeric_limits<double>::max(), std::numeric_limits<double>::min()})
+    for (double value : {edge, -edge})
+      EXPECT_EQ(Utf16ToUtf8(FloatToGeneralText(value, u'.')), ReferenceGeneralText(value)) << value;
+}
+
 } // namespace
 } // namespace tabulora

@@ -8,6 +8,8 @@
 // that the compound document reader can load.
 // clipboard_format: own-format data copied from a small book (texts, a date,
 // formulas with and without sheet names, styles, merged areas).
+// book_load: the sample workbooks as whole files and a book the project's
+// writer saved.
 
 #include "compound_file_builder.h"
 #include "model/book.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,34 @@ int main(int argc, char** argv) {
       } catch (const tabulora::ESpreadSheetError&) {
       }
     }
+    return 0;
+  }
+  if (target == "book_load") {
+    // Whole files: the sample workbooks, and a book of the project's writer
+    // with values of every kind, formulas, styles, sizes and a merged area.
+    const std::filesystem::path corpus = std::filesystem::path(TABULORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+    int index = 0;
+    if (std::filesystem::is_directory(corpus))
+      for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!item.is_regular_file() || item.path().extension() != ".xls") continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        WriteFile(folder / ("file_" + std::to_string(index++)),
+                  {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+      }
+    tabulora::TcxSpreadSheetBook book;
+    const char16_t* texts[] = {u"1.5", u"text", u"TRUE", u"#N/A!", u"1/2/2013", u"$5", u"15%",
+                               u"=A1*2+SUM(A1:B3)", u"=IF(A2=\"text\",NOW(),1/0)"};
+    int row = 0;
+    for (const char16_t* text : texts) book.GetCellObject(0, row++)->SetText(text);
+    book.GetCellObject(1, 0)->Style().Font().SetStyle(tabulora::FontStyleBit(tabulora::fsBold));
+    book.GetCellObject(1, 1)->Style().SetFormat(10);
+    book.ActiveSheet().SetMergedState({2, 2, 3, 4}, true);
+    book.ActiveSheet().Cols().SetElementSize(1, 120);
+    book.AddSheetPage(u"Second").GetCellObject(0, 0)->SetText(u"=Sheet1!A1");
+    std::ostringstream out;
+    book.SaveToStream(out);
+    const std::string bytes = out.str();
+    WriteFile(folder / "written", {bytes.begin(), bytes.end()});
     return 0;
   }
   if (target == "formula_codec") {

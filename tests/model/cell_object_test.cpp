@@ -281,6 +281,31 @@ TEST_F(CellObjectTest, StringCellsFromFilesStayStrings) {
   EXPECT_EQ(link->Cache().FuncCount(), 0);
 }
 
+// The value is read from the stored text in each of its forms: inline 8-bit,
+// inline UTF-16 and on the heap.
+TEST_F(CellObjectTest, ValueOfEveryStoredTextForm) {
+  struct TCase {
+    std::u16string Text;
+    TcxSSCellValue Value;
+  } cases[] = {
+      {u"12.5", 12.5},
+      {u"-123456789012.25", -123456789012.25},
+      {u"FALSE", false},
+      {u"\u00C4pfel", std::u16string(u"\u00C4pfel")},
+      {u"\u20AC \u2713", std::u16string(u"\u20AC \u2713")},
+      {u"a longer text \u2014 beyond the inline room", std::u16string(u"a longer text \u2014 beyond the inline room")},
+      {u"", std::u16string()},
+  };
+  int row = 0;
+  for (const TCase& c : cases) {
+    Cell(0, row)->SetCellText(c.Text, false);
+    EXPECT_EQ(Cell(0, row)->CellValue(), c.Value) << Utf8(c.Text);
+    EXPECT_EQ(book.Pages(0).DataStorage().GetCellValue(0, row), c.Value) << Utf8(c.Text);
+    ++row;
+  }
+  EXPECT_EQ(book.Pages(0).DataStorage().GetCellValue(5, 900), TcxSSCellValue(std::u16string()));
+}
+
 TEST_F(CellObjectTest, FormulasReadStringCellsAsStrings) {
   // B1 typed "123" is a number; B2 the same string from a file is a string,
   // and must evaluate like any other non-numeric text (B3).

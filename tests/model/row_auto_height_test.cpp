@@ -144,3 +144,35 @@ TEST_F(RowAutoHeightTest, AfterLoadingEveryTextCountsByItsFont) {
 
 }  // namespace
 }  // namespace tabulora
+
+namespace tabulora {
+namespace {
+
+// The walk over all rows gives every row the height row by row would.
+TEST(RowAutoHeights, AllRowsAsRowByRow) {
+  TcxSpreadSheetBook byRow, atOnce;
+  for (TcxSpreadSheetBook* book : {&byRow, &atOnce}) {
+    book->SetRowsAutoHeight(false);
+    for (int i = 0; i < 40; ++i) {
+      const int col = (i * 7) % 9, row = (i * 13) % 31;
+      auto cell = book->GetCellObject(col, row);
+      cell->SetText(std::u16string(static_cast<std::size_t>(5 + i * 3), u'w') + u" end");
+      cell->Style().SetWordBreak(i % 3 != 0);
+    }
+    book->ActiveSheet().Cols().SetElementSize(4, 30);
+    book->SetRowsAutoHeight(true);
+  }
+  for (std::int32_t row = 0; row < byRow.ActiveSheet().RowCount(); ++row)
+    byRow.ActiveSheet().ApplyAutoHeight(row);
+  atOnce.ActiveSheet().ApplyAutoHeights();
+  int grown = 0;
+  for (std::int32_t row = 0; row < 32; ++row) {
+    EXPECT_EQ(atOnce.ActiveSheet().Rows().GetElementSize(row),
+              byRow.ActiveSheet().Rows().GetElementSize(row)) << row;
+    grown += byRow.ActiveSheet().Rows().GetElementSize(row) > byRow.ActiveSheet().Rows().DefaultSize();
+  }
+  EXPECT_GT(grown, 0);
+}
+
+} // namespace
+} // namespace tabulora

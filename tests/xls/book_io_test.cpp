@@ -105,7 +105,10 @@ TEST(BookIo, LoadsAWorkbookOfAnIndependentWriter) {
   book.GetCellObject(9, 9)->SetText(u"old content");
   std::vector<int> progress;
   book.OnProgress = [&](TcxCustomSpreadSheetBook&, int percent) { progress.push_back(percent); };
+  int calculations = 0;
+  book.OnAfterCalculation = [&](TcxCustomSpreadSheetBook&) { ++calculations; };
   book.LoadFromFile(file->string());
+  EXPECT_EQ(calculations, 1) << "loading recalculates the formulas once";
 
   ASSERT_EQ(book.PageCount(), 3);
   EXPECT_EQ(book.Pages(0).Caption(), u"Values");
