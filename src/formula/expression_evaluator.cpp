@@ -237,7 +237,7 @@ double TcxSSFunctionHandler::GetFloatParameter() {
       return 0;
     case tcArray: {
       TcxArrayConstant array;
-      const TcxArrayValue* first = FirstArrayValue(item, array);
+      const TcxArrayValue* first = FirstArrayValue(*item, array);
       if (!first) break;
       switch (first->Kind) {
         case TcxArrayValueKind::Number: return first->Number;
@@ -291,7 +291,7 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
     }
     case tcArray: {
       TcxArrayConstant array;
-      const TcxArrayValue* first = FirstArrayValue(item, array);
+      const TcxArrayValue* first = FirstArrayValue(*item, array);
       if (!first) break;
       switch (first->Kind) {
         case TcxArrayValueKind::Number: return NumberText(first->Number);
@@ -336,7 +336,7 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
     }
     case tcArray: {
       TcxArrayConstant array;
-      const TcxArrayValue* first = FirstArrayValue(item, array);
+      const TcxArrayValue* first = FirstArrayValue(*item, array);
       if (!first) break;
       if (first->Kind == TcxArrayValueKind::Error) {
         SetError(first->Error);
@@ -395,23 +395,23 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
 }
 
 int TcxSSFunctionHandler::PopAreaCount() {
-  TcxStackItem item;
-  if (!PopItem(item)) return 0;
-  if (!IsReferenceItem(item)) {
+  const TcxStackItem* item = PopItem();
+  if (!item) return 0;
+  if (!IsReferenceItem(*item)) {
     SetError(ecValue);
     return 0;
   }
   int count = 0;
-  const std::vector<std::uint8_t>& t = item.Tokens;
+  const std::vector<std::uint8_t>& t = item->Tokens;
   for (std::size_t pos = 0; pos < t.size(); pos += TokenSize(t.data() + pos, t.size() - pos)) ++count;
   return count;
 }
 
 bool TcxSSFunctionHandler::PopArray(TcxArrayConstant& array) {
   if (TopItemType() != tcArray) return false;
-  TcxStackItem item;
-  if (!PopItem(item)) return false;
-  if (!ReadArrayToken(item.Tokens.data(), item.Tokens.size(), array)) {
+  const TcxStackItem* item = PopItem();
+  if (!item) return false;
+  if (!ReadArrayToken(item->Tokens.data(), item->Tokens.size(), array)) {
     SetError(ecValue);
     return false;
   }
@@ -434,7 +434,7 @@ void TcxSSFunctionHandler::SetReferenceResult(std::int32_t page, const TRange& a
     AppendTokenI32(item.Tokens, area.Left);
     AppendTokenI32(item.Tokens, area.Right);
   }
-  FStack.push_back(std::move(item));
+  PushValue().swap(item.Tokens);
   FFuncHasResult = true;
   FResultType = rtValue;
 }
@@ -442,7 +442,7 @@ void TcxSSFunctionHandler::SetReferenceResult(std::int32_t page, const TRange& a
 void TcxSSFunctionHandler::SetArrayResult(const TcxArrayConstant& array) {
   TcxStackItem item;
   if (!AppendArrayToken(item.Tokens, array)) AppendErrorToken(item.Tokens, ecValue);
-  FStack.push_back(std::move(item));
+  PushValue().swap(item.Tokens);
   FFuncHasResult = true;
   FResultType = rtValue;
 }
@@ -452,7 +452,7 @@ void TcxSSFunctionHandler::PushError(TcxSSErrorCode code) {
   SetError(code);
   TcxStackItem item;
   AppendErrorToken(item.Tokens, code);
-  FStack.push_back(std::move(item));
+  PushValue().swap(item.Tokens);
 }
 
 void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValueType valueType) {
@@ -503,7 +503,7 @@ void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValu
         // The values of an array constant count like the cells of a
         // reference: as numbers only its numbers; as texts every value.
         TcxArrayConstant array;
-        if (!ReadArrayToken(p, item.Tokens.size(), array)) {
+        if (!ReadArrayToken(p, item->Tokens.size(), array)) {
           SetError(ecValue);
           break;
         }
@@ -654,15 +654,19 @@ void TcxSSFunctionHandler::ApplyOperator(std::uint8_t code) {
 // item; the range spans both areas, the intersection is their common part
 // (#NULL! when there is none); both need areas on one sheet.
 void TcxSSFunctionHandler::ApplyReferenceOperator(std::uint8_t code) {
-  TcxStackItem right, left;
-  const bool popped = PopItem(right) && PopItem(left);
+  // Both stay readable until the next push: copied before anything is pushed.
+  const TcxStackItem* rightItem = PopItem();
+  const TcxStackItem* leftItem = rightItem ? PopItem() : nullptr;
+  const bool popped = rightItem && leftItem;
+  TcxStackItem right = popped ? *rightItem : TcxStackItem{};
+  TcxStackItem left = popped ? *leftItem : TcxStackItem{};
   if (!popped || !IsReferenceItem(left) || !IsReferenceItem(right)) {
     PushError(popped ? ecValue : FErrorCode);
     return;
   }
   if (code == tcListSeparator) {
     left.Tokens.insert(left.Tokens.end(), right.Tokens.begin(), right.Tokens.end());
-    FStack.push_back(std::move(left));
+    PushValue().swap(left.Tokens);
     return;
   }
   TRangeTarget a, b;

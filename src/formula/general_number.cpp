@@ -1,6 +1,5 @@
 #include "formula/general_number.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -118,7 +117,6 @@ std::u16string FloatToGeneralText(double value, char16_t decimalSeparator) {
   };
   if (value < 0) append(u'-');
   if (exponent >= -3 && exponent <= 15) {
-    auto wholeDigits = static_cast<std::size_t>(std::max(exponent, 0));
     if (exponent <= 0) {
       append(u'0');
       append(decimalSeparator);

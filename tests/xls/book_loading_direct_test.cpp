@@ -41,8 +41,8 @@ public:
                         std::int32_t originalSize, bool locked, bool visible) override {
     FTarget.SetHeaderElement(kind, index, size, originalSize, locked, visible);
   }
-  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size) override {
-    FTarget.SetDefaultSize(kind, size);
+  void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override {
+    FTarget.SetDefaultSize(kind, size, originalSize);
   }
   void MergeCells(const TRect& rect, bool isMerge) override { FTarget.MergeCells(rect, isMerge); }
   void SetDimension(std::int32_t cols, std::int32_t rows) override { FTarget.SetDimension(cols, rows); }
