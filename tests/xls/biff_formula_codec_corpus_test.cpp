@@ -58,24 +58,6 @@ private:
   TcxFormulaReader FReader{FSettings};
 };
 
-std::vector<std::filesystem::path> Biff8Files(const std::filesystem::path& corpus) {
-  std::vector<std::filesystem::path> files;
-  std::ifstream in(corpus / "catalogue.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-    if (c != std::string::npos && line.substr(b + 1, c - b - 1) == "biff8")
-      files.push_back(corpus / line.substr(0, a));
-  }
-  return files;
-}
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Why a text the engine's parser refuses could not be parsed, judged from
 // the text: the constructs the engine's formulas have no token for.
 std::string RefusalReason(const std::u16string& text) {
@@ -109,11 +91,13 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
     if (examples[kind].size() < 6) examples[kind].push_back(example);
   };
 
-  for (const auto& file : Biff8Files(*corpus)) {
+  for (const TCorpusEntry& entry : CorpusCatalogue(*corpus)) {
+    if (entry.Category != "biff8") continue;
+    const std::filesystem::path& file = entry.File;
     SCOPED_TRACE(file.string());
     std::vector<std::uint8_t> stream;
     try {
-      stream = ReadWorkbookStream(FileBytes(file));
+      stream = ReadWorkbookStream(ReadFileBytes(file));
     } catch (const std::exception&) {
       continue;  // the container's own tests cover this
     }

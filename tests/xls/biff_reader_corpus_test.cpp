@@ -18,27 +18,6 @@ namespace {
 
 using namespace testing;
 
-struct TCorpusEntry {
-  std::filesystem::path File, Oracle;
-  std::string Category;
-};
-
-std::vector<TCorpusEntry> Catalogue(const std::filesystem::path& corpus) {
-  std::vector<TCorpusEntry> entries;
-  std::ifstream in(corpus / "catalogue.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      f.push_back(line.substr(start, tab - start));
-    f.push_back(line.substr(start));
-    if (f.size() >= 3) entries.push_back({corpus / f[0], corpus / f[1], f[2]});
-  }
-  return entries;
-}
-
 TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
   const auto corpus = CorpusDirectory();
   if (!corpus) GTEST_SKIP() << "sample workbooks not present";
@@ -49,7 +28,7 @@ TEST(BiffReaderCorpus, EveryWorkbookLoadsAndMatchesTheOracle) {
   };
   std::map<std::string, TTally> byCategory;
   std::map<std::string, std::pair<int, int>> byType;
-  for (const auto& entry : Catalogue(*corpus)) {
+  for (const auto& entry : CorpusCatalogue(*corpus)) {
     SCOPED_TRACE(entry.File.string());
     TTally& tally = byCategory[entry.Category];
     ++tally.Files;

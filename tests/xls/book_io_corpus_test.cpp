@@ -27,27 +27,6 @@ namespace {
 
 using namespace testing;
 
-struct TCorpusEntry {
-  std::filesystem::path File, Oracle;
-  std::string Category;
-};
-
-std::vector<TCorpusEntry> Catalogue(const std::filesystem::path& corpus) {
-  std::vector<TCorpusEntry> entries;
-  std::ifstream in(corpus / "catalogue.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      f.push_back(line.substr(start, tab - start));
-    f.push_back(line.substr(start));
-    if (f.size() >= 3) entries.push_back({corpus / f[0], corpus / f[1], f[2]});
-  }
-  return entries;
-}
-
 // Whether the book's cell holds the value xlrd saw; why not otherwise.
 std::string CellMismatch(const TcxCustomSpreadSheetBook& book, const TOracle& oracle,
                          const TOracleCell& cell) {
@@ -91,7 +70,7 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
 
   int files = 0, loaded = 0, refused = 0, compared = 0, matchingFiles = 0;
   int cellsCompared = 0, cellsMatching = 0, roundTrips = 0, roundTripsEqual = 0;
-  for (const auto& entry : Catalogue(*corpus)) {
+  for (const auto& entry : CorpusCatalogue(*corpus)) {
     SCOPED_TRACE(entry.File.string());
     ++files;
     TcxSpreadSheetBook book;

@@ -93,8 +93,6 @@ TcxSSCellValue Value(TcxSSBookSheet& sheet, int col, int row) {
   return sheet.GetCellObject(col, row)->CellValue();
 }
 
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) { return ReadFileBytes(path); }
-
 TEST(BookIo, LoadsAWorkbookOfAnIndependentWriter) {
   if (!PythonPeerAvailable(true)) GTEST_SKIP() << "/usr/bin/python3 with xlwt not available";
   TTempDirectory temp;
@@ -525,7 +523,7 @@ TEST(BookIo, AFailingSaveLeavesTheOldFileAsItWas) {
   TcxSpreadSheetBook book;
   book.GetCellObject(0, 0)->SetText(u"first");
   book.SaveToFile(file.string());
-  const auto before = FileBytes(file);
+  const auto before = ReadFileBytes(file);
   ASSERT_FALSE(before.empty());
 
   book.GetCellObject(0, 0)->SetText(u"second");
@@ -539,7 +537,7 @@ TEST(BookIo, AFailingSaveLeavesTheOldFileAsItWas) {
     ASSERT_EQ(chmod(temp.Path().c_str(), 0555), 0);
     EXPECT_THROW(book.SaveToFile(file.string()), EdxException);
     chmod(temp.Path().c_str(), 0755);
-    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(ReadFileBytes(file), before);
   }
   // A target that cannot be replaced: a folder of that name.
   const auto folder = temp.Path() / "folder.xls";
@@ -553,7 +551,7 @@ TEST(BookIo, AFailingSaveLeavesTheOldFileAsItWas) {
     ++entries;
   }
   EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
-  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_EQ(ReadFileBytes(file), before);
 
   book.SaveToFile(file.string());
   TcxSpreadSheetBook again;

@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::optional<std::string> ReadOracleText(const fs::path& APath) {
   if (APath.extension() != ".gz") {
     std::ifstream in(APath);
@@ -113,7 +108,7 @@ TEST(CompoundDocumentCorpus, WorkbookStreamsMatchTheOracle) {
   size_t loaded = 0, refused = 0;
   for (const auto& sample : samples) {
     SCOPED_TRACE(sample.File.string());
-    const std::vector<uint8_t> bytes = ReadFileBytes(sample.File);
+    const std::vector<uint8_t> bytes = testing::ReadFileBytes(sample.File);
     const TcxWorkBookReader reader(bytes);
     const TOracle& oracle = sample.Oracle;
     // Encrypted workbooks are whole containers; the BIFF reader refuses them
@@ -151,7 +146,7 @@ TEST(CompoundDocumentCorpus, StreamAndMemoryReadsAgree) {
   if (!corpus) GTEST_SKIP() << "the sample corpus (../shared/corpus) is absent";
   for (const auto& sample : Samples(*corpus)) {
     SCOPED_TRACE(sample.File.string());
-    const std::vector<uint8_t> bytes = ReadFileBytes(sample.File);
+    const std::vector<uint8_t> bytes = testing::ReadFileBytes(sample.File);
     std::string shifted(333, '\x7F');
     shifted.append(bytes.begin(), bytes.end());
     std::istringstream in(shifted);

@@ -40,11 +40,6 @@ bool HaveXlrd() {
   return available;
 }
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteFileBytes(const fs::path& APath, const std::vector<uint8_t>& ABytes) {
   std::ofstream out(APath, std::ios::binary);
   out.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
@@ -121,7 +116,7 @@ protected:
       std::ifstream in(text);
       std::getline(in, *AWorkbookText);
     }
-    return ReadFileBytes(out);
+    return testing::ReadFileBytes(out);
   }
 
   testing::TTempDirectory FTemp;

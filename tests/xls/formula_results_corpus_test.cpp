@@ -32,24 +32,6 @@ namespace {
 
 using namespace testing;
 
-struct TWorkbookEntry {
-  std::filesystem::path File, Oracle;
-};
-
-std::vector<TWorkbookEntry> Biff8Workbooks(const std::filesystem::path& corpus) {
-  std::vector<TWorkbookEntry> entries;
-  std::ifstream in(corpus / "catalogue.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() >= 3 && f[2] == "biff8") entries.push_back({corpus / f[0], corpus / f[1]});
-  }
-  return entries;
-}
-
 // Results whose value depends on the moment or on chance.
 bool IsVolatile(std::uint16_t token) {
   return token == 74 /* NOW */ || token == 221 /* TODAY */ || token == 63 /* RAND */;
@@ -256,7 +238,8 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
   int roundTripCells = 0, roundTripTextsEqual = 0, roundTripValuesCompared = 0,
       roundTripValuesEqual = 0;
   std::vector<std::string> mismatches, documentedSeen;
-  for (const TWorkbookEntry& entry : Biff8Workbooks(*corpus)) {
+  for (const TCorpusEntry& entry : CorpusCatalogue(*corpus)) {
+    if (entry.Category != "biff8") continue;
     SCOPED_TRACE(entry.File.string());
     const std::string where = entry.File.filename().string();
     TcxSpreadSheetBook book;

@@ -63,11 +63,6 @@ bool PythonPeerAvailable(bool needXlwt) {
   return std::system(command.c_str()) == 0;
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::optional<TOracle> LoadOracle(const std::filesystem::path& source) {
   TTempDirectory temp;
   const auto output = temp.Path() / "cells.tsv";

@@ -37,8 +37,6 @@ int RunPython(const std::string& script, const std::vector<std::string>& args);
 // nothing when the peer could not read it.
 std::optional<TOracle> LoadOracle(const std::filesystem::path& source);
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
-
 struct TComparison {
   // type -> (matched, compared); cell types and "sheet", "merged", "hidden"
   std::map<std::string, std::pair<int, int>> ByType;
