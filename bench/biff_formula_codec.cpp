@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "formula/formula_book.h"
 #include "formula/formulas_cache.h"
 #include "formula/function_handler.h"
@@ -18,21 +19,6 @@ namespace {
 
 using namespace tabulora;
 
-class TBenchBook : public IcxFormulaBook {
-public:
-  int PageCount() const override { return 1; }
-  std::u16string PageCaption(int) const override { return u"Sheet1"; }
-  const TcxSSCellRec* GetCellRecPtr(int, int, int) const override { return nullptr; }
-  void SetCellRec(int, int, int, const TcxSSCellRec&) override {}
-  const TFormatSettings& FormatSettings() const override { return FSettings; }
-  bool ShowFormulas() const override { return false; }
-  std::u16string FormatCellNumber(int, int, int, double, std::uint16_t&) const override {
-    return {};
-  }
-
-private:
-  TFormatSettings FSettings;
-};
 
 TcxBiffFormulaContext Context() {
   TcxBiffFormulaContext context;
@@ -62,7 +48,7 @@ std::u16string LongSum(int terms) {
 }
 
 void BM_ReadShortFormula(benchmark::State& state) {
-  TBenchBook book;
+  bench::TEmptyFormulaBook book;
   TcxSSFormulasCache cache(book);
   const TcxStackItem tokens = TokensToExcelFormat(Parsed(cache, u"=A1*B1+SUM(C1:E1)"), 1);
   const TcxBiffFormulaContext context = Context();
@@ -78,7 +64,7 @@ void BM_ReadShortFormula(benchmark::State& state) {
 BENCHMARK(BM_ReadShortFormula);
 
 void BM_WriteShortFormula(benchmark::State& state) {
-  TBenchBook book;
+  bench::TEmptyFormulaBook book;
   TcxSSFormulasCache cache(book);
   const TcxSSFuncRec rec = Parsed(cache, u"=A1*B1+SUM(C1:E1)");
   for (auto _ : state) {
@@ -90,7 +76,7 @@ void BM_WriteShortFormula(benchmark::State& state) {
 BENCHMARK(BM_WriteShortFormula);
 
 void BM_LongFormulaBothWays(benchmark::State& state) {
-  TBenchBook book;
+  bench::TEmptyFormulaBook book;
   TcxSSFormulasCache cache(book);
   const TcxSSFuncRec rec = Parsed(cache, LongSum(static_cast<int>(state.range(0))));
   const TcxBiffFormulaContext context = Context();

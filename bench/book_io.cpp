@@ -3,15 +3,12 @@
 // two workbooks written by python3-xlwt before any timing starts: 650,000
 // numbers, and a mixed book of numbers, texts, booleans, dates and formulas.
 
+#include "bench_support.h"
 #include "model/book.h"
 #include "platform/platform_services.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -53,22 +50,7 @@ constexpr std::int64_t kCells = 650000;
 
 // The workbook of a kind, written once per run; empty when xlwt is missing.
 const std::string& Workbook(const std::string& kind) {
-  static std::map<std::string, std::string> files;
-  auto it = files.find(kind);
-  if (it != files.end()) return it->second;
-  const auto folder = std::filesystem::temp_directory_path() / "tabulora_bench_book_io";
-  std::filesystem::create_directories(folder);
-  const auto script = folder / "write.py";
-  std::ofstream(script) << kWriterScript;
-  const auto file = folder / (kind + ".xls");
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() +
-                              "' " + kind + " >/dev/null 2>&1";
-  std::string bytes;
-  if (std::system(command.c_str()) == 0) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files.emplace(kind, std::move(bytes)).first->second;
+  return bench::PythonWrittenWorkbook(kWriterScript, "tabulora_bench_book_io", kind);
 }
 
 void BM_Load(benchmark::State& state, const std::string& kind) {

@@ -4,16 +4,13 @@
 // loading them and then reading every cell back as tabulora-cli cat does:
 // its value, and its display text.
 
+#include "bench_support.h"
 #include "formula/general_number.h"
 #include "model/book.h"
 #include "platform/platform_services.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -45,22 +42,7 @@ constexpr std::int64_t kCells = 650000;
 
 // The workbook of a kind, written once per run; empty when xlwt is missing.
 const std::string& Workbook(const std::string& kind) {
-  static std::map<std::string, std::string> files;
-  auto it = files.find(kind);
-  if (it != files.end()) return it->second;
-  const auto folder = std::filesystem::temp_directory_path() / "tabulora_bench_book_load";
-  std::filesystem::create_directories(folder);
-  const auto script = folder / "write.py";
-  std::ofstream(script) << kWriterScript;
-  const auto file = folder / (kind + ".xls");
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() +
-                              "' " + kind + " >/dev/null 2>&1";
-  std::string bytes;
-  if (std::system(command.c_str()) == 0) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files.emplace(kind, std::move(bytes)).first->second;
+  return bench::PythonWrittenWorkbook(kWriterScript, "tabulora_bench_book_load", kind);
 }
 
 enum class TDump { dNone, dValues, dDisplay };

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_support.h"
 #include "formula/formula_book.h"
 #include "formula/formulas_cache.h"
 #include "formula/function_handler.h"
@@ -17,21 +18,6 @@ namespace {
 
 using namespace tabulora;
 
-class TBenchBook : public IcxFormulaBook {
-public:
-  int PageCount() const override { return 1; }
-  std::u16string PageCaption(int) const override { return u"Sheet1"; }
-  const TcxSSCellRec* GetCellRecPtr(int, int, int) const override { return nullptr; }
-  void SetCellRec(int, int, int, const TcxSSCellRec&) override {}
-  const TFormatSettings& FormatSettings() const override { return FSettings; }
-  bool ShowFormulas() const override { return false; }
-  std::u16string FormatCellNumber(int, int, int, double, std::uint16_t&) const override {
-    return {};
-  }
-
-private:
-  TFormatSettings FSettings;
-};
 
 constexpr int kFormulas = 100000;
 
@@ -47,7 +33,7 @@ std::vector<std::u16string> MakeFormulas() {
 }
 
 void BM_ParseFormulas(benchmark::State& state) {
-  TBenchBook book;
+  bench::TEmptyFormulaBook book;
   TcxSSFormulasCache cache(book);
   std::vector<std::u16string> texts = MakeFormulas();
   for (auto _ : state) {
@@ -67,7 +53,7 @@ void BM_ParseFormulas(benchmark::State& state) {
 BENCHMARK(BM_ParseFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_FormulaTextFromTokens(benchmark::State& state) {
-  TBenchBook book;
+  bench::TEmptyFormulaBook book;
   TcxSSFormulasCache cache(book);
   std::vector<std::u16string> texts = MakeFormulas();
   std::vector<TcxSSFuncRec> records(kFormulas);
@@ -89,7 +75,7 @@ void BM_FormulaTextFromTokens(benchmark::State& state) {
 BENCHMARK(BM_FormulaTextFromTokens)->Unit(benchmark::kMillisecond);
 
 // A sheet whose cells live in a hash map: inputs in A..E, formulas in F.
-class TMapBook : public TBenchBook {
+class TMapBook : public bench::TEmptyFormulaBook {
 public:
   const TcxSSCellRec* GetCellRecPtr(int, int col, int row) const override {
     auto it = FCells.find((static_cast<std::int64_t>(row) << 8) | col);

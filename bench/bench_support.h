@@ -1,0 +1,57 @@
+#pragma once
+// Fixtures shared by the benchmark programs.
+
+#include "formula/formula_book.h"
+#include "platform/format_settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace tabulora::bench {
+
+// A one-sheet formula book without cells, for parsing and token work alone.
+class TEmptyFormulaBook : public IcxFormulaBook {
+public:
+  int PageCount() const override { return 1; }
+  std::u16string PageCaption(int) const override { return u"Sheet1"; }
+  const TcxSSCellRec* GetCellRecPtr(int, int, int) const override { return nullptr; }
+  void SetCellRec(int, int, int, const TcxSSCellRec&) override {}
+  const TFormatSettings& FormatSettings() const override { return FSettings; }
+  bool ShowFormulas() const override { return false; }
+  std::u16string FormatCellNumber(int, int, int, double, std::uint16_t&) const override {
+    return {};
+  }
+
+private:
+  TFormatSettings FSettings;
+};
+
+// The bytes of the workbook a python3-xlwt script writes (called with the
+// output path and the kind), written once per run into a folder of the
+// system's temporary folder; empty when /usr/bin/python3 or xlwt is missing.
+inline const std::string& PythonWrittenWorkbook(const char* script, const std::string& folderName,
+                                                const std::string& kind) {
+  static std::map<std::string, std::string> files;
+  const std::string key = folderName + "/" + kind;
+  auto it = files.find(key);
+  if (it != files.end()) return it->second;
+  const auto folder = std::filesystem::temp_directory_path() / folderName;
+  std::filesystem::create_directories(folder);
+  const auto scriptFile = folder / "write.py";
+  std::ofstream(scriptFile) << script;
+  const auto file = folder / (kind + ".xls");
+  const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() +
+                              "' " + kind + " >/dev/null 2>&1";
+  std::string bytes;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files.emplace(key, std::move(bytes)).first->second;
+}
+
+} // namespace tabulora::bench
