@@ -88,6 +88,7 @@ void TakeCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32_
   snapshot.Data = std::move(rec.Text);
   snapshot.DataType = rec.DataType;
   snapshot.DateTime = rec.DateTime;
+  snapshot.LiteralText = rec.LiteralText;
   const TcxSSCellStyleRec& style =
       rec.StylePtr ? *rec.StylePtr : *AStorage.ParentBook().StyleCache().DefaultStyleRec();
   if (const TcxSSFontRec* font = style.FontPtr) {
@@ -142,6 +143,7 @@ void WriteCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32
   rec.Text = ASnapshot.Data;
   rec.DataType = ASnapshot.DataType;
   rec.DateTime = ASnapshot.DateTime;
+  rec.LiteralText = ASnapshot.LiteralText;
   rec.StylePtr = styles.Clone(style);  // one reference, handed to the cell
   IcxSSFormulasCache& formulas = book.FormulasCache();
   TcxSSFuncRec* funcRec = std::exchange(ASnapshot.FuncRec, nullptr);

@@ -98,6 +98,9 @@ struct TcxStoreCellRec {
   std::u16string Data;  // the record's text (the formula text for formulas)
   TcxSSDataType DataType = dtText;
   double DateTime = 0.0;
+  // A text that stays text although it reads as a number, date or boolean
+  // (a string cell of a file).
+  bool LiteralText = false;
   // A copy of the cell's formula record in the book's formulas cache, owned
   // by the snapshot until it is written back into the cell.
   TcxSSFuncRec* FuncRec = nullptr;

@@ -71,6 +71,9 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
   GetCellRec(ACol, ARow, rec);
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   const TxlsDataFormat format = FormatOf(rec);
+  // A position of a merged area without a record of its own reads as the
+  // top-left cell, but holds no reference to its style: it stores its own.
+  GetStyledCellRec(ACol, ARow, rec);
   const bool isFormula =
       AIsFormula || (ACheckFormula && IsFormulaText(AText) && format != kTextFormat);
 
@@ -100,7 +103,7 @@ void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
                                           const std::u16string& AText, bool ALiteral) {
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
-  GetCellRec(ACol, ARow, rec);
+  GetStyledCellRec(ACol, ARow, rec);  // the position's own style (see StoreCellText)
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = AText;
   rec.LiteralText = ALiteral;
@@ -114,7 +117,7 @@ void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
 void TcxSSDataStorage::StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, double AValue) {
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
-  GetCellRec(ACol, ARow, rec);
+  GetStyledCellRec(ACol, ARow, rec);  // the position's own style (see StoreCellText)
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = FloatToGeneralText(AValue, ParentBook().FormatSettings().DecimalSeparator);
   rec.LiteralText = false;

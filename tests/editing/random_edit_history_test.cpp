@@ -1,8 +1,10 @@
 // Random editing sessions on a seeded book: 200 operations drawn from a table
 // (typing values and formulas, inserting and deleting in every mode, clearing
-// contents or everything, sorting, merging and splitting, hiding and showing),
-// then every step undone must give back the starting book exactly, and every
-// step redone the final one. New kinds of operations are new table rows.
+// contents or everything, sorting, merging and splitting, hiding and showing,
+// copying, cutting and pasting copied cells or text), then every step undone
+// must give back the starting book exactly, and every step redone the final
+// one. A paste of copied cells refused on a merged area must change nothing
+// and record nothing. New kinds of operations are new table rows.
 //
 // Left out on purpose: shifting cells right, down, left or up where formula
 // cells move. A partial shift keeps a moved formula's stored position (only a
@@ -15,7 +17,10 @@
 #include "editing/history.h"
 #include "model/book.h"
 #include "model/cell_object.h"
+#include "platform/clipboard.h"
 #include "platform/exceptions.h"
+#include "platform/platform_services.h"
+#include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 #include "styles/cell_style.h"
 
@@ -53,6 +58,10 @@ public:
                                           "false", "", "x y", "1e3", "0"};
     return Utf8ToUtf16(kValues[Below(static_cast<std::int32_t>(std::size(kValues)))]);
   }
+  std::u16string AnyPlainText() {
+    static const char* const kTexts[] = {"007", "12", "TRUE", "=A1", "note"};
+    return Utf8ToUtf16(kTexts[Below(static_cast<std::int32_t>(std::size(kTexts)))]);
+  }
   std::u16string AnyFormula() {
     switch (Below(4)) {
     case 0: return Utf8ToUtf16("=" + AnyCellName() + "+" + AnyCellName());
@@ -80,8 +89,44 @@ public:
     return false;
   }
 
+  // A place to paste at: anywhere, or often on or just beside a merged area,
+  // where a paste of copied cells is refused.
+  TPoint AnyPlace(const TcxSSBookSheet& sheet) {
+    const std::vector<TRect>& merges = sheet.DataStorage().MergedCells().Rects();
+    if (!merges.empty() && Chance(30)) {
+      const TRect& area = merges[static_cast<std::size_t>(Below(static_cast<std::int32_t>(merges.size())))];
+      return {std::max(0, area.Left - 1 + Below(area.Right - area.Left + 3)),
+              std::max(0, area.Top - 1 + Below(area.Bottom - area.Top + 3))};
+    }
+    return {Below(kCols), Below(kRows)};
+  }
+  // Tab-separated text as another program puts it: values and formulas,
+  // empty fields, CR LF or LF alone between the lines, sometimes no final
+  // line end.
+  std::u16string AnyText() {
+    std::u16string text;
+    const std::int32_t lines = 1 + Below(3);
+    const bool lfOnly = Chance(15);
+    for (std::int32_t line = 0; line < lines; ++line) {
+      if (line > 0) text += lfOnly ? u"\n" : u"\r\n";
+      const std::int32_t fields = 1 + Below(3);
+      for (std::int32_t field = 0; field < fields; ++field) {
+        if (field > 0) text += u'\t';
+        if (!Chance(20)) text += Chance(20) ? AnyFormula() : AnyValue();
+      }
+    }
+    if (!Chance(20)) text += lfOnly ? u"\n" : u"\r\n";
+    return text;
+  }
+
+  TcxSpreadSheetHistory& History() { return dynamic_cast<TcxSpreadSheetHistory&>(Book.History()); }
+
   TcxSpreadSheetBook Book;
+  TMemoryClipboard Clipboard;
+  TScopedClipboard Installed{Clipboard};
   int Excluded = 0;
+  int Pastes = 0;         // that changed the book
+  int RefusedPastes = 0;  // on merged areas
 
 private:
   std::mt19937 FRandom;
@@ -119,7 +164,29 @@ void InsertOrDelete(TRandomSession& s, bool isDelete) {
   }
 }
 
-// The kinds of operations a session draws from; clipboard operations join as rows.
+void Copy(TRandomSession& s, bool isCut) {
+  s.AnySheet().Copy(s.AnyRect(4, 4), isCut);
+}
+
+// Pastes what the clipboard holds. A paste of copied cells onto a merged area
+// is refused and must leave the book as it was, with no step recorded.
+void Paste(TRandomSession& s) {
+  TcxSSBookSheet& sheet = s.AnySheet();
+  const TPoint place = s.AnyPlace(sheet);
+  const TBookState before = CaptureBookState(s.Book);
+  const std::int32_t steps = s.History().UndoActions().ChildCount();
+  try {
+    sheet.Paste(place);
+    if (s.History().UndoActions().ChildCount() > steps) ++s.Pastes;
+  } catch (const ESpreadSheetError& e) {
+    ++s.RefusedPastes;
+    EXPECT_EQ(Utf16ToUtf8(e.Message()), Utf16ToUtf8(ResString(TResString::sCannotChangeMergedPart)));
+    EXPECT_TRUE(SameBookState(CaptureBookState(s.Book), before)) << "after a refused paste";
+    EXPECT_EQ(s.History().UndoActions().ChildCount(), steps) << "a refused paste recorded a step";
+  }
+}
+
+// The kinds of operations a session draws from.
 const std::vector<TRandomOperation>& Operations() {
   static const std::vector<TRandomOperation> operations = {
       {"type a value", [](TRandomSession& s) { s.Type(s.AnySheet(), s.Below(kCols), s.Below(kRows), s.AnyValue()); }},
@@ -141,6 +208,24 @@ const std::vector<TRandomOperation>& Operations() {
          const bool columns = s.Chance(50);
          s.AnySheet().SetVisibleState(s.AnyRect(2, 2), columns, !columns, s.Chance(50));
        }},
+      {"copy", [](TRandomSession& s) { Copy(s, false); }},
+      {"cut", [](TRandomSession& s) { Copy(s, true); }},
+      {"paste", [](TRandomSession& s) { Paste(s); }},
+      {"copy and paste",
+       [](TRandomSession& s) {
+         Copy(s, false);
+         Paste(s);
+       }},
+      {"cut and paste",
+       [](TRandomSession& s) {
+         Copy(s, true);
+         Paste(s);
+       }},
+      {"paste text",
+       [](TRandomSession& s) {
+         s.Clipboard.SetUnicodeText(s.AnyText(), TClipboardWrite::cwReplace);
+         Paste(s);
+       }},
   };
   return operations;
 }
@@ -156,6 +241,8 @@ void Seed(TRandomSession& s) {
     for (std::int32_t c = 0; c < 8; ++c)
       for (std::int32_t r = 0; r < 20; ++r)
         if (s.Chance(60)) s.Type(sheet, c, r, s.Chance(15) ? s.AnyFormula() : s.AnyValue());
+    // Texts a file brings as strings stay texts even where they read as numbers.
+    for (int i = 0; i < 6; ++i) sheet.GetCellObject(s.Below(8), s.Below(20))->SetPlainText(s.AnyPlainText());
     for (int i = 0; i < 12; ++i) {
       auto cell = sheet.GetCellObject(s.Below(kCols), s.Below(kRows));
       TcxSSCellStyle& style = cell->Style();
@@ -185,17 +272,22 @@ TEST_P(RandomEditHistory, UndoingEverythingRestoresTheBookAndRedoingReproducesIt
   // Each step is also undone and redone at once, which names the first
   // operation whose step does not give back the book as it was.
   TBookState before = start;
+
   for (int i = 0; i < 200; ++i) {
     const TRandomOperation& operation =
         Operations()[static_cast<std::size_t>(s.Below(static_cast<std::int32_t>(Operations().size())))];
     const std::int32_t stepsBefore = history.UndoActions().ChildCount();
     operation.Run(s);
     const TBookState after = CaptureBookState(s.Book);
-    if (history.UndoActions().ChildCount() > stepsBefore) {
-      history.Undo(1);
+    // An operation may take more than one step (a cut, then a paste).
+    const std::int32_t taken = history.UndoActions().ChildCount() - stepsBefore;
+    if (taken > 0) {
+      history.Undo(taken);
       ASSERT_TRUE(SameBookState(CaptureBookState(s.Book), before)) << "undoing operation " << i << ", " << operation.Name;
-      history.Redo(1);
+      history.Redo(taken);
       ASSERT_TRUE(SameBookState(CaptureBookState(s.Book), after)) << "redoing operation " << i << ", " << operation.Name;
+    } else {
+      ASSERT_TRUE(SameBookState(after, before)) << "operation " << i << ", " << operation.Name << ", recorded nothing";
     }
     before = after;
   }
@@ -209,6 +301,10 @@ TEST_P(RandomEditHistory, UndoingEverythingRestoresTheBookAndRedoingReproducesIt
   history.Redo(steps);
   EXPECT_TRUE(SameBookState(CaptureBookState(s.Book), end)) << "after redoing " << steps << " steps";
   RecordProperty("excluded_shifts", s.Excluded);
+  // Every seed pastes, and meets merged areas with some of its pastes.
+  EXPECT_GT(s.Pastes, 10);
+  EXPECT_GT(s.RefusedPastes, 0);
+  RecordProperty("refused_pastes", s.RefusedPastes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditHistory, ::testing::Range(1u, 21u));

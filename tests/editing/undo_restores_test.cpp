@@ -1,13 +1,16 @@
 // Cases where a step's undo used to lose something: formulas rewritten by the
 // reference update of whole rows, copies of formulas kept by earlier steps,
 // cells equal to a merged area's top-left cell, merged positions without a
-// record of their own, and areas grown by inserted columns.
+// record of their own, areas grown by inserted columns, and string cells of a
+// file whose texts read as numbers or booleans.
 
 #include "book_state.h"
 
 #include "editing/history.h"
 #include "model/book.h"
 #include "model/cell_object.h"
+#include "platform/clipboard.h"
+#include "platform/platform_services.h"
 #include "styles/cell_style.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +34,8 @@ public:
   }
 
   TcxSpreadSheetBook Book;
+  TMemoryClipboard Clipboard;
+  TScopedClipboard Installed{Clipboard};
 };
 
 TEST_F(UndoRestores, EveryStepUndoneGivesBackTheBook) {
@@ -67,6 +72,17 @@ TEST_F(UndoRestores, EveryStepUndoneGivesBackTheBook) {
          t.Storage().MergedCells().AddMerge({1, 0, 4, 1});  // B1:D1 as a file brings it
        },
        [](UndoRestores& t) { t.Sheet().InsertCells({2, 0, 3, 0}, msAllCol); }},
+      // A string cell of a file keeps reading as text ("007", not 7).
+      {"cutting a string cell that reads as a number",
+       [](UndoRestores& t) { t.Sheet().GetCellObject(2, 0)->SetPlainText(u"007"); },
+       [](UndoRestores& t) { t.Sheet().Copy({2, 0, 2, 0}, true); }},
+      {"pasting over a string cell that reads as a boolean",
+       [](UndoRestores& t) {
+         t.Put(0, 0, u"x");
+         t.Sheet().GetCellObject(2, 0)->SetPlainText(u"TRUE");
+         t.Sheet().Copy({0, 0, 0, 0}, false);
+       },
+       [](UndoRestores& t) { t.Sheet().Paste({2, 0}); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -95,6 +111,40 @@ TEST_F(UndoRestores, TheCutFormulaComputesAgainAfterUndo) {
   History().Undo(1);
   EXPECT_EQ(Edit(2, 0), u"=A5*2");
   EXPECT_EQ(Value(2, 0), u"42");
+}
+
+TEST_F(UndoRestores, AStringCellReadsAsTextAgainAfterUndo) {
+  Sheet().GetCellObject(0, 0)->SetPlainText(u"007");
+  EXPECT_EQ(Value(0, 0), u"007");
+  Sheet().Copy({0, 0, 0, 0}, true);
+  EXPECT_EQ(Value(0, 0), u"");
+  History().Undo(1);
+  EXPECT_EQ(Value(0, 0), u"007");
+  History().Redo(1);
+  History().Undo(1);
+  EXPECT_EQ(Value(0, 0), u"007");
+}
+
+// Text typed or pasted into a position of a merged area that has no record
+// of its own used to store the top-left cell's style there without taking a
+// reference: freeing the top-left's style left the position dangling.
+TEST_F(UndoRestores, TextStoredInsideAMergedAreaKeepsStyleReferencesWhole) {
+  Put(0, 0, u"top");
+  Sheet().GetCellObject(0, 0)->Style().Font().SetStyle(FontStyleBit(fsBold));
+  Storage().MergedCells().AddMerge({0, 0, 2, 2});  // A1:B2 as a file brings it
+  Put(1, 1, u"typed");
+  Sheet().GetCellObject(1, 0)->SetPlainText(u"plain");
+  TcxSSCellRec rec;
+  ASSERT_TRUE(Storage().GetOwnCellRec(0, 0, rec));
+  const TcxSSCellStyleRec* bold = rec.StylePtr;
+  int users = 0;
+  for (TPoint p : {TPoint{0, 0}, TPoint{1, 0}, TPoint{0, 1}, TPoint{1, 1}})
+    if (Storage().GetOwnCellRec(p.X, p.Y, rec) && rec.StylePtr == bold) ++users;
+  EXPECT_EQ(bold->RefCount, users);
+  const TBookState before = CaptureBookState(Book);
+  Sheet().ClearCells({0, 0, 0, 0}, true);  // A1 drops its style
+  History().Undo(1);
+  EXPECT_TRUE(SameBookState(CaptureBookState(Book), before));
 }
 
 // A merged area read from a file has records only where the file had cells:
