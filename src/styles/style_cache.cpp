@@ -328,14 +328,20 @@ void TcxSSStyleCache::StyleChanged(TcxSSCellStyle& AStyle, TcxSSStyleInfoType AT
     ++result->RefCount;
   }
   if (result != AStyle.StylePtr()) {
+    const TcxSSCellStyleRec* previous = AStyle.StylePtr();
+    bool releasePrevious = true;
     AStyle.SetStylePtr(result);
     if (IcxSSStyleStorage* storage = AStyle.Owner()) {
       TcxSSCellRec cell;
       storage->GetStyledCellRec(AStyle.Col(), AStyle.Row(), cell);
+      // A position of a merged area without a record of its own shows the
+      // area's top-left style but holds no reference to it: only a reference
+      // the position held is given back.
+      releasePrevious = cell.StylePtr == previous;
       cell.StylePtr = result;
       storage->SetCellRec(AStyle.Col(), AStyle.Row(), cell);
     }
-    ReleaseRefCount(oldIndex);
+    if (releasePrevious) ReleaseRefCount(oldIndex);
   }
 
   if (AType == siBorder && AEdge != nullptr && AStyle.Owner() != nullptr && !FIsChangeBorders) {

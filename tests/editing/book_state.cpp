@@ -116,4 +116,27 @@ TBookState CaptureBookState(TcxCustomSpreadSheetBook& ABook, std::int32_t AHeade
   return ::testing::AssertionFailure() << "the books differ:" << out.str();
 }
 
+::testing::AssertionResult StyleReferencesCoverCells(const TcxCustomSpreadSheetBook& ABook) {
+  std::map<const TcxSSCellStyleRec*, std::int32_t> users;
+  for (std::int32_t page = 0; page < ABook.PageCount(); ++page) {
+    const TcxSSDataStorage& storage = ABook.Pages(page).DataStorage();
+    TcxSSCellRec rec;
+    for (std::int32_t col = 0; col < storage.MaxColumn(); ++col)
+      for (std::int32_t row = 0; row < storage.GetColCellsCount(col); ++row)
+        if (storage.GetOwnCellRec(col, row, rec) && rec.StylePtr) ++users[rec.StylePtr];
+  }
+  const TcxSSStyleCache& cache = ABook.StyleCache();
+  std::string shortfalls;
+  for (const auto& [style, count] : users) {
+    if (style == cache.DefaultStyleRec()) continue;  // never freed
+    if (cache.IndexOf(style) < 0)
+      shortfalls += std::to_string(count) + " cells use a style record the cache no longer holds\n";
+    else if (style->RefCount < count)
+      shortfalls += std::to_string(count) + " cells use a style record with " +
+                    std::to_string(style->RefCount) + " references\n";
+  }
+  if (shortfalls.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << shortfalls;
+}
+
 } // namespace tabulora::testing

@@ -39,4 +39,9 @@ TBookState CaptureBookState(TcxCustomSpreadSheetBook& ABook, std::int32_t AHeade
 // Success when equal; otherwise the first differences, one per line.
 ::testing::AssertionResult SameBookState(const TBookState& AActual, const TBookState& AExpected);
 
+// Success when every style record of the book's cache holds at least one
+// reference for each stored cell that uses it (fewer would free a record
+// cells still point at); otherwise the first records short of references.
+::testing::AssertionResult StyleReferencesCoverCells(const TcxCustomSpreadSheetBook& ABook);
+
 } // namespace tabulora::testing

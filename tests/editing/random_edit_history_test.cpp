@@ -279,11 +279,13 @@ TEST_P(RandomEditHistory, UndoingEverythingRestoresTheBookAndRedoingReproducesIt
     const std::int32_t stepsBefore = history.UndoActions().ChildCount();
     operation.Run(s);
     const TBookState after = CaptureBookState(s.Book);
+    ASSERT_TRUE(StyleReferencesCoverCells(s.Book)) << "operation " << i << ", " << operation.Name;
     // An operation may take more than one step (a cut, then a paste).
     const std::int32_t taken = history.UndoActions().ChildCount() - stepsBefore;
     if (taken > 0) {
       history.Undo(taken);
       ASSERT_TRUE(SameBookState(CaptureBookState(s.Book), before)) << "undoing operation " << i << ", " << operation.Name;
+      ASSERT_TRUE(StyleReferencesCoverCells(s.Book)) << "undoing operation " << i << ", " << operation.Name;
       history.Redo(taken);
       ASSERT_TRUE(SameBookState(CaptureBookState(s.Book), after)) << "redoing operation " << i << ", " << operation.Name;
     } else {
@@ -307,7 +309,7 @@ TEST_P(RandomEditHistory, UndoingEverythingRestoresTheBookAndRedoingReproducesIt
   RecordProperty("refused_pastes", s.RefusedPastes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditHistory, ::testing::Range(1u, 21u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditHistory, ::testing::Range(1u, 61u));
 
 } // namespace
 } // namespace tabulora::testing

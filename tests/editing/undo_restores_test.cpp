@@ -167,5 +167,24 @@ TEST_F(UndoRestores, APositionReadingAsTheTopLeftFormulaDoesNotOwnIt) {
   EXPECT_EQ(Edit(0, 0), u"done");
 }
 
+// A style change at a position that reads through a merged area (no record
+// of its own) gives back no reference of the top-left cell's style: here the
+// inserted column of a grown area is flagged as merged, and a lost reference
+// would free the style that the area's cells still use.
+TEST_F(UndoRestores, FlaggingAGrownAreaKeepsTheTopLeftStyleReferenced) {
+  auto styleTopLeft = [this](std::int32_t col, std::int32_t row) {
+    Sheet().GetCellObject(col, row)->Style().Brush().SetBackgroundColor(5);
+  };
+  for (std::int32_t row = 0; row < 4; ++row) styleTopLeft(0, row);  // A1:A4 share one style
+  Storage().MergedCells().AddMerge({0, 0, 2, 2});                   // A1:B2, B2 without record
+  EXPECT_TRUE(StyleReferencesCoverCells(Book));
+  Sheet().InsertCells({1, 0, 1, 0}, msAllCol);  // grows the area to A1:C2
+  EXPECT_TRUE(StyleReferencesCoverCells(Book));
+  History().Undo(1);
+  EXPECT_TRUE(StyleReferencesCoverCells(Book));
+  History().Redo(1);
+  EXPECT_TRUE(StyleReferencesCoverCells(Book));
+}
+
 } // namespace
 } // namespace tabulora::testing
