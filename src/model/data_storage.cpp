@@ -392,15 +392,11 @@ void TcxSSDataStorage::Clear() {
       S.FContentValid = false;
     }
   } reset{*this};
-  for (std::int32_t c = 0; c < FColsCount; ++c) {
-    TcxSSColumn& column = FCols[static_cast<std::size_t>(c)];
-    for (std::int32_t r = 0; r < column.Allocated; ++r) {
-      TcxSSStoredCell*& slot = column.Cells[static_cast<std::size_t>(r)];
-      TcxSSStoredCell* cell = slot;
-      slot = nullptr;
-      FreeRecord(cell);
-    }
-  }
+  VisitSlots(*this, [this](std::int32_t, std::int32_t, TcxSSStoredCell*& slot) {
+    TcxSSStoredCell* cell = slot;
+    slot = nullptr;
+    FreeRecord(cell);
+  });
 }
 
 void TcxSSDataStorage::Assign(const TcxSSDataStorage& Source) {

@@ -15,6 +15,7 @@
 #include "model/stored_cell.h"
 #include "styles/style_model_links.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,17 @@ public:
   // storage changes.
   const TcxSSStoredCell* OwnCell(std::int32_t ACol, std::int32_t ARow) const {
     return StoredAt(ACol, ARow);
+  }
+  // Calls visit(col, row, const TcxSSStoredCell&) for every position's own
+  // record (those OwnCell returns), in strips of rows across all columns:
+  // records are allocated in load order (row by row), so this touches them
+  // nearly in memory order where a column-by-column walk would miss the cache
+  // on every record of a large sheet.
+  template <typename TVisit>
+  void ForEachOwnCell(TVisit&& visit) const {
+    VisitSlots(*this, [&](std::int32_t col, std::int32_t row, TcxSSStoredCell* const& slot) {
+      if (row < FCols[static_cast<std::size_t>(col)].CellsCount) visit(col, row, *slot);
+    });
   }
   // The record stored at the position itself, not read through a merged area;
   // false (ARec untouched) when the position holds none.
@@ -247,6 +259,27 @@ public:
   void HeaderElementCollapsed(TcxSSHeader& header, std::int32_t index) override;
 
 private:
+  static constexpr std::int32_t kVisitStripRows = 256;
+  // Calls visit(col, row, slot) for every non-null allocated slot, strip by
+  // strip of kVisitStripRows rows; the cost is the cells plus one step per
+  // column and strip.
+  template <typename TSelf, typename TVisit>
+  static void VisitSlots(TSelf& self, TVisit&& visit) {
+    std::int32_t rows = 0;
+    for (std::int32_t c = 0; c < self.FColsCount; ++c)
+      rows = std::max(rows, self.FCols[static_cast<std::size_t>(c)].Allocated);
+    for (std::int32_t first = 0; first < rows; first += kVisitStripRows) {
+      for (std::int32_t c = 0; c < self.FColsCount; ++c) {
+        auto& column = self.FCols[static_cast<std::size_t>(c)];
+        const std::int32_t last =
+            std::min(column.Allocated, first + std::min(kVisitStripRows, rows - first));
+        for (std::int32_t r = first; r < last; ++r) {
+          auto& slot = column.Cells[static_cast<std::size_t>(r)];
+          if (slot) visit(c, r, slot);
+        }
+      }
+    }
+  }
   // index + step, saturated at the largest index (capacity growth).
   static std::int32_t GrownIndex(std::int32_t index, std::int32_t step);
   // The stored record of a position, or null.

@@ -149,24 +149,29 @@ std::u16string TcxSSDataStorage::GetCellEditText(std::int32_t ACol, std::int32_t
 
 std::u16string TcxSSDataStorage::GetCellDisplayText(std::int32_t ACol, std::int32_t ARow,
                                                     std::uint16_t& AColor) const {
+  // Read in place: a whole sheet is shown cell by cell, and copying each
+  // text out of its record would cost an allocation for most numbers.
+  const TcxSSStoredCell* cell = ResolveAt(ACol, ARow);
+  if (!cell) return {};  // the default record: an empty text
   const TcxCustomSpreadSheetBook& book = ParentBook();
-  TcxSSCellRec rec;
-  GetCellRec(ACol, ARow, rec);
-  const TxlsDataFormat format = FormatOf(rec);
-  switch (rec.DataType) {
+  const TxlsDataFormat format = cell->StylePtr ? cell->StylePtr->FormatIndex : TxlsDataFormat{0};
+  switch (cell->DataType()) {
     case dtFunction:
-      return rec.FuncRecPtr ? book.FormulasCache().FuncRecToDisplayText(rec.FuncRecPtr, AColor, true)
-                            : rec.Text;
+      if (cell->FuncRecPtr())
+        return book.FormulasCache().FuncRecToDisplayText(cell->FuncRecPtr(), AColor, true);
+      break;
     case dtDateTime:
-      return TcxSSUtils::FormatText(rec.DateTime, format, book.Precision(), AColor,
+      return TcxSSUtils::FormatText(cell->DateTime, format, book.Precision(), AColor,
                                     book.FormatSettings());
     default: break;
   }
+  TcxSSStoredCell::TTextBuffer buffer;
+  const std::u16string_view text = cell->TextView(buffer);
   double number = 0;
-  if (!rec.LiteralText && format != kTextFormat &&
-      TryTextToFloat(rec.Text, number, book.FormatSettings()))
+  if (cell->DataType() != dtFunction && !cell->LiteralText() && format != kTextFormat &&
+      TryTextToFloat(text, number, book.FormatSettings()))
     return TcxSSUtils::FormatText(number, format, book.Precision(), AColor, book.FormatSettings());
-  return rec.Text;
+  return std::u16string(text);
 }
 
 std::u16string TcxSSDataStorage::GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const {

@@ -43,13 +43,12 @@ void TcxSSBookSheet::ApplyAutoHeights() {
   // extent: the stored cells of each column give every row's height.
   const TcxSSDataStorage& storage = DataStorage();
   std::vector<std::int32_t> heights(static_cast<std::size_t>(std::max(RowCount(), 0)), 0);
-  for (std::int32_t col = 0; col < storage.MaxColumn(); ++col) {
-    const std::int32_t rows = std::min(storage.GetColCellsCount(col), RowCount());
-    for (std::int32_t row = 0; row < rows; ++row)
-      if (storage.OwnCell(col, row))
-        heights[static_cast<std::size_t>(row)] =
-            std::max(heights[static_cast<std::size_t>(row)], GetCellAutoHeight(col, row));
-  }
+  const std::int32_t rowCount = RowCount();
+  storage.ForEachOwnCell([&](std::int32_t col, std::int32_t row, const TcxSSStoredCell&) {
+    if (row < rowCount)
+      heights[static_cast<std::size_t>(row)] =
+          std::max(heights[static_cast<std::size_t>(row)], GetCellAutoHeight(col, row));
+  });
   for (std::int32_t row = 0; row < RowCount(); ++row)
     ApplyRowAutoHeight(row, heights[static_cast<std::size_t>(row)]);
 }

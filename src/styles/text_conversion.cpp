@@ -23,7 +23,7 @@ std::size_t ScanDigits(std::u16string_view text, std::size_t& pos, std::string& 
 // Decimal exponent of the leading significant digit of a digit string with
 // `integerDigits` digits before the point, times 10^exponent; used to tell an
 // overflow from an underflow.
-long LeadingExponent(const std::string& mantissa, std::size_t integerDigits, long exponent) {
+long LeadingExponent(std::string_view mantissa, std::size_t integerDigits, long exponent) {
   const std::size_t first = mantissa.find_first_not_of("0.");
   if (first == std::string::npos) return std::numeric_limits<long>::min();
   const long position = first < integerDigits ? static_cast<long>(integerDigits - first)
@@ -81,7 +81,7 @@ bool TryTextToFloat(std::u16string_view text, double& value, const TFormatSettin
     fractionDigits = ScanDigits(s, pos, buffer);
   }
   if (integerDigits + fractionDigits == 0) return false;
-  const std::string mantissa = buffer.substr(signLength);
+  const std::size_t mantissaEnd = buffer.size();
   long exponent = 0;
   if (pos < s.size() && (s[pos] == u'E' || s[pos] == u'e')) {
     ++pos;
@@ -100,6 +100,8 @@ bool TryTextToFloat(std::u16string_view text, double& value, const TFormatSettin
   double result = 0;
   const auto [end, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), result);
   if (ec == std::errc::result_out_of_range) {
+    const std::string_view mantissa =
+        std::string_view(buffer).substr(signLength, mantissaEnd - signLength);
     if (LeadingExponent(mantissa, integerDigits, exponent) > 0) return false;
     result = 0;  // too small for a double
   } else if (ec != std::errc() || end != buffer.data() + buffer.size()) {
