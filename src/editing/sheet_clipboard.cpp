@@ -8,6 +8,7 @@
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "platform/scope_exit.h"
 #include "styles/cell_style.h"
 #include "styles/style_cache.h"
 
@@ -21,30 +22,6 @@ namespace {
 
 constexpr std::int64_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
 constexpr std::u16string_view kLineEnd = u"\r\n";
-
-// Runs a step when the scope ends. A step that raises while another
-// exception passes is dropped, so that the first failure reaches the caller.
-template <class F>
-class TFinally {
-public:
-  explicit TFinally(F AStep) : FStep(std::move(AStep)) {}
-  TFinally(const TFinally&) = delete;
-  TFinally& operator=(const TFinally&) = delete;
-  ~TFinally() noexcept(false) {
-    if (std::uncaught_exceptions() == FUnwinding) {
-      FStep();
-      return;
-    }
-    try {
-      FStep();
-    } catch (...) {
-    }
-  }
-
-private:
-  F FStep;
-  int FUnwinding = std::uncaught_exceptions();
-};
 
 TcxSSClipboardCell ClipboardCell(const TcxSSCellRec& ARec, const TcxSSStyleCache& AStyles) {
   const TcxSSCellStyleRec& style = ARec.StylePtr ? *ARec.StylePtr : *AStyles.DefaultStyleRec();

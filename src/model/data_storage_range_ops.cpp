@@ -8,6 +8,7 @@
 #include "model/book_sheet.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "platform/scope_exit.h"
 #include "styles/style_types.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@ namespace {
 bool IsReadOnlyRecord(const TcxSSStoredCell* cell) {
   return cell->StylePtr && HasCellState(cell->StylePtr->CellState, cReadOnly);
 }
-
-// Runs a step when the scope ends, also when an exception passes.
-template <class F>
-struct TFinally {
-  F Step;
-  ~TFinally() { Step(); }
-};
-template <class F>
-TFinally(F) -> TFinally<F>;
 
 } // namespace
 
