@@ -2,6 +2,7 @@
 // Fixtures shared by the benchmark programs.
 
 #include "formula/formula_book.h"
+#include "model/data_storage.h"
 #include "platform/format_settings.h"
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tabulora::bench {
 
@@ -52,6 +54,19 @@ inline const std::string& PythonWrittenWorkbook(const char* script, const std::s
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return files.emplace(key, std::move(bytes)).first->second;
+}
+
+// Stores the texts as plain cells, row by row over ACols columns, into a
+// storage with rows enough for them.
+inline void FillStorage(TcxSSDataStorage& AStorage, const std::vector<std::u16string>& ATexts,
+                        int ACols) {
+  TcxSSCellRec rec;
+  AStorage.GetCellRec(-1, -1, rec);
+  for (std::size_t i = 0; i < ATexts.size(); ++i) {
+    rec.Text = ATexts[i];
+    AStorage.SetCellRec(static_cast<int>(i % static_cast<std::size_t>(ACols)),
+                        static_cast<int>(i / static_cast<std::size_t>(ACols)), rec);
+  }
 }
 
 } // namespace tabulora::bench

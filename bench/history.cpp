@@ -4,6 +4,7 @@
 // in thread CPU time.
 
 #include "editing/history.h"
+#include "bench_support.h"
 #include "model/book.h"
 #include "model/data_storage.h"
 
@@ -38,14 +39,7 @@ std::vector<std::u16string> Texts() {
 }
 
 void Fill(TcxSSDataStorage& storage, const std::vector<std::u16string>& texts) {
-  TcxSSCellRec rec;
-  storage.GetCellRec(-1, -1, rec);
-  std::size_t i = 0;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) {
-      rec.Text = texts[i++];
-      storage.SetCellRec(c, r, rec);
-    }
+  bench::FillStorage(storage, texts, kCols);
 }
 
 enum TRecording { rcUnrecorded, rcSeparateSteps, rcOneGroup };

@@ -2,6 +2,7 @@
 // row in one sheet (10,000 rows of 100 columns), with the time per cell and
 // the heap bytes per stored cell (measured with mallinfo2).
 
+#include "bench_support.h"
 #include "model/book.h"
 #include "model/data_storage.h"
 
@@ -43,14 +44,7 @@ std::vector<std::u16string> Texts() {
 }
 
 void Fill(TcxSSDataStorage& storage, const std::vector<std::u16string>& texts) {
-  TcxSSCellRec rec;
-  storage.GetCellRec(-1, -1, rec);
-  std::size_t i = 0;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) {
-      rec.Text = texts[i++];
-      storage.SetCellRec(c, r, rec);
-    }
+  bench::FillStorage(storage, texts, kCols);
 }
 
 void BM_StoreShortNumericTexts(benchmark::State& state) {
