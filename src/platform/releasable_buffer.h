@@ -1,0 +1,46 @@
+#pragma once
+// A zero-filled block of memory whose leading pages can be handed back to the
+// system while the rest is still in use. A reader that walks a large block
+// once, front to back, need not keep resident what it has passed.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tabulora {
+
+class TReleasableBuffer {
+public:
+  TReleasableBuffer() = default;
+  // ASize zero bytes; pages the caller never writes cost no memory. Raises
+  // std::bad_alloc when the system refuses the block.
+  explicit TReleasableBuffer(std::size_t ASize);
+  ~TReleasableBuffer();
+  TReleasableBuffer(TReleasableBuffer&& AOther) noexcept;
+  TReleasableBuffer& operator=(TReleasableBuffer&& AOther) noexcept;
+  TReleasableBuffer(const TReleasableBuffer&) = delete;
+  TReleasableBuffer& operator=(const TReleasableBuffer&) = delete;
+
+  // Null for an empty block.
+  std::uint8_t* Data() { return FData; }
+  const std::uint8_t* Data() const { return FData; }
+  std::size_t Size() const { return FSize; }
+  std::span<const std::uint8_t> Bytes() const { return {FData, FSize}; }
+
+  // Hands the whole pages that lie below AOffset back to the system. Those
+  // pages read as zeros afterwards: only a caller that never looks back may
+  // release. Pages released before are not touched again; a partial page at
+  // AOffset (or at the end of the block) stays.
+  void ReleaseBefore(std::size_t AOffset);
+  // Bytes at the start handed back so far, a whole number of pages.
+  std::size_t ReleasedSize() const { return FReleased; }
+
+private:
+  void Unmap() noexcept;
+
+  std::uint8_t* FData = nullptr;
+  std::size_t FSize = 0;
+  std::size_t FReleased = 0;
+};
+
+} // namespace tabulora
