@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tabulora {
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::uint16_t kBof = 0x0809;
 constexpr std::uint16_t kEof = 0x000A;
+// How much of the stream is passed before it is handed back to the system.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
 } // namespace
 
@@ -106,13 +109,17 @@ TcxExcelFileReader::~TcxExcelFileReader() {
 bool TcxExcelFileReader::AssignStream(std::istream& AStream) {
   TcxWorkBookReader container(AStream);
   if (container.Status() != TcxContainerStatus::csLoaded) return false;
-  return AssignWorkbookStream(container.Data());
+  FStreamData = container.TakeStream();
+  FStream = std::span<const std::uint8_t>(FStreamData.Data(), container.Size());
+  return !FStream.empty();
 }
 
 bool TcxExcelFileReader::AssignWorkbookStream(std::span<const std::uint8_t> workbookStream) {
-  FStreamData.assign(workbookStream.begin(), workbookStream.end());
-  FStream = FStreamData;
-  return !FStreamData.empty();
+  FStreamData = TReleasableBuffer(workbookStream.size());
+  if (!workbookStream.empty())
+    std::memcpy(FStreamData.Data(), workbookStream.data(), workbookStream.size());
+  FStream = FStreamData.Bytes();
+  return !FStream.empty();
 }
 
 void TcxExcelFileReader::OpenStream() {
@@ -124,7 +131,7 @@ void TcxExcelFileReader::OpenStream() {
     ~TFinish() {
       Reader.ReportProgress(Reader.FStream.size());
       Reader.FStream = {};
-      std::vector<std::uint8_t>().swap(Reader.FStreamData);
+      Reader.FStreamData = TReleasableBuffer();
     }
   } finish{*this};
   ReadLoop();
@@ -158,6 +165,8 @@ void TcxExcelFileReader::ReadLoop() {
       }
       break;
     }
+    // Nothing before this record is read again.
+    if (record.Offset - FStreamData.ReleasedSize() >= kReleaseStep) FStreamData.ReleaseBefore(record.Offset);
     if (FBofCount == 0 && record.Id != kBof) RaiseDamaged(record);
     if (FSkipDepth > 0 && record.Id != kBof && record.Id != kEof) continue;
     const THandler handler = FindHandler(record.Id);

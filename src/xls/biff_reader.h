@@ -6,6 +6,7 @@
 
 #include "model/loading_interfaces.h"
 #include "platform/format_settings.h"
+#include "platform/releasable_buffer.h"
 #include "styles/style_types.h"
 #include "xls/biff_formula_converter.h"
 #include "xls/biff_record_stream.h"
@@ -49,10 +50,14 @@ public:
   bool AssignStream(std::istream& AStream);
   // Takes a copy of a bare Workbook stream; false when it is empty.
   bool AssignWorkbookStream(std::span<const std::uint8_t> workbookStream);
-  // Reads the assigned stream into the book, then lets the stream go. A
-  // damaged or encrypted stream raises ESpreadSheetError "Invalid stream
-  // format" (SST damage its own messages); what was read before stays.
+  // Reads the assigned stream into the book, then lets the stream go. The
+  // part already read is handed back to the system as reading goes on, so
+  // that the stream and the cells built from it are not held in full at
+  // once. A damaged or encrypted stream raises ESpreadSheetError "Invalid
+  // stream format" (SST damage its own messages); what was read before stays.
   void OpenStream();
+  // Bytes at the start of the assigned stream handed back so far.
+  std::size_t ReleasedStreamSize() const { return FStreamData.ReleasedSize(); }
 
   bool HasUnknownFunction() const { return FHasUnknownFunction; }
   // Whether the file counted dates from 1904 (DATEMODE 1).
@@ -163,8 +168,11 @@ private:
   TcxFormatCodeClassifier FFormatClassifier;
   char16_t FDecimalSeparator;
 
-  std::vector<std::uint8_t> FStreamData;
-  std::span<const std::uint8_t> FStream;
+  // The stream is read front to back, and no record before the one being
+  // handled is looked at again: what lies behind may be released. Whatever
+  // outlives its record (strings, shared formula bodies) is copied.
+  TReleasableBuffer FStreamData;
+  std::span<const std::uint8_t> FStream;  // the stream's bytes in FStreamData
   TBiffRecord FRecord;  // the record being handled
 
   TcxBiffFormulaContext FContext;

@@ -331,13 +331,16 @@ TcxContainerStatus TcxWorkBookReader::TParser::Run(TcxWorkBookReader& AReader) {
   // file cannot hold is refused before anything is allocated for it.
   if (sectCount * unit > FSectorCount * FSectorSize) return TcxContainerStatus::csDamaged;
 
-  AReader.FBuffer.assign((sectCount + cZeroTailSectors) * unit, uint8_t{0});
+  // The block starts zero; the sectors are read straight into it and the
+  // zero tail is never written.
+  AReader.FBuffer = TReleasableBuffer((sectCount + cZeroTailSectors) * unit);
   AReader.FSize = static_cast<size_t>(size);
+  uint8_t* const data = AReader.FBuffer.Data();
   const TcxContainerStatus status = AReader.FIsSmallFile
-                                        ? LoadSmallStream(workbook.StartSector, sectCount, AReader.FBuffer.data())
-                                        : LoadRegularStream(workbook.StartSector, sectCount, AReader.FBuffer.data());
+                                        ? LoadSmallStream(workbook.StartSector, sectCount, data)
+                                        : LoadRegularStream(workbook.StartSector, sectCount, data);
   // The rest of the last sector belongs to no stream: keep it zero.
-  std::fill(AReader.FBuffer.begin() + static_cast<std::ptrdiff_t>(size), AReader.FBuffer.end(), uint8_t{0});
+  std::fill(data + size, data + sectCount * unit, uint8_t{0});
   return status;
 }
 
@@ -345,7 +348,7 @@ void TcxWorkBookReader::Load(TSource& ASource) {
   TParser parser(ASource);
   FStatus = parser.Run(*this);
   if (FStatus != TcxContainerStatus::csLoaded) {
-    FBuffer = {};
+    FBuffer = TReleasableBuffer();
     FSize = 0;
   }
 }

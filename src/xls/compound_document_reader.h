@@ -2,10 +2,13 @@
 // Reads the "Workbook" stream of a compound document into one memory block.
 // The BIFF reader walks that block and never sees sectors.
 
+#include "platform/releasable_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tabulora {
@@ -30,10 +33,15 @@ public:
   // The loaded stream, or nullptr when the container cannot be used. At least
   // ten zero sectors follow the Size() data bytes, so a record read a little
   // past the end of a truncated stream sees zeros.
-  const uint8_t* Memory() const { return FStatus == TcxContainerStatus::csLoaded ? FBuffer.data() : nullptr; }
-  // Byte size of the Workbook stream (meaningful only when Memory() is set).
+  const uint8_t* Memory() const { return FStatus == TcxContainerStatus::csLoaded ? FBuffer.Data() : nullptr; }
+  // Byte size of the Workbook stream (meaningful only when Memory() is set or
+  // the stream has been taken).
   size_t Size() const { return FSize; }
-  std::span<const uint8_t> Data() const { return Memory() ? std::span(FBuffer.data(), FSize) : std::span<const uint8_t>(); }
+  std::span<const uint8_t> Data() const { return Memory() ? std::span(FBuffer.Data(), FSize) : std::span<const uint8_t>(); }
+  // Hands the loaded block over without a copy: the Size() stream bytes and
+  // the zero sectors behind them. Afterwards Memory() is null and Data()
+  // empty; Size() and Status() stay.
+  TReleasableBuffer TakeStream() { return std::move(FBuffer); }
 
   TcxContainerStatus Status() const { return FStatus; }
   // The stream lives in 64-byte mini sectors (it is shorter than 4096 bytes).
@@ -49,7 +57,7 @@ private:
   class TParser;
   void Load(TSource& ASource);
 
-  std::vector<uint8_t> FBuffer;
+  TReleasableBuffer FBuffer;
   size_t FSize = 0;
   TcxContainerStatus FStatus = TcxContainerStatus::csNotCompoundFile;
   bool FIsSmallFile = false;

@@ -509,6 +509,71 @@ TEST(BiffReader, ProgressInWholePercentsEndsAtHundred) {
   for (std::size_t i = 1; i < r.Progress.size(); ++i) EXPECT_GT(r.Progress[i], r.Progress[i - 1]);
 }
 
+// A stream of a few megabytes is handed back to the system behind the
+// record being read, about every megabyte, while every cell still receives
+// what the stream said: the shared strings and the shared formula body met
+// at the start serve cells megabytes later.
+TEST(BiffReader, TheStreamIsReleasedBehindTheRecordsAsReadingGoesOn) {
+  constexpr int kStrings = 100;
+  constexpr std::uint16_t kRows = 65535;
+  std::vector<std::string> strings;
+  for (int i = 0; i < kStrings; ++i) strings.push_back("text " + std::to_string(i));
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x00FC, SstOf(strings));
+
+  TSheetLayout numbers{"Numbers"};
+  const std::vector<std::uint8_t> shared = {0x24, 1, 0, 0, 0xC0};
+  std::vector<std::uint8_t> shrfmla = Bytes({0, kRows});
+  shrfmla.insert(shrfmla.end(), {1, 1});
+  PutU16(shrfmla, 0);
+  PutU16(shrfmla, static_cast<std::uint16_t>(shared.size()));
+  shrfmla.insert(shrfmla.end(), shared.begin(), shared.end());
+  const std::vector<std::uint8_t> exp = {0x01, 0, 0, 1, 0};  // ptgExp to B1
+  numbers.Body.Record(0x0006, FormulaData(0, 1, 15, exp)).Record(0x04BC, shrfmla);
+  auto numberAt = [](int col, int row) { return row * 4.0 + col + 0.5; };
+  for (std::uint16_t row = 0; row < kRows; ++row)
+    for (std::uint16_t col : {0, 2}) numbers.Body.Record(0x0203, CellData(row, col, 15, Double(numberAt(col, row))));
+  numbers.Body.Record(0x0006, FormulaData(kRows - 1, 1, 15, exp));
+
+  TSheetLayout labels{"Labels"};
+  for (std::uint16_t row = 0; row < kRows; ++row)
+    labels.Body.Record(0x00FD, CellData(row, 0, 15, Rk(row % kStrings)));
+  const std::vector<std::uint8_t> stream = BuildWorkbook(globals, {numbers, labels});
+  ASSERT_GT(stream.size(), std::size_t{3} << 20);
+
+  TReadResult r;
+  TcxExcelFileReader reader(&r.Book, r.Converter, FakeClassifyFormat, TFormatSettings());
+  ASSERT_TRUE(reader.AssignWorkbookStream(stream));
+  std::vector<std::pair<int, std::size_t>> released;  // per progress step: percent, bytes released
+  reader.SetOnProgress([&](int percent) { released.emplace_back(percent, reader.ReleasedStreamSize()); });
+  reader.OpenStream();
+  EXPECT_EQ(reader.ReleasedStreamSize(), 0u);  // the stream is gone
+
+  // Never beyond the reading position, never more than a megabyte (and the
+  // page and record it stands in) behind it.
+  const double size = static_cast<double>(stream.size());
+  const double lag = (1 << 20) + 16384;
+  ASSERT_FALSE(released.empty());
+  EXPECT_EQ(released.back().first, 100);
+  for (const auto& [percent, bytes] : released) {
+    SCOPED_TRACE(percent);
+    EXPECT_LE(static_cast<double>(bytes), (percent + 0.5) / 100 * size);
+    EXPECT_GE(static_cast<double>(bytes) + lag, (percent - 0.5) / 100 * size);
+  }
+
+  int wrong = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col : {0, 2}) {
+      const std::u16string expected = Utf8ToUtf16(std::to_string(static_cast<int>(numberAt(col, row))) + ".5");
+      if (CellAt(r, 0, col, row).Text != expected && ++wrong < 5) ADD_FAILURE() << "number at " << col << "," << row;
+    }
+    const std::u16string label = Utf8ToUtf16(strings[static_cast<std::size_t>(row % kStrings)]);
+    if (CellAt(r, 1, 0, row).Text != label && ++wrong < 5) ADD_FAILURE() << "label at row " << row;
+  }
+  EXPECT_EQ(wrong, 0);
+  for (int row : {0, kRows - 1}) EXPECT_EQ(CellAt(r, 0, 1, row).Text, FakeFormulaText(shared));
+}
+
 TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
   struct TCase {
     const char* Name;

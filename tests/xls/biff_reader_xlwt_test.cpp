@@ -197,5 +197,51 @@ TEST_F(BiffReaderXlwt, SheetsLayoutNamesAndFormulas) {
   EXPECT_EQ(r.Book.Names[1].Area, (TRect{0, 0, 1, 9}));
 }
 
+// A workbook of some megabytes loaded from its file: the stream is taken over
+// from the container and handed back as reading goes on, and still every cell
+// matches what xlrd reads. The shared strings of the globals serve cells far
+// behind them.
+TEST_F(BiffReaderXlwt, LargeWorkbookReadFromItsFileMatchesXlrd) {
+  const auto script = FTemp.Path() / "large.py";
+  std::ofstream(script) << R"PY(
+import sys, xlwt
+book = xlwt.Workbook()
+numbers = book.add_sheet('Numbers')
+for r in range(20000):
+    row = numbers.row(r)
+    for c in range(8):
+        row.write(c, r * 8 + c + (0.25 if c % 2 else 0))
+texts = book.add_sheet('Texts')
+for r in range(20000):
+    texts.write(r, 0, 'string %d' % r)
+    texts.write(r, 1, 'shared %d' % (r % 50))
+book.save(sys.argv[1])
+)PY";
+  const auto file = FTemp.Path() / "large.xls";
+  ASSERT_EQ(RunPython(script.string(), {file.string()}), 0);
+  const auto oracle = LoadOracle(file);
+  ASSERT_TRUE(oracle.has_value());
+  const std::size_t streamSize = ReadWorkbookStream(ReadFileBytes(file)).size();
+  ASSERT_GT(streamSize, std::size_t{5} << 19);
+
+  TReadResult r;
+  TcxExcelFileReader reader(&r.Book, r.Converter, FakeClassifyFormat, TFormatSettings());
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(reader.AssignStream(in));
+  std::size_t releasedAtEnd = 0;
+  reader.SetOnProgress([&](int percent) {
+    if (percent == 100) releasedAtEnd = reader.ReleasedStreamSize();
+  });
+  reader.OpenStream();
+  // Released up to within a megabyte (and a page) of the last record.
+  EXPECT_GE(releasedAtEnd + (1 << 20) + 8192, streamSize);
+
+  const TComparison comparison = CompareWithOracle(*oracle, r.Book);
+  for (const auto& mismatch : comparison.Mismatches) ADD_FAILURE() << mismatch;
+  ASSERT_TRUE(comparison.ByType.count("number") && comparison.ByType.count("text"));
+  EXPECT_EQ(comparison.ByType.at("number"), std::make_pair(160000, 160000));
+  EXPECT_EQ(comparison.ByType.at("text"), std::make_pair(40000, 40000));
+}
+
 }  // namespace
 }  // namespace tabulora

@@ -66,6 +66,29 @@ TEST(CompoundDocumentReader, RoundTripOfWrittenContainers) {
   }
 }
 
+// The loaded block changes hands without a copy, zero tail included, and the
+// reader keeps no view of it.
+TEST(CompoundDocumentReader, TakeStreamHandsOverTheLoadedBlock) {
+  for (size_t size : {size_t{100}, size_t{70000}}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> stream = PatternBytes(size, 11);
+    TcxWorkBookReader reader(BuildWorkbookContainer(stream));
+    ExpectStream(reader, stream);
+    const uint8_t* const loaded = reader.Memory();
+    const size_t unit = reader.IsSmallFile() ? 64 : reader.SectorSize();
+
+    const TReleasableBuffer taken = reader.TakeStream();
+    EXPECT_EQ(taken.Data(), loaded);
+    ASSERT_GE(taken.Size(), size + 10 * unit);
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), taken.Data()));
+    EXPECT_TRUE(std::all_of(taken.Data() + size, taken.Data() + taken.Size(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(reader.Memory(), nullptr);
+    EXPECT_TRUE(reader.Data().empty());
+    EXPECT_EQ(reader.Size(), size);
+    EXPECT_EQ(StatusName(reader.Status()), "loaded");
+  }
+}
+
 // Beyond 109 FAT sectors the FAT is listed in DIFAT sectors; the second size
 // needs three DIFAT sectors and a FAT one sector larger than 127 entries per
 // FAT sector suggest.
