@@ -7,6 +7,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace tabulora {
 
 namespace {
@@ -14,6 +18,23 @@ namespace {
 std::size_t PageSize() {
   static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return size;
+}
+
+std::size_t RoundUpToPage(std::size_t ASize) { return (ASize + PageSize() - 1) / PageSize() * PageSize(); }
+
+// The address sanitizer does not watch mapped memory by itself: it is told
+// which bytes must not be read, the slack behind the block and the released
+// pages, so that a read there is reported instead of seeing zeros.
+void MarkUnreadable([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(AData, ASize);
+#endif
+}
+
+void MarkReadable([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(AData, ASize);
+#endif
 }
 
 } // namespace
@@ -26,6 +47,7 @@ TReleasableBuffer::TReleasableBuffer(std::size_t ASize) {
   if (data == MAP_FAILED) throw std::bad_alloc();
   FData = static_cast<std::uint8_t*>(data);
   FSize = ASize;
+  MarkUnreadable(FData + FSize, RoundUpToPage(FSize) - FSize);
 }
 
 TReleasableBuffer::~TReleasableBuffer() { Unmap(); }
@@ -46,7 +68,10 @@ TReleasableBuffer& TReleasableBuffer::operator=(TReleasableBuffer&& AOther) noex
 }
 
 void TReleasableBuffer::Unmap() noexcept {
-  if (FData) munmap(FData, FSize);
+  if (FData) {
+    MarkReadable(FData, RoundUpToPage(FSize));
+    munmap(FData, FSize);
+  }
   FData = nullptr;
   FSize = 0;
   FReleased = 0;
@@ -58,7 +83,9 @@ void TReleasableBuffer::ReleaseBefore(std::size_t AOffset) {
   // MADV_DONTNEED on a private anonymous mapping drops the pages; a later
   // access maps fresh zero pages. Should the system refuse, the pages simply
   // stay and count as not released.
-  if (madvise(FData + FReleased, end - FReleased, MADV_DONTNEED) == 0) FReleased = end;
+  if (madvise(FData + FReleased, end - FReleased, MADV_DONTNEED) != 0) return;
+  MarkUnreadable(FData + FReleased, end - FReleased);
+  FReleased = end;
 }
 
 } // namespace tabulora

@@ -29,8 +29,9 @@ public:
 
   // Hands the whole pages that lie below AOffset back to the system. Those
   // pages read as zeros afterwards: only a caller that never looks back may
-  // release. Pages released before are not touched again; a partial page at
-  // AOffset (or at the end of the block) stays.
+  // release. (An address-sanitizer build reports a read of them, as it does
+  // a read behind Size().) Pages released before are not touched again; a
+  // partial page at AOffset (or at the end of the block) stays.
   void ReleaseBefore(std::size_t AOffset);
   // Bytes at the start handed back so far, a whole number of pages.
   std::size_t ReleasedSize() const { return FReleased; }

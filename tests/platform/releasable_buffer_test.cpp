@@ -10,10 +10,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace tabulora {
 namespace {
 
 const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+
+// A sanitizer build marks released pages unreadable; the test looks at them
+// all the same.
+void AllowReading([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(AData, ASize);
+#endif
+}
 
 // Per page of the block: whether it is resident in memory now.
 std::vector<bool> ResidentPages(const TReleasableBuffer& ABuffer) {
@@ -65,8 +77,25 @@ TEST(ReleasableBuffer, ReleasingDropsOnlyTheWholePagesBelowTheOffset) {
   EXPECT_EQ(buffer.Data()[pages * kPage + 9], 0xAB);
 
   // Released pages read as zeros.
+  AllowReading(buffer.Data(), pages * kPage);
   for (std::size_t i = 0; i < pages * kPage; ++i)
     if (buffer.Data()[i] != 0) FAIL() << "released byte " << i << " is not zero";
+}
+
+// In a sanitizer build a read of a released page or behind the block is an
+// error, so that the tests of its users catch a reader that looks back.
+TEST(ReleasableBuffer, SanitizerReportsReadsOfReleasedPagesAndBehindTheEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+  TReleasableBuffer buffer(4 * kPage + 10);
+  buffer.ReleaseBefore(2 * kPage);
+  const volatile std::uint8_t* data = buffer.Data();
+  EXPECT_EQ(data[2 * kPage], 0);
+  EXPECT_EQ(data[4 * kPage + 9], 0);
+  EXPECT_DEATH((void)data[2 * kPage - 1], "use-after-poison");
+  EXPECT_DEATH((void)data[4 * kPage + 10], "use-after-poison");
+#else
+  GTEST_SKIP() << "not an address-sanitizer build";
+#endif
 }
 
 TEST(ReleasableBuffer, EmptyBlockAndRefusedBlock) {
