@@ -1,6 +1,7 @@
 #include "platform/releasable_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -41,43 +42,57 @@ void MarkReadable([[maybe_unused]] const void* AData, [[maybe_unused]] std::size
 
 TReleasableBuffer::TReleasableBuffer(std::size_t ASize) {
   if (ASize == 0) return;
-  // An anonymous private mapping starts as zeros and is backed by memory only
-  // where it is written.
-  void* data = mmap(nullptr, ASize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (ASize < kMinMappedSize) {
+    FData = static_cast<std::uint8_t*>(std::calloc(ASize, 1));
+    if (!FData) throw std::bad_alloc();
+    FSize = ASize;
+    return;
+  }
+  // An anonymous private mapping starts as zeros. Its pages are supplied at
+  // once: the block is about to be filled, and one call costs less than a
+  // fault per page.
+  void* data = mmap(nullptr, ASize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (data == MAP_FAILED) throw std::bad_alloc();
   FData = static_cast<std::uint8_t*>(data);
   FSize = ASize;
+  FMapped = true;
   MarkUnreadable(FData + FSize, RoundUpToPage(FSize) - FSize);
 }
 
-TReleasableBuffer::~TReleasableBuffer() { Unmap(); }
+TReleasableBuffer::~TReleasableBuffer() { Free(); }
 
 TReleasableBuffer::TReleasableBuffer(TReleasableBuffer&& AOther) noexcept
     : FData(std::exchange(AOther.FData, nullptr)),
       FSize(std::exchange(AOther.FSize, 0)),
-      FReleased(std::exchange(AOther.FReleased, 0)) {}
+      FReleased(std::exchange(AOther.FReleased, 0)),
+      FMapped(std::exchange(AOther.FMapped, false)) {}
 
 TReleasableBuffer& TReleasableBuffer::operator=(TReleasableBuffer&& AOther) noexcept {
   if (this != &AOther) {
-    Unmap();
+    Free();
     FData = std::exchange(AOther.FData, nullptr);
     FSize = std::exchange(AOther.FSize, 0);
     FReleased = std::exchange(AOther.FReleased, 0);
+    FMapped = std::exchange(AOther.FMapped, false);
   }
   return *this;
 }
 
-void TReleasableBuffer::Unmap() noexcept {
-  if (FData) {
+void TReleasableBuffer::Free() noexcept {
+  if (FMapped) {
     MarkReadable(FData, RoundUpToPage(FSize));
     munmap(FData, FSize);
+  } else {
+    std::free(FData);
   }
   FData = nullptr;
   FSize = 0;
   FReleased = 0;
+  FMapped = false;
 }
 
 void TReleasableBuffer::ReleaseBefore(std::size_t AOffset) {
+  if (!FMapped) return;
   const std::size_t end = std::min(AOffset, FSize) / PageSize() * PageSize();
   if (end <= FReleased) return;
   // MADV_DONTNEED on a private anonymous mapping drops the pages; a later

@@ -11,9 +11,12 @@ namespace tabulora {
 
 class TReleasableBuffer {
 public:
+  // Smaller blocks come from the heap, where nothing is released: handing
+  // back less than this is not worth a mapping and its system calls.
+  static constexpr std::size_t kMinMappedSize = std::size_t{1} << 20;
+
   TReleasableBuffer() = default;
-  // ASize zero bytes; pages the caller never writes cost no memory. Raises
-  // std::bad_alloc when the system refuses the block.
+  // ASize zero bytes. Raises std::bad_alloc when the system refuses the block.
   explicit TReleasableBuffer(std::size_t ASize);
   ~TReleasableBuffer();
   TReleasableBuffer(TReleasableBuffer&& AOther) noexcept;
@@ -27,21 +30,23 @@ public:
   std::size_t Size() const { return FSize; }
   std::span<const std::uint8_t> Bytes() const { return {FData, FSize}; }
 
-  // Hands the whole pages that lie below AOffset back to the system. Those
-  // pages read as zeros afterwards: only a caller that never looks back may
-  // release. (An address-sanitizer build reports a read of them, as it does
-  // a read behind Size().) Pages released before are not touched again; a
-  // partial page at AOffset (or at the end of the block) stays.
+  // Hands the whole pages that lie below AOffset back to the system (in a
+  // block of kMinMappedSize or more). Those pages read as zeros afterwards:
+  // only a caller that never looks back may release. (An address-sanitizer
+  // build reports a read of them, as it does a read behind Size().) Pages
+  // released before are not touched again; a partial page at AOffset (or at
+  // the end of the block) stays.
   void ReleaseBefore(std::size_t AOffset);
   // Bytes at the start handed back so far, a whole number of pages.
   std::size_t ReleasedSize() const { return FReleased; }
 
 private:
-  void Unmap() noexcept;
+  void Free() noexcept;
 
   std::uint8_t* FData = nullptr;
   std::size_t FSize = 0;
   std::size_t FReleased = 0;
+  bool FMapped = false;  // a mapping of its own, not heap memory
 };
 
 } // namespace tabulora

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -18,6 +19,8 @@ namespace tabulora {
 namespace {
 
 const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+// Whole pages of a block just large enough to be mapped.
+const std::size_t kMappedPages = TReleasableBuffer::kMinMappedSize / kPage + 4;
 
 // A sanitizer build marks released pages unreadable; the test looks at them
 // all the same.
@@ -38,20 +41,26 @@ std::vector<bool> ResidentPages(const TReleasableBuffer& ABuffer) {
   return resident;
 }
 
-TEST(ReleasableBuffer, StartsZeroAndResidentOnlyWhereWritten) {
-  TReleasableBuffer buffer(8 * kPage + 100);
-  ASSERT_NE(buffer.Data(), nullptr);
-  EXPECT_EQ(buffer.Size(), 8 * kPage + 100);
-  EXPECT_EQ(buffer.ReleasedSize(), 0u);
-  buffer.Data()[3 * kPage + 7] = 0x5A;
-  const std::vector<bool> resident = ResidentPages(buffer);
-  for (std::size_t i = 0; i < resident.size(); ++i) EXPECT_EQ(resident[i], i == 3) << "page " << i;
-  for (std::size_t i = 0; i < buffer.Size(); ++i)
-    if (buffer.Data()[i] != (i == 3 * kPage + 7 ? 0x5A : 0)) FAIL() << "byte " << i;
+bool AllBytesAre(const std::uint8_t* AData, std::size_t ASize, std::uint8_t AValue) {
+  return std::all_of(AData, AData + ASize, [AValue](std::uint8_t b) { return b == AValue; });
+}
+
+TEST(ReleasableBuffer, StartsZeroOnTheHeapAndMapped) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{5000}, TReleasableBuffer::kMinMappedSize - 1,
+                           TReleasableBuffer::kMinMappedSize, kMappedPages * kPage + 100}) {
+    SCOPED_TRACE(size);
+    TReleasableBuffer buffer(size);
+    ASSERT_NE(buffer.Data(), nullptr);
+    EXPECT_EQ(buffer.Size(), size);
+    EXPECT_EQ(buffer.Bytes().size(), size);
+    EXPECT_TRUE(AllBytesAre(buffer.Data(), size, 0));
+    std::memset(buffer.Data(), 0x3C, size);
+    EXPECT_TRUE(AllBytesAre(buffer.Data(), size, 0x3C));
+  }
 }
 
 TEST(ReleasableBuffer, ReleasingDropsOnlyTheWholePagesBelowTheOffset) {
-  const std::size_t pages = 64;
+  const std::size_t pages = kMappedPages;
   TReleasableBuffer buffer(pages * kPage + 10);
   std::memset(buffer.Data(), 0xAB, buffer.Size());
   ASSERT_EQ(ResidentPages(buffer), std::vector<bool>(pages + 1, true));
@@ -62,8 +71,7 @@ TEST(ReleasableBuffer, ReleasingDropsOnlyTheWholePagesBelowTheOffset) {
   std::vector<bool> expected(pages + 1, true);
   for (std::size_t i = 0; i < 10; ++i) expected[i] = false;
   EXPECT_EQ(ResidentPages(buffer), expected);
-  for (std::size_t i = 10 * kPage; i < buffer.Size(); ++i)
-    if (buffer.Data()[i] != 0xAB) FAIL() << "kept byte " << i << " changed";
+  EXPECT_TRUE(AllBytesAre(buffer.Data() + 10 * kPage, buffer.Size() - 10 * kPage, 0xAB));
 
   // A smaller offset releases nothing more; an offset beyond the end keeps
   // the partial last page.
@@ -74,25 +82,32 @@ TEST(ReleasableBuffer, ReleasingDropsOnlyTheWholePagesBelowTheOffset) {
   expected.assign(pages + 1, false);
   expected[pages] = true;
   EXPECT_EQ(ResidentPages(buffer), expected);
-  EXPECT_EQ(buffer.Data()[pages * kPage + 9], 0xAB);
+  EXPECT_TRUE(AllBytesAre(buffer.Data() + pages * kPage, 10, 0xAB));
 
   // Released pages read as zeros.
   AllowReading(buffer.Data(), pages * kPage);
-  for (std::size_t i = 0; i < pages * kPage; ++i)
-    if (buffer.Data()[i] != 0) FAIL() << "released byte " << i << " is not zero";
+  EXPECT_TRUE(AllBytesAre(buffer.Data(), pages * kPage, 0));
+}
+
+TEST(ReleasableBuffer, HeapBlocksReleaseNothing) {
+  TReleasableBuffer buffer(TReleasableBuffer::kMinMappedSize - 1);
+  std::memset(buffer.Data(), 0x11, buffer.Size());
+  buffer.ReleaseBefore(buffer.Size());
+  EXPECT_EQ(buffer.ReleasedSize(), 0u);
+  EXPECT_TRUE(AllBytesAre(buffer.Data(), buffer.Size(), 0x11));
 }
 
 // In a sanitizer build a read of a released page or behind the block is an
 // error, so that the tests of its users catch a reader that looks back.
 TEST(ReleasableBuffer, SanitizerReportsReadsOfReleasedPagesAndBehindTheEnd) {
 #if defined(__SANITIZE_ADDRESS__)
-  TReleasableBuffer buffer(4 * kPage + 10);
+  TReleasableBuffer buffer(kMappedPages * kPage + 10);
   buffer.ReleaseBefore(2 * kPage);
   const volatile std::uint8_t* data = buffer.Data();
   EXPECT_EQ(data[2 * kPage], 0);
-  EXPECT_EQ(data[4 * kPage + 9], 0);
+  EXPECT_EQ(data[kMappedPages * kPage + 9], 0);
   EXPECT_DEATH((void)data[2 * kPage - 1], "use-after-poison");
-  EXPECT_DEATH((void)data[4 * kPage + 10], "use-after-poison");
+  EXPECT_DEATH((void)data[kMappedPages * kPage + 10], "use-after-poison");
 #else
   GTEST_SKIP() << "not an address-sanitizer build";
 #endif
@@ -110,7 +125,8 @@ TEST(ReleasableBuffer, EmptyBlockAndRefusedBlock) {
 }
 
 TEST(ReleasableBuffer, MovesHandOverTheBlockAndDestructionUnmapsIt) {
-  TReleasableBuffer first(4 * kPage);
+  const std::size_t size = kMappedPages * kPage;
+  TReleasableBuffer first(size);
   first.Data()[kPage] = 7;
   first.ReleaseBefore(kPage);
   std::uint8_t* const block = first.Data();
@@ -120,24 +136,30 @@ TEST(ReleasableBuffer, MovesHandOverTheBlockAndDestructionUnmapsIt) {
   EXPECT_EQ(first.Size(), 0u);
   EXPECT_EQ(first.ReleasedSize(), 0u);
   EXPECT_EQ(second.Data(), block);
-  EXPECT_EQ(second.Size(), 4 * kPage);
+  EXPECT_EQ(second.Size(), size);
   EXPECT_EQ(second.ReleasedSize(), kPage);
   EXPECT_EQ(second.Bytes()[kPage], 7);
 
   // Assigning over a block unmaps the block that was there.
-  TReleasableBuffer third(2 * kPage);
+  TReleasableBuffer third(size);
   std::uint8_t* const replaced = third.Data();
   third = std::move(second);
   EXPECT_EQ(third.Data(), block);
   EXPECT_EQ(second.Data(), nullptr);
-  unsigned char state[2];
-  EXPECT_EQ(mincore(replaced, 2 * kPage, state), -1);
+  std::vector<unsigned char> state(kMappedPages);
+  EXPECT_EQ(mincore(replaced, size, state.data()), -1);
   EXPECT_EQ(errno, ENOMEM);
+
+  // A heap block moves the same way.
+  TReleasableBuffer small(100);
+  small.Data()[99] = 5;
+  TReleasableBuffer heapTaken(std::move(small));
+  EXPECT_EQ(small.Data(), nullptr);
+  EXPECT_EQ(heapTaken.Bytes()[99], 5);
 
   { TReleasableBuffer gone(std::move(third)); }
   EXPECT_EQ(third.Data(), nullptr);
-  unsigned char blockState[4];
-  EXPECT_EQ(mincore(block, 4 * kPage, blockState), -1);
+  EXPECT_EQ(mincore(block, size, state.data()), -1);
   EXPECT_EQ(errno, ENOMEM);
 }
 
