@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -21,19 +21,21 @@ std::size_t PageSize() {
   return size;
 }
 
-std::size_t RoundUpToPage(std::size_t ASize) { return (ASize + PageSize() - 1) / PageSize() * PageSize(); }
+std::size_t RoundUpToPage(std::size_t ASize) {
+  return (ASize + PageSize() - 1) / PageSize() * PageSize();
+}
 
 // The address sanitizer does not watch mapped memory by itself: it is told
 // which bytes must not be read, the slack behind the block and the released
 // pages, so that a read there is reported instead of seeing zeros.
 void MarkUnreadable([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
   ASAN_POISON_MEMORY_REGION(AData, ASize);
 #endif
 }
 
 void MarkReadable([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
   ASAN_UNPOISON_MEMORY_REGION(AData, ASize);
 #endif
 }
@@ -51,7 +53,8 @@ TReleasableBuffer::TReleasableBuffer(std::size_t ASize) {
   // An anonymous private mapping starts as zeros. Its pages are supplied at
   // once: the block is about to be filled, and one call costs less than a
   // fault per page.
-  void* data = mmap(nullptr, ASize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  void* data =
+      mmap(nullptr, ASize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (data == MAP_FAILED) throw std::bad_alloc();
   FData = static_cast<std::uint8_t*>(data);
   FSize = ASize;

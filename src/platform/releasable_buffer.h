@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <span>
 
+// Set in an address-sanitizer build; gcc and clang tell it differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define TABULORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TABULORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tabulora {
 
 class TReleasableBuffer {

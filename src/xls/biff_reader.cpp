@@ -166,7 +166,8 @@ void TcxExcelFileReader::ReadLoop() {
       break;
     }
     // Nothing before this record is read again.
-    if (record.Offset - FStreamData.ReleasedSize() >= kReleaseStep) FStreamData.ReleaseBefore(record.Offset);
+    if (record.Offset - FStreamData.ReleasedSize() >= kReleaseStep)
+      FStreamData.ReleaseBefore(record.Offset);
     if (FBofCount == 0 && record.Id != kBof) RaiseDamaged(record);
     if (FSkipDepth > 0 && record.Id != kBof && record.Id != kEof) continue;
     const THandler handler = FindHandler(record.Id);

@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -25,7 +25,7 @@ const std::size_t kMappedPages = TReleasableBuffer::kMinMappedSize / kPage + 4;
 // A sanitizer build marks released pages unreadable; the test looks at them
 // all the same.
 void AllowReading([[maybe_unused]] const void* AData, [[maybe_unused]] std::size_t ASize) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
   ASAN_UNPOISON_MEMORY_REGION(AData, ASize);
 #endif
 }
@@ -100,7 +100,7 @@ TEST(ReleasableBuffer, HeapBlocksReleaseNothing) {
 // In a sanitizer build a read of a released page or behind the block is an
 // error, so that the tests of its users catch a reader that looks back.
 TEST(ReleasableBuffer, SanitizerReportsReadsOfReleasedPagesAndBehindTheEnd) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TABULORA_ADDRESS_SANITIZER)
   TReleasableBuffer buffer(kMappedPages * kPage + 10);
   buffer.ReleaseBefore(2 * kPage);
   const volatile std::uint8_t* data = buffer.Data();
