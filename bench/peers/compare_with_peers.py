@@ -75,7 +75,9 @@ XLRD_DUMP = (
     "print(n)\n")
 
 
-def report(title, rows):
+def report(title, rows, reference_peak):
+    """Prints the rows; Tabulora's get their speed ratio to the fastest peer
+    and their peak memory next to reference_peak (xlrd loading the file)."""
     print("\n" + title)
     print("  %-28s %10s %10s %s" % ("tool", "seconds", "peak MB", "note"))
     peers = [r for r in rows if not r[0].startswith("tabulora") and r[1] is not None]
@@ -87,6 +89,8 @@ def report(title, rows):
         ratio = ""
         if name.startswith("tabulora") and fastest:
             ratio = "%.1fx faster than the fastest peer" % (fastest / seconds)
+            if reference_peak and peak is not None:
+                ratio += ", peak %.2fx xlrd's load" % (peak / reference_peak)
         peak_text = "-" if peak is None else "%.1f" % peak
         print("  %-28s %10.3f %10s %s" % (name, seconds, peak_text, note or ratio))
 
@@ -119,13 +123,14 @@ def main():
                 ("ssconvert (to csv)",) + measure(["ssconvert", path, csv], args.repeat),
                 ("tabulora-cli cat",) + measure([args.cli, "cat", path, "--sheet", "all", "--values"], args.repeat),
             ]
-            report("Loading %s.xls (%d cells)" % (name, ROWS * COLS), load_rows)
+            xlrd_peak = load_rows[0][2]
+            report("Loading %s.xls (%d cells)" % (name, ROWS * COLS), load_rows, xlrd_peak)
             save_rows = [
                 ("xlwt (write, incl. Python)", xlwt_times[name], None, "generation run, not repeated"),
                 ("ssconvert (xls to xls)",) + measure(["ssconvert", path, out], args.repeat),
                 ("tabulora-cli convert",) + measure([args.cli, "convert", path, out], args.repeat),
             ]
-            report("Load and save %s.xls" % name, save_rows)
+            report("Load and save %s.xls" % name, save_rows, xlrd_peak)
 
 
 if __name__ == "__main__":

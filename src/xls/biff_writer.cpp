@@ -5,11 +5,13 @@
 #include "platform/exceptions.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
+#include "platform/scope_exit.h"
 #include "xls/column_width_units.h"
 #include "xls/compound_document_writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tabulora {
 
@@ -63,6 +65,8 @@ constexpr std::size_t kDimensionsData = 20 + 4;
 constexpr std::size_t kWindow2Data = 20 + 18 + 4;
 // WINDOW2 options of the active sheet: selected and shown.
 constexpr std::uint16_t kActiveSheetOptions = 0x0600;
+// Replayed sheet records reach the destination in pieces of about this size.
+constexpr std::size_t kReplayFlushSize = 64 * 1024;
 
 const TxlsBytes kBOFTemplate{0x00, 0x06, 0x05, 0x00, 0xBB, 0x0D, 0xCC, 0x07,
                              0xC9, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00};
@@ -148,6 +152,7 @@ void TcxExcelFileWriter::Clear() {
   FStylesList.clear();
   FStyleMemo.clear();
   FSST.Clear();
+  FSheetReplay = nullptr;
   FOutOfRangeCellCount = 0;
   FUnwrittenFormulaCount = 0;
   FTruncatedTextCount = 0;
@@ -215,12 +220,32 @@ void TcxExcelFileWriter::SetPalette(const TxlsPalette& APalette) {
 TcxExcelFileWriter::TxlsSheetInfo& TcxExcelFileWriter::Sheet(int APage) {
   if (APage < 0 || static_cast<std::size_t>(APage) >= FSheets.size())
     throw EcxExcelDataWriter(ResString(TResString::sInvalidPageNumber));
+  // A replay describes its own sheet only.
+  if (FReplayTarget && static_cast<std::size_t>(APage) != FReplayTarget->Page)
+    throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
   return *FSheets[static_cast<std::size_t>(APage)];
+}
+
+void TcxExcelFileWriter::SetSheetReplay(TxlsSheetReplay AReplay) {
+  if (!FSheets.empty()) throw std::logic_error("the sheet replay is set before the first sheet");
+  FSheetReplay = std::move(AReplay);
 }
 
 void TcxExcelFileWriter::AppendSheetRecord(TxlsSheetInfo& ASheet, std::uint16_t ARecType,
                                            const TxlsBytes& AData) {
-  PutRecord(ASheet.Records, ARecType, AData);
+  if (FReplayTarget) {
+    TxlsReplayTarget& target = *FReplayTarget;
+    PutRecord(target.Buffer, ARecType, AData);
+    target.Written += 4 + AData.size();
+    if (target.Buffer.size() >= kReplayFlushSize) {
+      target.Stream->write(reinterpret_cast<const char*>(target.Buffer.data()),
+                           static_cast<std::streamsize>(target.Buffer.size()));
+      target.Buffer.clear();
+    }
+    return;
+  }
+  ASheet.RecordsSize += 4 + AData.size();
+  if (!FSheetReplay) PutRecord(ASheet.Records, ARecType, AData);
 }
 
 void TcxExcelFileWriter::SetProtection(int APage, bool IsProtect) {
@@ -396,14 +421,18 @@ void TcxExcelFileWriter::AddSheet(std::u16string_view ACaption, bool VisibleGrid
   const std::uint16_t sheetId = static_cast<std::uint16_t>(FSheets.size());
   auto sheet = std::make_unique<TxlsSheetInfo>();
   sheet->SheetId = sheetId;
-  AppendSheetRecord(*sheet, kRecIndex, TxlsBytes(16, 0));
-  AppendSheetRecord(*sheet, kRecDimensions, TxlsBytes(14, 0));
+  // The head, kept in every mode: DIMENSIONS and WINDOW2 are patched later.
+  TxlsBytes& head = sheet->Records;
+  PutRecord(head, kRecIndex, TxlsBytes(16, 0));
+  PutRecord(head, kRecDimensions, TxlsBytes(14, 0));
   TxlsBytes window2(18, 0);
   std::uint16_t options = sheetId == 0 ? 0x00B6 | kActiveSheetOptions : 0x00B6;
   if (!VisibleGrid) options &= ~0x0002;
   SetU16At(window2, 0, options);
-  AppendSheetRecord(*sheet, kRecWindow2, window2);
-  AppendSheetRecord(*sheet, kRecRefMode, TxlsBytes{1, 0});
+  PutRecord(head, kRecWindow2, window2);
+  PutRecord(head, kRecRefMode, TxlsBytes{1, 0});
+  sheet->RecordsSize = head.size();
+  sheet->FirstStyle = FCurrentStyle;
 
   // The caption's length is an 8-bit count.
   ACaption = ACaption.substr(0, 255);
@@ -490,6 +519,12 @@ bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow) {
     ++FOutOfRangeCellCount;
     return false;
   }
+  FCellData.clear();
+  PutU16(FCellData, static_cast<std::uint16_t>(ARow));
+  PutU16(FCellData, static_cast<std::uint16_t>(ACol));
+  PutU16(FCellData, FCurrentStyle);
+  // A replay writes after DIMENSIONS, which the first description settled.
+  if (FReplayTarget) return true;
   const auto rowsAfterLast = static_cast<std::uint32_t>(ARow + 1);
   const auto columnsAfterLast = static_cast<std::uint16_t>(ACol + 1);
   if (rowsAfterLast > ASheet.RowsAfterLast) {
@@ -500,11 +535,14 @@ bool TcxExcelFileWriter::BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow) {
     ASheet.ColumnsAfterLast = columnsAfterLast;
     SetU16At(ASheet.Records, kDimensionsData + 10, columnsAfterLast);
   }
-  FCellData.clear();
-  PutU16(FCellData, static_cast<std::uint16_t>(ARow));
-  PutU16(FCellData, static_cast<std::uint16_t>(ACol));
-  PutU16(FCellData, FCurrentStyle);
   return true;
+}
+
+// A replay finds every long text in the table the first description filled.
+std::uint32_t TcxExcelFileWriter::SharedStringIndex(std::u16string_view AText) {
+  if (!FReplayTarget) return FSST.Add(AText);
+  if (const auto index = FSST.Find(AText)) return *index;
+  throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
 }
 
 std::u16string_view TcxExcelFileWriter::CellText(std::u16string_view AText) {
@@ -544,7 +582,7 @@ void TcxExcelFileWriter::SetCellValue(int APage, int ACol, int ARow, const TxlsC
       PutChars(data, text);
       AppendSheetRecord(sheet, kRecLabel, data);
     } else {
-      PutU32(data, FSST.Add(text));
+      PutU32(data, SharedStringIndex(text));
       AppendSheetRecord(sheet, kRecLabelSST, data);
     }
   }
@@ -718,7 +756,7 @@ std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
   std::uint64_t size = GlobalsSize() + FSST.PackedSize();
   for (const auto& sheet : FSheets) {
     SetU32At(sheet->LinkToBoundSheet->Data, 0, static_cast<std::uint32_t>(size));
-    size += 20 + sheet->Records.size() + 4;
+    size += 20 + sheet->RecordsSize + 4;
   }
   return size;
 }
@@ -737,14 +775,49 @@ void TcxExcelFileWriter::WriteWorkbookStream(std::ostream& AStream) {
   FSST.SaveToBytes(buffer, static_cast<std::int64_t>(GlobalsSize() - 4));
   PutRecord(buffer, kRecEOF, nullptr, 0);
   flush();
-  for (const auto& sheet : FSheets) {
+  for (std::size_t i = 0; i < FSheets.size(); ++i) {
+    const TxlsSheetInfo& sheet = *FSheets[i];
     PutRecord(buffer, kRecBOF, BOFData(kSubstreamSheet));
     flush();
-    AStream.write(reinterpret_cast<const char*>(sheet->Records.data()),
-                  static_cast<std::streamsize>(sheet->Records.size()));
+    AStream.write(reinterpret_cast<const char*>(sheet.Records.data()),
+                  static_cast<std::streamsize>(sheet.Records.size()));
+    if (FSheetReplay) WriteReplayedSheet(AStream, i);
     PutRecord(buffer, kRecEOF, nullptr, 0);
     flush();
   }
+}
+
+// Writes the records of a sheet after its head as the replay describes them
+// again. What the first description put into the globals must already be
+// there, and the records must come to the size measured then.
+void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t AIndex) {
+  const TxlsSheetInfo& sheet = *FSheets[AIndex];
+  const std::uint64_t globalsSize = GlobalsSize();
+  const std::uint32_t sharedStrings = FSST.UniqueStringCount();
+  const std::size_t addInNames = FAddInNames ? FAddInNames->Names().size() : 0;
+  // The first description counted what the file cannot hold.
+  const std::uint64_t outOfRange = FOutOfRangeCellCount;
+  const std::uint64_t unwritten = FUnwrittenFormulaCount;
+  const std::uint64_t truncated = FTruncatedTextCount;
+  FReplayTarget.emplace();
+  FReplayTarget->Stream = &AStream;
+  FReplayTarget->Page = AIndex;
+  FCurrentStyle = sheet.FirstStyle;
+  const TFinally endReplay([this, outOfRange, unwritten, truncated] {
+    FReplayTarget.reset();
+    FOutOfRangeCellCount = outOfRange;
+    FUnwrittenFormulaCount = unwritten;
+    FTruncatedTextCount = truncated;
+  });
+  FSheetReplay(static_cast<int>(AIndex));
+  const TxlsReplayTarget& target = *FReplayTarget;
+  AStream.write(reinterpret_cast<const char*>(target.Buffer.data()),
+                static_cast<std::streamsize>(target.Buffer.size()));
+  const bool same = target.Written + sheet.Records.size() == sheet.RecordsSize &&
+                    GlobalsSize() == globalsSize &&
+                    FSST.UniqueStringCount() == sharedStrings &&
+                    (FAddInNames ? FAddInNames->Names().size() : 0) == addInNames;
+  if (!same) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
 }
 
 void TcxExcelFileWriter::SaveToStream(std::ostream& AStream) {

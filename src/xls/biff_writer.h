@@ -1,12 +1,19 @@
 #pragma once
-// The BIFF8 writer: builds a whole Workbook stream in memory while the book
-// describes itself through the operations below, then writes it wrapped in a
-// compound document. The globals start from a fixed template (BOF, tab ids,
-// window, four fonts, two formats, seventeen XF records, external references)
-// into which fonts, XF records, sheet entries, the palette, names and
-// protection are inserted; each sheet collects its own records. Sizes are
-// known before the first byte is written, because the container prefix needs
-// the stream size and every BOUNDSHEET its sheet's stream offset.
+// The BIFF8 writer: builds a Workbook stream while the book describes itself
+// through the operations below, then writes it wrapped in a compound
+// document. The globals start from a fixed template (BOF, tab ids, window,
+// four fonts, two formats, seventeen XF records, external references) into
+// which fonts, XF records, sheet entries, the palette, names and protection
+// are inserted. Sizes are known before the first byte is written, because the
+// container prefix needs the stream size and every BOUNDSHEET its sheet's
+// stream offset.
+//
+// Sheet records are either kept in memory as they come, or, for large books,
+// streamed (SetSheetReplay): while the book describes itself they are only
+// measured, and when the file is written each sheet is asked to describe its
+// records once more, which then go straight to the destination. Memory then
+// stays at the size of the globals and the shared strings, whatever the
+// number of cells.
 //
 // The writer takes plain values and knows nothing of the book: texts are
 // written as texts (recognising numbers, booleans and error values in the
@@ -14,8 +21,9 @@
 // formula arrives as already encoded BIFF8 token bytes together with its last
 // result.
 //
-// The save flow calls, in this order: SetPageCount; SetPalette; SetProtection
-// (-1, book); DefineName for each name; SetDefaultStyle; then per sheet
+// The save flow calls, in this order: SetPageCount; SetSheetReplay when the
+// sheet records are streamed; SetPalette; SetProtection (-1, book);
+// DefineName for each name; SetDefaultStyle; then per sheet
 // AddSheet, SetProtection, SetDefaultColWidth, SetColStyle per column,
 // SetDefaultRowHeight, SetRowStyle per row, the cells (SelectStyle before
 // each; value cells first, then formula cells), SetMergedCells; last
@@ -29,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -75,6 +84,11 @@ struct TxlsCellRange {
 
 using TxlsPalette = std::array<std::uint32_t, kPaletteColorCount>;  // 0x00BBGGRR each
 
+// Describes the records of one sheet again: the calls made for it after its
+// AddSheet (protection, default sizes, columns, rows, cells, merged cells),
+// with the same arguments in the same order.
+using TxlsSheetReplay = std::function<void(int APage)>;
+
 class TcxExcelFileWriter {
 public:
   // BIFF8 sheet limits; cells beyond them cannot be stored.
@@ -95,8 +109,17 @@ public:
   TcxExcelFileWriter(const TcxExcelFileWriter&) = delete;
   TcxExcelFileWriter& operator=(const TcxExcelFileWriter&) = delete;
 
-  // Releases everything and starts again from the template.
+  // Releases everything (the sheet replay too) and starts again from the template.
   void Clear();
+
+  // Streams the sheet records (set before the first AddSheet; each sheet is
+  // then described right after its AddSheet): from now on they are measured
+  // instead of kept, and writing the stream calls AReplay for each page in
+  // turn, writing its records as they are described again.
+  // A replay that differs from the first description (other sizes, a new
+  // style, font, shared string or add-in function) raises EcxExcelDataWriter:
+  // the offsets and globals written before it would no longer hold.
+  void SetSheetReplay(TxlsSheetReplay AReplay);
 
   // The number of sheets the book will add; names referring to a page at or
   // beyond it refer to the first sheet.
@@ -190,24 +213,36 @@ private:
   using TxlsNodeList = std::list<TxlsTreeNode>;
   using TxlsNodeLink = TxlsNodeList::iterator;
 
-  // A sheet's records between its BOF and EOF, serialised as they come;
-  // DIMENSIONS sits at a fixed place and is patched as cells arrive.
+  // A sheet's records between its BOF and EOF, serialised as they come.
+  // They start with a fixed head (INDEX, DIMENSIONS, WINDOW2, REFMODE) whose
+  // DIMENSIONS and WINDOW2 are patched later; with a sheet replay only the
+  // head is kept and the rest is counted.
   struct TxlsSheetInfo {
     std::uint16_t SheetId = 0;
     TxlsNodeLink LinkToBoundSheet;
     TxlsBytes Records;
+    std::uint64_t RecordsSize = 0;  // of all its records, kept or not
+    std::uint16_t FirstStyle = 0;    // the selected XF when its records began
     std::uint32_t RowsAfterLast = 0;
     std::uint16_t ColumnsAfterLast = 0;
+  };
+  // Where a replayed sheet's records go while the stream is written.
+  struct TxlsReplayTarget {
+    std::size_t Page = 0;
+    std::ostream* Stream = nullptr;
+    TxlsBytes Buffer;
+    std::uint64_t Written = 0;
   };
 
   void BuildTemplate();
   TxlsNodeLink InsertAfter(TxlsNodeLink APosition, std::uint16_t ARecType, TxlsBytes AData);
   TxlsSheetInfo& Sheet(int APage);
   void AppendSheetRecord(TxlsSheetInfo& ASheet, std::uint16_t ARecType, const TxlsBytes& AData);
-  // Starts a cell record (row, column, XF) when the cell fits the sheet limits.
+  void WriteReplayedSheet(std::ostream& AStream, std::size_t AIndex);
   // Starts a cell record (row, column, XF) in FCellData when the cell fits
   // the sheet limits.
   bool BeginCell(TxlsSheetInfo& ASheet, int ACol, int ARow);
+  std::uint32_t SharedStringIndex(std::u16string_view AText);
   void AppendStringRecord(TxlsSheetInfo& ASheet, std::u16string_view AText);
   std::u16string_view CellText(std::u16string_view AText);
 
@@ -261,6 +296,9 @@ private:
   int FDigitWidth = -1;
 
   TSSTStringTable FSST;
+
+  TxlsSheetReplay FSheetReplay;
+  std::optional<TxlsReplayTarget> FReplayTarget;  // set while a sheet is replayed
 
   std::uint64_t FOutOfRangeCellCount = 0;
   std::uint64_t FUnwrittenFormulaCount = 0;

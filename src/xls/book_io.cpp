@@ -272,18 +272,6 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
   std::uint64_t unwrittenFormulas = 0;
   {
     THistoryUpdate historyUpdate(*FHistory);
-    writer.SetPageCount(PageCount());
-    writer.SetPalette(FPalette);
-    writer.SetProtection(-1, FProtected);
-    const std::int32_t nameCount = FFormulasCache->NameCount();
-    for (std::int32_t i = 0; i < nameCount; ++i) {
-      const TcxSSDefinedNameInfo name = FFormulasCache->NameAt(i);
-      writer.DefineName(name.Name, name.Page,
-                        {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
-                        name.IsDeleted);
-    }
-    writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
-
     // Column widths count characters of the default style's font, as the
     // reader measures them in the file's XF 15.
     const int ppi = TextMeasurer().PixelsPerInch();
@@ -293,21 +281,23 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
       digitWidth = MeasureDigitWidth(handle);
       if (handle != 0) TextMeasurer().DeleteFontHandle(handle);
     }
+    const bool defaultLocked = HasCellState(FStyleCache->DefaultStyleRec()->CellState, cLocked);
     std::u16string resultText;
     std::vector<TPoint> formulaCells;
     std::vector<std::uint8_t> arrayData;  // the array constants that follow a formula's tokens
     const TBoolWordFilter boolWords;
-    for (std::int32_t page = 0; page < PageCount(); ++page) {
-      if (OnProgress) OnProgress(*this, page * 100 / PageCount());
+
+    // A sheet's records, described twice: first to measure them (and count
+    // what the file cannot hold), then again while the writer streams them
+    // to the file, so that no copy of the sheet's records is ever held.
+    auto describeSheet = [&](std::int32_t page, bool replay) {
+      if (OnProgress) OnProgress(*this, (replay ? 50 : 0) + page * 50 / PageCount());
       const TcxSSBookSheet& sheet = Pages(page);
-      writer.AddSheet(sheet.Caption(), sheet.ShowGrid(), PageVisible(page) ? svVisible : svHidden);
       writer.SetProtection(page, sheet.Protected());
 
       const TcxSSHeader& cols = sheet.Cols();
       writer.SetDefaultColWidth(page, cols.DefaultSize(),
                                 DefaultFileSize(cols, kStandardWidthUnitsPerPixel));
-      const bool defaultLocked =
-          HasCellState(FStyleCache->DefaultStyleRec()->CellState, cLocked);
       for (std::int32_t i = 0; i < std::min(cols.Count(), TcxExcelFileWriter::MaxColumnCount); ++i) {
         const TcxSSHeaderElement& e = cols.Element(i);
         const bool hidden = (e.States & hsHidden) != 0;
@@ -338,7 +328,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
         for (std::int32_t row = 0; row < count; ++row) {
           if (!storage.GetOwnCellRec(col, row, rec) || rec.DataType == dtControl) continue;
           if (col >= TcxExcelFileWriter::MaxColumnCount || row >= TcxExcelFileWriter::MaxRowCount) {
-            if (rec.DataType == dtFunction || !rec.Text.empty()) ++beyondLimits;
+            if (!replay && (rec.DataType == dtFunction || !rec.Text.empty())) ++beyondLimits;
             continue;
           }
           if (rec.DataType == dtFunction) {
@@ -361,7 +351,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
                                       &arrayData)
                 : TcxStackItem{};
         if (tokens.Empty()) {
-          ++unwrittenFormulas;
+          if (!replay) ++unwrittenFormulas;
           continue;
         }
         writer.SetCellFunction(page, cell.X, cell.Y,
@@ -374,6 +364,24 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
       for (const TRect& r : storage.MergedCells().Rects())
         merged.push_back({r.Left, r.Top, r.Right, r.Bottom});
       writer.SetMergedCells(page, merged);
+    };
+
+    writer.SetPageCount(PageCount());
+    writer.SetSheetReplay([&describeSheet](int page) { describeSheet(page, true); });
+    writer.SetPalette(FPalette);
+    writer.SetProtection(-1, FProtected);
+    const std::int32_t nameCount = FFormulasCache->NameCount();
+    for (std::int32_t i = 0; i < nameCount; ++i) {
+      const TcxSSDefinedNameInfo name = FFormulasCache->NameAt(i);
+      writer.DefineName(name.Name, name.Page,
+                        {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
+                        name.IsDeleted);
+    }
+    writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
+    for (std::int32_t page = 0; page < PageCount(); ++page) {
+      writer.AddSheet(Pages(page).Caption(), Pages(page).ShowGrid(),
+                      PageVisible(page) ? svVisible : svHidden);
+      describeSheet(page, false);
     }
     writer.SaveToStream(AStream);
   }

@@ -28,6 +28,12 @@ TSSTStringTable::TSSTBlock& TSSTStringTable::NewBlock(std::uint16_t recType) {
   return block;
 }
 
+std::optional<std::uint32_t> TSSTStringTable::Find(std::u16string_view AText) const {
+  const auto found = FLookup.find(std::u16string(AText));
+  if (found == FLookup.end()) return std::nullopt;
+  return found->second;
+}
+
 std::uint32_t TSSTStringTable::Add(std::u16string_view AText) {
   if (AText.size() > MaxStringLength)
     throw std::length_error("shared string longer than 65535 characters");

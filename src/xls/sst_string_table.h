@@ -7,6 +7,7 @@
 #include "xls/biff_writer_bytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ public:
   // The index of the text in the table, adding it when it is new. Texts
   // longer than MaxStringLength are the caller's error (std::length_error).
   std::uint32_t Add(std::u16string_view AText);
+  // The index of a text already in the table; nothing for any other text.
+  std::optional<std::uint32_t> Find(std::u16string_view AText) const;
   void Clear();
 
   // Bytes SaveToStream writes: the SST and CONTINUE records and EXTSST, or 0

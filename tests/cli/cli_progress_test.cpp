@@ -95,8 +95,9 @@ TEST_F(CliProgress, ConvertShowsTheLoadAndTheSaveRisingTo100) {
   ExpectRising(runs[0]);
   EXPECT_GT(runs[0].size(), 2u) << "the load reports its progress on the way";
   ExpectRising(runs[1]);
-  // The save starts at 0 and steps once per sheet: 0, 33, 66, 100.
-  EXPECT_EQ(runs[1], (std::vector<int>{0, 33, 66, 100}));
+  // The save starts at 0 and steps once per sheet as it measures the three
+  // sheets, then once per sheet as it writes them.
+  EXPECT_EQ(runs[1], (std::vector<int>{0, 16, 33, 50, 66, 83, 100}));
   EXPECT_TRUE(std::filesystem::exists(Path("copy.xls")));
 }
 
