@@ -12,15 +12,12 @@
 
 #include "formula/formula_types.h"
 #include "platform/unicode_text.h"
+#include "styles/text_conversion.h"
 
 namespace tabulora {
 
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kLargest15Digits = 999'999'999'999'999;
 
 // Reads an ASCII number ("-" never included): correctly rounded by
@@ -74,7 +71,32 @@ void ReadScientific(const char* first, const char* last, TGeneralDigits& result)
   while (result.Count > 1 && result.Digits[result.Count - 1] == '0') --result.Count;
 }
 
+// Decimals tried for values of a few decimal places.
+constexpr int kShortDecimalPlaces = 6;
+
+// A magnitude of a few decimal places (cents, thousandths: what cells mostly
+// hold) as m / 10^k with m of at most 15 digits: when that quotient, correctly
+// rounded, is the magnitude itself, the magnitude lies within half a unit in
+// the last place of m / 10^k, far less than half a step of its 15th digit, so
+// m's digits are its 15-digit rounding. False for any other magnitude.
+bool TryShortDecimalDigits(double magnitude, TGeneralDigits& result) {
+  for (int k = 1; k <= kShortDecimalPlaces; ++k) {
+    const double scaled = std::nearbyint(magnitude * kExactPowersOfTen[k]);
+    if (scaled > static_cast<double>(kLargest15Digits)) return false;
+    if (scaled == 0 || scaled / kExactPowersOfTen[k] != magnitude) continue;
+    const auto end = std::to_chars(result.Digits, result.Digits + sizeof result.Digits,
+                                   static_cast<std::uint64_t>(scaled));
+    result.Count = static_cast<int>(end.ptr - result.Digits);
+    result.Exponent = result.Count - k;
+    while (result.Count > 1 && result.Digits[result.Count - 1] == '0') --result.Count;
+    return true;
+  }
+  return false;
+}
+
 TGeneralDigits GeneralDigits(double magnitude) {
+  TGeneralDigits result;
+  if (TryShortDecimalDigits(magnitude, result)) return result;
   // The shortest text that reads back as the value is cheap to find. When it
   // has at most 15 digits, rounding the value to 15 digits gives the same
   // digits: the value lies within half a unit in the last place of the
@@ -82,7 +104,6 @@ TGeneralDigits GeneralDigits(double magnitude) {
   // texts, and denormals (whose unit in the last place is no longer small
   // against them), are rounded to 15 digits (correctly, like printf's "%.14e").
   char buffer[40];
-  TGeneralDigits result;
   std::to_chars_result written{};
   if (magnitude >= std::numeric_limits<double>::min()) {
     written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
@@ -183,30 +204,10 @@ bool TryGeneralTextToFloat(std::u16string_view text, char16_t decimalSeparator, 
     ++i;
   }
   // Short plain decimals (the usual cell text) are read without building an
-  // ASCII copy: an integer of at most 15 digits divided by an exact power of
-  // ten is correctly rounded, the same value from_chars gives.
-  {
-    std::uint64_t mantissa = 0;
-    std::size_t digitCount = 0, decimals = 0;
-    bool separatorSeen = false;
-    std::size_t j = i;
-    for (; j < text.size() && digitCount <= 15; ++j) {
-      char16_t c = text[j];
-      if (c >= u'0' && c <= u'9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
-        ++digitCount;
-        if (separatorSeen) ++decimals;
-      } else if (c == decimalSeparator && !separatorSeen) {
-        separatorSeen = true;
-      } else {
-        break;
-      }
-    }
-    if (j == text.size() && digitCount > 0 && digitCount <= 15) {
-      double parsed = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-      value = negative ? -parsed : parsed;
-      return true;
-    }
+  // ASCII copy.
+  if (double parsed = 0; TryShortDecimalToFloat(text.substr(i), decimalSeparator, parsed)) {
+    value = negative ? -parsed : parsed;
+    return true;
   }
   std::string ascii;
   ascii.reserve(text.size());

@@ -62,16 +62,40 @@ bool TryTextToBool(std::u16string_view text, bool& flag) {
   return flag || upper == UpperCase(BoolToText(false));
 }
 
+bool TryShortDecimalToFloat(std::u16string_view text, char16_t decimalSeparator, double& value) {
+  std::uint64_t mantissa = 0;
+  std::size_t digitCount = 0, decimals = 0;
+  bool separatorSeen = false;
+  for (const char16_t c : text) {
+    if (IsDigit(c)) {
+      if (++digitCount > 15) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+      if (separatorSeen) ++decimals;
+    } else if (c == decimalSeparator && !separatorSeen) {
+      separatorSeen = true;
+    } else {
+      return false;
+    }
+  }
+  if (digitCount == 0) return false;
+  value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  return true;
+}
+
 bool TryTextToFloat(std::u16string_view text, double& value, const TFormatSettings& settings) {
   value = 0;
   if (text.empty() || text.back() == u'E' || text.back() == u'e') return false;
   const std::u16string_view s = TrimText(text);
   std::size_t pos = 0;
-  std::string buffer;
-  if (pos < s.size() && (s[pos] == u'+' || s[pos] == u'-')) {
-    if (s[pos] == u'-') buffer += '-';
-    ++pos;
+  const bool negative = !s.empty() && s[0] == u'-';
+  if (!s.empty() && (s[0] == u'+' || s[0] == u'-')) ++pos;
+  double shortValue = 0;
+  if (TryShortDecimalToFloat(s.substr(pos), settings.DecimalSeparator, shortValue)) {
+    value = negative ? -shortValue : shortValue;
+    return true;
   }
+  std::string buffer;
+  if (negative) buffer += '-';
   const std::size_t signLength = buffer.size();
   const std::size_t integerDigits = ScanDigits(s, pos, buffer);
   std::size_t fractionDigits = 0;

@@ -33,6 +33,18 @@ bool TryTextToBool(std::u16string_view text, bool& flag);
 bool TryTextToFloat(std::u16string_view text, double& value, const TFormatSettings& settings);
 bool IsNumberText(std::u16string_view text, const TFormatSettings& settings);
 
+// Powers of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A short plain decimal, the usual cell text: digits with at most one
+// decimalSeparator and at most 15 digits in all, nothing else (no sign, no
+// blanks, no exponent). It is read as an integer divided by an exact power
+// of ten, which is correctly rounded: the value any exact reader gives. False
+// for any other text, which needs the full reader.
+bool TryShortDecimalToFloat(std::u16string_view text, char16_t decimalSeparator, double& value);
+
 // The trimmed text as a 32-bit decimal integer with an optional sign; on
 // failure 0 and false.
 bool TryTextToInt(std::u16string_view text, std::int32_t& value);

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace tabulora {
 namespace {
@@ -93,6 +96,31 @@ TEST(TryTextToFloat, ReadsWhatGeneralAndFixedFormatsWrite) {
       }
     }
   }
+}
+
+// Plain decimals of every length around the 15 digits that are read by
+// division give exactly the correctly rounded value, signs and the locale's
+// separator included.
+TEST(TryTextToFloat, PlainDecimalsAreCorrectlyRounded) {
+  const TFormatSettings settings = Locale("de-DE");
+  std::mt19937_64 random(77);
+  for (int i = 0; i < 50000; ++i) {
+    const std::size_t length = 1 + random() % 18;
+    std::string digits;
+    for (std::size_t d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (length + 1);
+    const char* sign = i % 3 == 0 ? "-" : i % 3 == 1 ? "+" : "";
+    const std::string c = sign + digits.substr(0, point) + "." + digits.substr(point);
+    const std::string local = sign + digits.substr(0, point) + "," + digits.substr(point);
+    double read = 0;
+    ASSERT_TRUE(TryTextToFloat(Utf8ToUtf16(local), read, settings)) << local;
+    ASSERT_EQ(read, std::strtod(c.c_str(), nullptr)) << local;
+  }
+  double zero = 0;
+  ASSERT_TRUE(TryTextToFloat(u"-0", zero, settings));
+  EXPECT_TRUE(std::signbit(zero));
+  EXPECT_FALSE(TryTextToFloat(u"1,2,3", zero, settings));
+  EXPECT_FALSE(TryTextToFloat(u"-", zero, settings));
 }
 
 TEST(TryTextToInt, ThirtyTwoBitDecimal) {
