@@ -75,8 +75,10 @@ void SetFontStyleBit(TFontStyles& styles, TFontStyle bit, bool on) {
 TStyleSetter ParseStylePair(std::string_view key, std::string_view value) {
   static constexpr std::array<std::pair<std::string_view, TFontStyle>, 4> kFontStyles = {
       {{"bold", fsBold}, {"italic", fsItalic}, {"underline", fsUnderline}, {"strike", fsStrikeOut}}};
-  for (const auto& [name, bit] : kFontStyles)
+  for (const auto& [name, fontStyle] : kFontStyles)
     if (key == name) {
+      // A named copy for the lambda: clang before 16 cannot capture a structured binding.
+      const TFontStyle bit = fontStyle;
       const bool on = Flag(key, value);
       return [bit, on](TcxSSCellStyle&, TFontStyles& styles) { SetFontStyleBit(styles, bit, on); };
     }

@@ -12,7 +12,6 @@ namespace tabulora {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 20;
 constexpr std::size_t kAreaBytes = 16;
 constexpr std::size_t kBlockLengthBytes = 4;
 // The CR LF that the sheet's Copy appends after the last block.

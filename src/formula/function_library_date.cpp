@@ -32,7 +32,12 @@ bool DatePart(TcxSSFunctionHandler& h, std::int64_t& part) {
 // day - 1 days.
 void Date(TcxSSFunctionHandler& h) {
   std::int64_t day = 0, month = 0, year = 0;
-  bool valid = DatePart(h, day) & DatePart(h, month) & DatePart(h, year);
+  // Every argument is taken off the stack, last one first, even after an
+  // invalid one: in separate statements, as the operands of & have no order.
+  const bool dayValid = DatePart(h, day);
+  const bool monthValid = DatePart(h, month);
+  const bool yearValid = DatePart(h, year);
+  bool valid = dayValid && monthValid && yearValid;
   if (h.Error()) {
     Fail(h, h.ErrorCode());
     return;
