@@ -23,6 +23,17 @@ constexpr std::int64_t kMaxMergedCells = std::int64_t{256} * 65536;
 
 void AppendU8(TClipboardBytes& AData, std::uint8_t AValue) { AData.push_back(AValue); }
 
+std::uint64_t Fnv1a64(std::span<const std::uint8_t> AData) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const std::uint8_t byte : AData) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+void AppendU64(TClipboardBytes& AData, std::uint64_t AValue) {
+  AppendTokenI32(AData, static_cast<std::int32_t>(static_cast<std::uint32_t>(AValue)));
+  AppendTokenI32(AData, static_cast<std::int32_t>(static_cast<std::uint32_t>(AValue >> 32)));
+}
+
 void AppendString(TClipboardBytes& AData, std::u16string_view AText) {
   AppendTokenI32(AData, static_cast<std::int32_t>(AText.size() * 2));
   for (char16_t c : AText) AppendTokenU16(AData, c);
@@ -260,6 +271,35 @@ std::optional<TcxSSClipboardCells> ReadClipboardCells(std::span<const std::uint8
   }
   if (r.Remaining() < kTrailerBytes) return std::nullopt;
   return result;
+}
+
+TClipboardBytes LiteralTextsData(std::span<const std::uint8_t> AOwnFormat,
+                                 std::span<const std::uint32_t> ACellIndexes) {
+  TClipboardBytes data;
+  AppendTokenI32(data, static_cast<std::int32_t>(AOwnFormat.size()));
+  AppendU64(data, Fnv1a64(AOwnFormat));
+  AppendTokenI32(data, static_cast<std::int32_t>(ACellIndexes.size()));
+  for (const std::uint32_t index : ACellIndexes) AppendTokenI32(data, static_cast<std::int32_t>(index));
+  return data;
+}
+
+std::optional<std::vector<std::uint32_t>> ReadLiteralTexts(std::span<const std::uint8_t> AData,
+                                                          std::span<const std::uint8_t> AOwnFormat,
+                                                          std::size_t ACellCount) {
+  TBoundedReader r(AData);
+  const std::uint32_t ownSize = r.U32();
+  const std::uint64_t hashLow = r.U32();
+  const std::uint64_t hash = hashLow | (std::uint64_t{r.U32()} << 32);
+  const std::uint32_t count = r.U32();
+  if (r.Failed() || ownSize > AOwnFormat.size() || Fnv1a64(AOwnFormat.first(ownSize)) != hash ||
+      count > r.Remaining() / 4)
+    return std::nullopt;
+  std::vector<std::uint32_t> indexes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    indexes[i] = r.U32();
+    if (indexes[i] >= ACellCount || (i > 0 && indexes[i] <= indexes[i - 1])) return std::nullopt;
+  }
+  return indexes;
 }
 
 } // namespace tabulora

@@ -58,6 +58,10 @@ struct TcxSSClipboardCell {
   double DateTime = 0.0;              // dtDateTime only
   std::vector<std::uint8_t> Tokens;   // dtFunction only, at most 65535 bytes
   std::u16string Text;
+  // A string kept as text whatever it looks like (a string from a file).
+  // The own format has no place for it: it travels in the literal-texts
+  // format beside it (see LiteralTextsData).
+  bool LiteralText = false;
 
   bool operator==(const TcxSSClipboardCell&) const = default;
 };
@@ -86,5 +90,22 @@ void AppendClipboardCell(TClipboardBytes& AData, const TcxSSClipboardCell& ACell
 // count, merged areas turned inside out, overlapping one another or covering
 // together more cells than a sheet of the file format has.
 std::optional<TcxSSClipboardCells> ReadClipboardCells(std::span<const std::uint8_t> AData);
+
+// The companion of a block of the own format that says which of its cells
+// hold literal texts, so that a paste keeps them texts; programs that know
+// only the own format ignore it. It is tied to the exact bytes of the block
+// it belongs to, so that it is never applied to other data:
+//
+//   byte count L of the own format's data as written        u32
+//   FNV-1a 64-bit hash of those L bytes                      u64
+//   N, then N cell indexes (block order, ascending)          u32, N x u32
+TClipboardBytes LiteralTextsData(std::span<const std::uint8_t> AOwnFormat,
+                                 std::span<const std::uint32_t> ACellIndexes);
+// The indexes, when AData belongs to AOwnFormat (as the clipboard gives it
+// back, trailing bytes included) and every index is below ACellCount;
+// nothing otherwise.
+std::optional<std::vector<std::uint32_t>> ReadLiteralTexts(std::span<const std::uint8_t> AData,
+                                                          std::span<const std::uint8_t> AOwnFormat,
+                                                          std::size_t ACellCount);
 
 } // namespace tabulora

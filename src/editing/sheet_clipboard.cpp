@@ -46,6 +46,7 @@ TcxSSClipboardCell ClipboardCell(const TcxSSCellRec& ARec, const TcxSSStyleCache
   if (ARec.DataType == dtDateTime) cell.DateTime = ARec.DateTime;
   if (ARec.DataType == dtFunction && ARec.FuncRecPtr) cell.Tokens = ARec.FuncRecPtr->FuncTree.Tokens;
   cell.Text = ARec.Text;
+  cell.LiteralText = ARec.DataType == dtText && ARec.LiteralText;
   return cell;
 }
 
@@ -88,6 +89,20 @@ void ApplyCellStyle(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow
   style.NotifyChanged(nullptr, siAll);
 }
 
+// The block indexes (column by column, as the own format orders its cells)
+// of the rectangle's literal texts.
+std::vector<std::uint32_t> LiteralTextIndexes(const TcxSSDataStorage& AStorage, const TRect& ARect) {
+  std::vector<std::uint32_t> indexes;
+  std::uint32_t index = 0;
+  TcxSSCellRec rec;
+  for (std::int64_t col = ARect.Left; col <= ARect.Right; ++col)
+    for (std::int64_t row = ARect.Top; row <= ARect.Bottom; ++row, ++index) {
+      AStorage.GetCellRec(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), rec);
+      if (rec.DataType == dtText && rec.LiteralText) indexes.push_back(index);
+    }
+  return indexes;
+}
+
 // Writes one pasted cell at (ACol, ARow), ADR rows and ADC columns away from
 // where it was copied.
 void ApplyClipboardCell(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow,
@@ -104,7 +119,7 @@ void ApplyClipboardCell(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t 
   if (oldFormula) rec.FuncRecPtr = nullptr;
   rec.DataType = ACell.DataType;
   rec.DateTime = ACell.DataType == dtDateTime ? ACell.DateTime : 0.0;
-  rec.LiteralText = false;
+  rec.LiteralText = ACell.DataType == dtText && ACell.LiteralText;
   rec.Text = ACell.Text;
   TcxSSFuncRec* formula = nullptr;
   bool valid = true;
@@ -221,8 +236,12 @@ bool TcxCustomSpreadSheetBook::LoadClipboardCells(TcxSSBookSheet& ASheet, std::i
     if (storage.CheckInMergeRange(TPoint{ACol, ARow}, area)) ASheet.SetSelectionRect(area);
   }};
 
-  const std::optional<TcxSSClipboardCells> cells = ReadClipboardCells(data);
+  std::optional<TcxSSClipboardCells> cells = ReadClipboardCells(data);
   if (!cells) throw ESpreadSheetError(ResString(TResString::sInvalidClipboardData));
+  if (const auto literal = ReadLiteralTexts(TcxSSClipboard().DataAsLiteralTexts(), data,
+                                            cells->Cells.size()))
+    for (const std::uint32_t index : *literal)
+      if (cells->Cells[index]) cells->Cells[index]->LiteralText = true;
   const TRect& source = cells->Source;
   const std::int64_t right = std::int64_t{ACol} + source.Right - source.Left;
   const std::int64_t bottom = std::int64_t{ARow} + source.Bottom - source.Top;
@@ -268,6 +287,8 @@ void TcxSSBookSheet::Copy(const TRect& ARect, bool IsCut) {
   const TcxSSClipboard clipboard;
   clipboard.SetDataAsVellFormat(data);
   clipboard.SetDataAsUnicode(text + std::u16string(kLineEnd));
+  const std::vector<std::uint32_t> literal = LiteralTextIndexes(*FDataStorage, rect);
+  if (!literal.empty()) clipboard.SetDataAsLiteralTexts(LiteralTextsData(data, literal));
   if (!IsCut || !CanModifyRange(FOwner, *this, rect)) return;
   IcxSSHistory& history = FOwner.History();
   const bool grouped = history.StartComplexAction(ResString(TResString::sHistCutCells));

@@ -49,4 +49,12 @@ void TcxSSClipboard::SetDataAsUnicode(std::u16string_view AValue) const {
   Clipboard().SetUnicodeText(AValue, TClipboardWrite::cwAdd);
 }
 
+TClipboardBytes TcxSSClipboard::DataAsLiteralTexts() const {
+  return Clipboard().FormatData(LiteralTextsFormatName);
+}
+
+void TcxSSClipboard::SetDataAsLiteralTexts(const TClipboardBytes& AValue) const {
+  Clipboard().SetFormatData(LiteralTextsFormatName, AValue, TClipboardWrite::cwAdd);
+}
+
 } // namespace tabulora

@@ -62,6 +62,8 @@ class TcxSSClipboard {
 public:
   // The name under which the own format is registered with the system.
   static constexpr std::u16string_view FormatName = u"Cellvane 1.0";
+  // The companion format that marks the literal texts of an own-format block.
+  static constexpr std::u16string_view LiteralTextsFormatName = u"Tabulora literal texts 1.0";
 
   // The own format's data as the clipboard holds it: what was written, its
   // terminating zero byte and any rounding of the platform's block; empty
@@ -76,6 +78,10 @@ public:
   // Adds the text to the clipboard's contents (after the own format); nothing
   // for an empty text.
   void SetDataAsUnicode(std::u16string_view AValue) const;
+  // The companion format's data (empty when there is none), and adding it to
+  // the clipboard's contents.
+  TClipboardBytes DataAsLiteralTexts() const;
+  void SetDataAsLiteralTexts(const TClipboardBytes& AValue) const;
 };
 
 } // namespace tabulora

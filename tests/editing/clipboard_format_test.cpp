@@ -297,5 +297,43 @@ TEST_F(DamagedClipboardData, BlocksOfLengthZeroAndExtraBytesInsideABlockAreAccep
   EXPECT_EQ(cells->Cells[1]->Text, u"kept");
 }
 
+// The literal-texts companion belongs to one block of the own format: it is
+// read only with the exact bytes it was written for, whatever the platform
+// adds behind them, and only with indexes that name cells of the block.
+TEST(LiteralTextsData, IsReadOnlyWithItsOwnBlock) {
+  const TClipboardBytes own{1, 2, 3, 4, 5, 6, 7, 8, '\r', '\n'};
+  const std::vector<std::uint32_t> indexes{0, 2, 5};
+  const TClipboardBytes data = LiteralTextsData(own, indexes);
+  EXPECT_EQ(ReadLiteralTexts(data, own, 6), indexes);
+  TClipboardBytes asGiven = own;
+  asGiven.insert(asGiven.end(), {0, 0xAB, 0xAB});  // terminating zero, rounding
+  EXPECT_EQ(ReadLiteralTexts(data, asGiven, 6), indexes);
+  EXPECT_EQ(ReadLiteralTexts(LiteralTextsData(own, {}), own, 0), std::vector<std::uint32_t>{});
+
+  TClipboardBytes otherBlock = own;
+  otherBlock[3] ^= 1;
+  auto withCount = [&](std::uint32_t count) {
+    TClipboardBytes changed = data;
+    std::memcpy(changed.data() + 12, &count, 4);  // little-endian, as the format
+    return changed;
+  };
+  struct TCase {
+    const char* What;
+    TClipboardBytes Data, Own;
+    std::size_t CellCount;
+  };
+  const std::vector<TCase> refused{
+      {"another block", data, otherBlock, 6},
+      {"a shorter block", data, TClipboardBytes(own.begin(), own.end() - 1), 6},
+      {"an index beyond the cells", data, own, 5},
+      {"indexes out of order", LiteralTextsData(own, std::vector<std::uint32_t>{2, 1}), own, 6},
+      {"an index twice", LiteralTextsData(own, std::vector<std::uint32_t>{1, 1}), own, 6},
+      {"more indexes than the data holds", withCount(4), own, 6},
+      {"cut short", TClipboardBytes(data.begin(), data.end() - 1), own, 6},
+      {"nothing", {}, own, 6},
+  };
+  for (const TCase& c : refused) EXPECT_FALSE(ReadLiteralTexts(c.Data, c.Own, c.CellCount)) << c.What;
+}
+
 } // namespace
 } // namespace tabulora::testing

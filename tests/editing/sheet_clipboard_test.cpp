@@ -386,5 +386,59 @@ TEST_F(SheetClipboard, AnotherBookPastesTheSameCells) {
   EXPECT_EQ(rec.Text, source[1].Text);
 }
 
+// Strings from a file that look like numbers, booleans or dates stay texts
+// through copy and paste, here and in another book; the own format's bytes
+// are those of plain cells, the marks travel in the companion format.
+TEST_F(SheetClipboard, LiteralTextsStayTextsThroughCopyAndPaste) {
+  const std::vector<std::u16string> texts{u"00123", u"TRUE", u"1/2/2013"};
+  for (std::int32_t row = 0; row < 3; ++row) Book.GetCellObject(0, row)->SetPlainText(texts[row]);
+  Type(1, 0, u"00123");
+  Sheet().Copy({0, 0, 1, 2}, false);
+  const TClipboardBytes literalCopy = Memory.FormatData(TcxSSClipboard::FormatName);
+  EXPECT_FALSE(Memory.FormatData(TcxSSClipboard::LiteralTextsFormatName).empty());
+
+  auto expectTexts = [&](TcxSSBookSheet& sheet, std::int32_t col, std::int32_t row) {
+    for (std::int32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      std::uint16_t color = 0;
+      EXPECT_EQ(sheet.DataStorage().GetCellDisplayText(col, row + i, color), texts[i]);
+      EXPECT_EQ(sheet.DataStorage().GetCellValue(col, row + i), TcxSSCellValue(texts[i]));
+    }
+    // The typed cell beside them is still what typing made of it.
+    EXPECT_EQ(sheet.DataStorage().GetCellValue(col + 1, row), Storage().GetCellValue(1, 0));
+  };
+  PasteAt(4, 6);
+  expectTexts(Sheet(), 4, 6);
+  TcxSpreadSheetBook other;
+  other.Pages(0).Paste({0, 0});
+  expectTexts(other.Pages(0), 0, 0);
+
+  // The same cells without the marks give the same own-format bytes and no
+  // companion.
+  for (std::int32_t row = 0; row < 3; ++row) {
+    TcxSSCellRec rec;
+    Storage().GetCellRec(0, row, rec);
+    rec.LiteralText = false;
+    Storage().SetCellRec(0, row, rec);
+  }
+  Sheet().Copy({0, 0, 1, 2}, false);
+  EXPECT_EQ(Memory.FormatData(TcxSSClipboard::FormatName), literalCopy);
+  EXPECT_TRUE(Memory.FormatData(TcxSSClipboard::LiteralTextsFormatName).empty());
+}
+
+// Marks left from an earlier copy are not applied to other cells.
+TEST_F(SheetClipboard, LiteralMarksOfAnotherBlockAreIgnored) {
+  Book.GetCellObject(0, 0)->SetPlainText(u"007");
+  Sheet().Copy({0, 0, 0, 0}, false);
+  const TClipboardBytes marks = Memory.FormatData(TcxSSClipboard::LiteralTextsFormatName);
+  ASSERT_FALSE(marks.empty());
+  Type(1, 0, u"008");
+  Sheet().Copy({1, 0, 1, 0}, false);
+  Memory.SetFormatData(TcxSSClipboard::LiteralTextsFormatName, marks, TClipboardWrite::cwAdd);
+  PasteAt(3, 3);
+  EXPECT_EQ(Storage().GetCellValue(3, 3), Storage().GetCellValue(1, 0));
+  EXPECT_NE(Storage().GetCellValue(3, 3), TcxSSCellValue(std::u16string(u"008")));
+}
+
 } // namespace
 } // namespace tabulora::testing
