@@ -5,6 +5,8 @@
 #include "model/data_storage.h"
 #include "platform/format_settings.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,22 @@
 #include <vector>
 
 namespace tabulora::bench {
+
+// Marks the benchmark skipped when the workbook it needs could not be written
+// (see PythonWrittenWorkbook); true then.
+inline bool SkippedWithoutWorkbook(benchmark::State& state, const std::string& workbook) {
+  if (!workbook.empty()) return false;
+  state.SkipWithError("/usr/bin/python3 with xlwt could not write the workbook");
+  return true;
+}
+
+// The counters of a benchmark over a number of cells: the count and the time
+// each one took.
+inline void SetCellCounters(benchmark::State& state, double cells) {
+  state.counters["cells"] = cells;
+  state.counters["time_per_cell"] = benchmark::Counter(
+      cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 // A one-sheet formula book without cells, for parsing and token work alone.
 class TEmptyFormulaBook : public IcxFormulaBook {

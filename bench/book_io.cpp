@@ -55,10 +55,7 @@ const std::string& Workbook(const std::string& kind) {
 
 void BM_Load(benchmark::State& state, const std::string& kind) {
   const std::string& bytes = Workbook(kind);
-  if (bytes.empty()) {
-    state.SkipWithError("/usr/bin/python3 with xlwt could not write the workbook");
-    return;
-  }
+  if (bench::SkippedWithoutWorkbook(state, bytes)) return;
   TCollectingMessageReporter reporter;
   TScopedMessageReporter scope(reporter);
   for (auto _ : state) {
@@ -67,19 +64,13 @@ void BM_Load(benchmark::State& state, const std::string& kind) {
     book.LoadFromStream(in);
     benchmark::DoNotOptimize(book.PageCount());
   }
-  state.counters["cells"] = static_cast<double>(kCells);
+  bench::SetCellCounters(state, static_cast<double>(kCells));
   state.counters["file_bytes_per_cell"] = static_cast<double>(bytes.size()) / kCells;
-  state.counters["time_per_cell"] = benchmark::Counter(
-      static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
 }
 
 void BM_Save(benchmark::State& state, const std::string& kind) {
   const std::string& bytes = Workbook(kind);
-  if (bytes.empty()) {
-    state.SkipWithError("/usr/bin/python3 with xlwt could not write the workbook");
-    return;
-  }
+  if (bench::SkippedWithoutWorkbook(state, bytes)) return;
   TCollectingMessageReporter reporter;
   TScopedMessageReporter scope(reporter);
   TcxSpreadSheetBook book;
@@ -92,11 +83,8 @@ void BM_Save(benchmark::State& state, const std::string& kind) {
     written = out.str().size();
     benchmark::DoNotOptimize(written);
   }
-  state.counters["cells"] = static_cast<double>(kCells);
+  bench::SetCellCounters(state, static_cast<double>(kCells));
   state.counters["saved_bytes_per_cell"] = static_cast<double>(written) / kCells;
-  state.counters["time_per_cell"] = benchmark::Counter(
-      static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(BM_Load, numeric, std::string("numeric"))->Unit(benchmark::kMillisecond);

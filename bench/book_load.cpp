@@ -72,10 +72,7 @@ std::size_t Dump(const TcxSpreadSheetBook& book, TDump dump) {
 
 void BM_Load(benchmark::State& state, const std::string& kind, TDump dump) {
   const std::string& bytes = Workbook(kind);
-  if (bytes.empty()) {
-    state.SkipWithError("/usr/bin/python3 with xlwt could not write the workbook");
-    return;
-  }
+  if (bench::SkippedWithoutWorkbook(state, bytes)) return;
   TCollectingMessageReporter reporter;
   TScopedMessageReporter scope(reporter);
   for (auto _ : state) {
@@ -84,10 +81,7 @@ void BM_Load(benchmark::State& state, const std::string& kind, TDump dump) {
     book.LoadFromStream(in);
     benchmark::DoNotOptimize(Dump(book, dump));
   }
-  state.counters["cells"] = static_cast<double>(kCells);
-  state.counters["time_per_cell"] = benchmark::Counter(
-      static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
+  bench::SetCellCounters(state, static_cast<double>(kCells));
 }
 
 BENCHMARK_CAPTURE(BM_Load, numeric, std::string("numeric"), TDump::dNone)

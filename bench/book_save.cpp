@@ -3,6 +3,7 @@
 // the shared string table, booleans, dates and formulas, with a handful of
 // shared styles, as the save flow walks them into a Workbook stream.
 
+#include "bench_support.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 #include "platform/platform_services.h"
@@ -69,10 +70,8 @@ void BM_SaveLargeBook(benchmark::State& state) {
     benchmark::DoNotOptimize(written);
   }
   const double cells = static_cast<double>(kRows) * kCols;
-  state.counters["cells"] = cells;
+  bench::SetCellCounters(state, cells);
   state.counters["saved_bytes_per_cell"] = static_cast<double>(written) / cells;
-  state.counters["time_per_cell"] = benchmark::Counter(
-      cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SaveLargeBook)->Unit(benchmark::kMillisecond);
 
