@@ -799,9 +799,7 @@ void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t A
   const std::uint64_t outOfRange = FOutOfRangeCellCount;
   const std::uint64_t unwritten = FUnwrittenFormulaCount;
   const std::uint64_t truncated = FTruncatedTextCount;
-  FReplayTarget.emplace();
-  FReplayTarget->Stream = &AStream;
-  FReplayTarget->Page = AIndex;
+  FReplayTarget = TxlsReplayTarget{AIndex, &AStream, {}, 0};
   FCurrentStyle = sheet.FirstStyle;
   const TFinally endReplay([this, outOfRange, unwritten, truncated] {
     FReplayTarget.reset();
