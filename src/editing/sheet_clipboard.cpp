@@ -89,20 +89,6 @@ void ApplyCellStyle(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow
   style.NotifyChanged(nullptr, siAll);
 }
 
-// The block indexes (column by column, as the own format orders its cells)
-// of the rectangle's literal texts.
-std::vector<std::uint32_t> LiteralTextIndexes(const TcxSSDataStorage& AStorage, const TRect& ARect) {
-  std::vector<std::uint32_t> indexes;
-  std::uint32_t index = 0;
-  TcxSSCellRec rec;
-  for (std::int64_t col = ARect.Left; col <= ARect.Right; ++col)
-    for (std::int64_t row = ARect.Top; row <= ARect.Bottom; ++row, ++index) {
-      AStorage.GetCellRec(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), rec);
-      if (rec.DataType == dtText && rec.LiteralText) indexes.push_back(index);
-    }
-  return indexes;
-}
-
 // Writes one pasted cell at (ACol, ARow), ADR rows and ADC columns away from
 // where it was copied.
 void ApplyClipboardCell(TcxSSBookSheet& ASheet, std::int32_t ACol, std::int32_t ARow,
@@ -208,19 +194,24 @@ void PasteText(TcxSSBookSheet& ASheet, const TPoint& APlace, TRect& ARect) {
 
 } // namespace
 
-TClipboardBytes TcxCustomSpreadSheetBook::SaveClipboardCells(const TcxSSBookSheet& ASheet,
-                                                              const TRect& ARect) const {
+TClipboardBytes TcxCustomSpreadSheetBook::SaveClipboardCells(
+    const TcxSSBookSheet& ASheet, const TRect& ARect,
+    std::vector<std::uint32_t>& ALiteralTexts) const {
   const TcxSSDataStorage& storage = ASheet.DataStorage();
   TClipboardBytes data;
   const TRect stored{ARect.Left, ARect.Top,
                      static_cast<std::int32_t>(std::min<std::int64_t>(ARect.Right, kMaxIndex - 1) + 1),
                      static_cast<std::int32_t>(std::min<std::int64_t>(ARect.Bottom, kMaxIndex - 1) + 1)};
   AppendClipboardHeader(data, ARect, storage.MergedCells().IntersectMergedCells(stored));
+  ALiteralTexts.clear();
   TcxSSCellRec rec;
+  std::uint32_t index = 0;
   for (std::int64_t col = ARect.Left; col <= ARect.Right; ++col)
-    for (std::int64_t row = ARect.Top; row <= ARect.Bottom; ++row) {
+    for (std::int64_t row = ARect.Top; row <= ARect.Bottom; ++row, ++index) {
       storage.GetCellRec(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row), rec);
-      AppendClipboardCell(data, ClipboardCell(rec, StyleCache()));
+      const TcxSSClipboardCell cell = ClipboardCell(rec, StyleCache());
+      AppendClipboardCell(data, cell);
+      if (cell.LiteralText) ALiteralTexts.push_back(index);
     }
   return data;
 }
@@ -282,12 +273,12 @@ bool TcxCustomSpreadSheetBook::LoadClipboardCells(TcxSSBookSheet& ASheet, std::i
 void TcxSSBookSheet::Copy(const TRect& ARect, bool IsCut) {
   const TRect rect = NormalizedRect(ARect);
   const std::u16string text = RectText(*FDataStorage, rect);
-  TClipboardBytes data = FOwner.SaveClipboardCells(*this, rect);
+  std::vector<std::uint32_t> literal;
+  TClipboardBytes data = FOwner.SaveClipboardCells(*this, rect, literal);
   data.insert(data.end(), {'\r', '\n'});
   const TcxSSClipboard clipboard;
   clipboard.SetDataAsVellFormat(data);
   clipboard.SetDataAsUnicode(text + std::u16string(kLineEnd));
-  const std::vector<std::uint32_t> literal = LiteralTextIndexes(*FDataStorage, rect);
   if (!literal.empty()) clipboard.SetDataAsLiteralTexts(LiteralTextsData(data, literal));
   if (!IsCut || !CanModifyRange(FOwner, *this, rect)) return;
   IcxSSHistory& history = FOwner.History();

@@ -128,8 +128,11 @@ public:
   void SaveToStream(std::ostream& AStream);
 
   // --- clipboard (defined with the clipboard code, src/editing/sheet_clipboard.cpp) ---
-  // The rectangle of a sheet in the own clipboard format, without the final CR LF.
-  virtual TClipboardBytes SaveClipboardCells(const TcxSSBookSheet& ASheet, const TRect& ARect) const;
+  // The rectangle of a sheet in the own clipboard format, without the final
+  // CR LF; ALiteralTexts gets the block indexes of its literal texts, which
+  // travel in the companion format.
+  virtual TClipboardBytes SaveClipboardCells(const TcxSSBookSheet& ASheet, const TRect& ARect,
+                                             std::vector<std::uint32_t>& ALiteralTexts) const;
   // Pastes the clipboard's own-format data with its top-left cell at (ACol,
   // ARow) and puts the pasted rectangle into ARect (left empty when locked
   // cells prevent the paste). False, and nothing else, when the clipboard
