@@ -2,6 +2,7 @@
 
 #include "formula/function_handler.h"
 #include "formula/general_number.h"
+#include "formula/reference_update.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "platform/resource_strings.h"
@@ -609,17 +610,20 @@ void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
         throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
       --function->Page;
     }
-    // References to the deleted sheet itself become reference errors rather
-    // than silently pointing at its neighbour.
-    ForEachSheetIndex(function->FuncTree.Tokens, [sheet](std::uint8_t* p) {
+    // References to the deleted sheet itself become #REF! inside the
+    // formula rather than silently pointing at its neighbour.
+    std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
+    std::vector<std::size_t> lost;
+    ForEachSheetIndex(tokens, [&](std::uint8_t* p) {
       std::uint16_t index = ReadTokenU16(p);
       if (index == kNoSheet) return;
       if (index == sheet) {
-        WriteSheetIndex(p, kNoSheet);
+        lost.push_back(static_cast<std::size_t>(p - 1 - tokens.data()));
       } else if (index > sheet) {
         WriteSheetIndex(p, static_cast<std::uint16_t>(index - 1));
       }
     });
+    ReplaceTokensByRefError(tokens, lost);
   }
   for (TcxSSNameDefinition& def : FDefinedNames) {
     if (def.IsDeleted) continue;

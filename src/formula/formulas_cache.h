@@ -61,15 +61,15 @@ public:
   void Clear() override;
 
   // References follow the sheets: a deleted sheet's later sheets move down by
-  // one, two exchanged sheets swap their indexes.
+  // one, references to the deleted sheet become #REF! inside their formulas,
+  // two exchanged sheets swap their indexes.
   void UpdateOnDeleteSheet(std::int32_t sheet) override;
   void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) override;
   // Whole columns or rows inserted or deleted on a page (before the storage
   // moves the cells): names on that page and references into it follow the
   // cells; formula cells after the band get their new position and text. A
-  // formula whose reference lay wholly in deleted cells becomes the text
-  // "#REF!" and its record is destroyed; a formula inside a deleted band is
-  // left to the storage.
+  // reference that lay wholly in deleted cells becomes #REF! inside its
+  // formula; a formula inside a deleted band is left to the storage.
   void UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSBandEdit edit,
                  TcxSSBandAxis axis) override;
   bool ValidateRef(const TcxSSFuncRec* function) const override;

@@ -279,10 +279,12 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   std::size_t itemLength = 0;
   std::size_t scanStart = 0;
   // A name followed by "(" is a call of the function of that name (a
-  // workbook's macro functions are stored as names).
+  // workbook's macro functions are stored as names); a word followed by "!"
+  // is a sheet, whatever names share its spelling.
   bool isName = nameLength > 0 &&
                 (nameLength == text.size() ||
-                 ((text[nameLength] < u'1' || text[nameLength] > u'9') && text[nameLength] != u'('));
+                 ((text[nameLength] < u'1' || text[nameLength] > u'9') &&
+                  text[nameLength] != u'(' && text[nameLength] != u'!'));
   if (isName) {
     itemLength = nameLength;
   } else {
@@ -512,8 +514,9 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
   std::size_t prefixEnd = bang != std::u16string_view::npos ? bang : text.find(u':');
   std::u16string_view prefix = text.substr(0, std::min(prefixEnd, text.size()));
 
+  // Before a "!" stands a sheet, never a name.
   const TcxSSNamesDef& names = FCache.DefinedNames();
-  for (std::size_t i = names.size(); i-- > 0;) {
+  for (std::size_t i = names.size(); bang == std::u16string_view::npos && i-- > 0;) {
     if (!SameTextIgnoreCase(prefix, names[i].Name)) continue;
     // A name followed by more reference text has no meaning: not a reference.
     if (prefix.size() != text.size() || i > 0xFFFF) return false;
@@ -716,10 +719,12 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
     Report(ResString(TResString::sErrorConstructingFormula));
     return std::u16string();
   };
-  auto sheetName = [this](std::uint16_t index) {
-    for (const TcxSSSheetDef& sheet : FSheets)
-      if (sheet.SheetIndex == index) return sheet.SheetName;
-    return ErrorCodeToStr(ecRefErr);
+  // The sheet name of an index, or null for an index outside the sheet list
+  // (damaged data): such a reference shows as #REF!, which reads back as the
+  // reference error.
+  auto sheetName = [this](std::uint16_t index) -> const std::u16string* {
+    if (index < FSheets.size() && FSheets[index].SheetIndex == index) return &FSheets[index].SheetName;
+    return nullptr;
   };
 
   std::size_t pos = 0;
@@ -792,18 +797,26 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
             u':' +
             CellText(ReadTokenI32(p + 17), ReadTokenI32(p + 9), p[4] != 0, p[2] != 0, true));
         break;
-      case tcCellRef3D:
-        stack.push_back(sheetName(ReadTokenU16(p + 1)) + u'!' +
-                        CellText(ReadTokenI32(p + 9), ReadTokenI32(p + 5), p[4] != 0, p[3] != 0,
-                                 false));
+      case tcCellRef3D: {
+        const std::u16string* sheet = sheetName(ReadTokenU16(p + 1));
+        stack.push_back(!sheet ? ErrorCodeToStr(ecRefErr)
+                               : *sheet + u'!' +
+                                     CellText(ReadTokenI32(p + 9), ReadTokenI32(p + 5), p[4] != 0,
+                                              p[3] != 0, false));
         break;
-      case tcAreaRef3D:
+      }
+      case tcAreaRef3D: {
+        const std::u16string* sheet = sheetName(ReadTokenU16(p + 1));
         stack.push_back(
-            sheetName(ReadTokenU16(p + 1)) + u'!' +
-            CellText(ReadTokenI32(p + 15), ReadTokenI32(p + 7), p[5] != 0, p[3] != 0, false) +
-            u':' +
-            CellText(ReadTokenI32(p + 19), ReadTokenI32(p + 11), p[6] != 0, p[4] != 0, false));
+            !sheet ? ErrorCodeToStr(ecRefErr)
+                   : *sheet + u'!' +
+                         CellText(ReadTokenI32(p + 15), ReadTokenI32(p + 7), p[5] != 0, p[3] != 0,
+                                  false) +
+                         u':' +
+                         CellText(ReadTokenI32(p + 19), ReadTokenI32(p + 11), p[6] != 0, p[4] != 0,
+                                  false));
         break;
+      }
       case tcFunction: {
         TcxFuncDefinition def;
         if (!FuncDefByToken(ReadTokenU16(p + 2), def)) return fail();

@@ -106,13 +106,45 @@ bool MoveThroughBand(const TcxRefBand& band, std::int64_t& p1, std::int64_t& p2)
   return true;
 }
 
+void ReplaceTokensByRefError(std::vector<std::uint8_t>& tokens,
+                             const std::vector<std::size_t>& positions) {
+  if (positions.empty()) return;
+  std::vector<std::uint8_t> rebuilt;
+  rebuilt.reserve(tokens.size());
+  std::size_t next = 0;  // the next position to replace
+  for (std::size_t pos = 0; pos < tokens.size();) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) {
+      // A stream cut short keeps its rest as it was.
+      rebuilt.insert(rebuilt.end(), tokens.begin() + static_cast<std::ptrdiff_t>(pos), tokens.end());
+      break;
+    }
+    if (next < positions.size() && positions[next] == pos) {
+      AppendErrorToken(rebuilt, ecRefErr);
+      ++next;
+    } else {
+      rebuilt.insert(rebuilt.end(), tokens.begin() + static_cast<std::ptrdiff_t>(pos),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    }
+    pos += size;
+  }
+  tokens = std::move(rebuilt);
+}
+
 TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const TcxRefBand& band,
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position) {
   TcxRefUpdateResult result = TcxRefUpdateResult::Unchanged;
+  std::vector<std::size_t> lost;  // positions of the references that cannot be kept
+  const std::uint8_t* start = tokens.data();
   // A stream cut short (damaged pasted data) is updated as far as it reads.
   ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
     if (layout.HasSheet ? ReadTokenU16(p + 1) != page : !formulaOnPage) return true;
+    auto loseIt = [&] {
+      lost.push_back(static_cast<std::size_t>(p - start));
+      result = TcxRefUpdateResult::Changed;
+      return true;
+    };
     // Sheet-qualified parts are indexes whatever their flags; other relative
     // parts are offsets from the formula cell.
     auto isRelative = [&](std::size_t flag) { return !layout.HasSheet && p[flag] == 0; };
@@ -121,10 +153,7 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
     for (int i = 0; i < 2; ++i) {
       std::int64_t value = ReadTokenI32(p + across.Value[i]);
       if (isRelative(across.Flag[i])) value += position.Across;
-      if (value < 0) {
-        result = TcxRefUpdateResult::Invalid;
-        return false;
-      }
+      if (value < 0) return loseIt();
     }
 
     const TAxisParts along = PartsOf(layout, axis);
@@ -133,23 +162,21 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
       v[i] = ReadTokenI32(p + along.Value[i]);
       if (isRelative(along.Flag[i])) v[i] += position.Old;
     }
-    if (!MoveThroughBand(band, v[0], v[1])) {
-      result = TcxRefUpdateResult::Invalid;
-      return false;
+    if (!MoveThroughBand(band, v[0], v[1])) return loseIt();
+    std::int64_t stored[2];
+    for (int i = 0; i < 2; ++i) {
+      stored[i] = v[i] - (isRelative(along.Flag[i]) ? position.New : 0);
+      if (!FitsIndex(v[i]) || !FitsInt32(stored[i])) return loseIt();
     }
     for (int i = 0; i < 2; ++i) {
-      std::int64_t stored = v[i] - (isRelative(along.Flag[i]) ? position.New : 0);
-      if (!FitsIndex(v[i]) || !FitsInt32(stored)) {
-        result = TcxRefUpdateResult::Invalid;
-        return false;
-      }
-      if (stored != ReadTokenI32(p + along.Value[i])) {
-        WriteTokenI32(p + along.Value[i], static_cast<std::int32_t>(stored));
+      if (stored[i] != ReadTokenI32(p + along.Value[i])) {
+        WriteTokenI32(p + along.Value[i], static_cast<std::int32_t>(stored[i]));
         result = TcxRefUpdateResult::Changed;
       }
     }
     return true;
   });
+  ReplaceTokensByRefError(tokens, lost);
   return result;
 }
 
@@ -242,7 +269,8 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
     const bool moved = position.New != position.Old;
 
     // The update is worked out on a copy: the cell is stored (and so recorded
-    // for undo with its formula as it was) before the formula changes.
+    // for undo with its formula as it was) before the formula changes. A
+    // reference that cannot be kept becomes #REF! inside the formula.
     std::vector<std::uint8_t> tokens = function->FuncTree.Tokens;
     TcxRefUpdateResult result = TcxRefUpdateResult::Invalid;
     if (valid) result = UpdateBandReferences(tokens, band, axis, sheet, onPage, position);
@@ -251,8 +279,9 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
     const TcxSSCellRec* stored = FOwner.GetCellRecPtr(function->Page, oldCol, oldRow);
     const bool ownsCell = stored && stored->DataType == dtFunction && stored->FuncRecPtr == function;
     if (result == TcxRefUpdateResult::Invalid) {
-      // A formula whose cell moved away from its stored position (partial
-      // shifts keep the position) is still that cell's: it is not freed.
+      // A formula cell pushed past the last index of the sheet. One whose cell
+      // moved away from its stored position (partial shifts keep the
+      // position) is still that cell's: it is not freed.
       if (!ownsCell) continue;
       TcxSSCellRec cell = *stored;
       cell.Text = refError;

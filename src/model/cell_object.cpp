@@ -40,8 +40,19 @@ TxlsDataFormat FormatOf(const TcxSSCellRec& rec) {
 bool IsFormulaText(std::u16string_view text) {
   const std::u16string_view t = TrimmedSpaces(text);
   if (t.size() < 2 || t.front() != u'=') return false;
-  const std::size_t hash = t.find(u'#');
-  return hash == std::u16string_view::npos || t.substr(0, hash).find(u'"') != std::u16string_view::npos;
+  // An error constant written alone after "=" stays text. Inside a formula an
+  // error such as #REF! is an operand: the edit text of a formula that lost a
+  // reference must type back as that formula, not as text.
+  const std::u16string_view rest = TrimmedSpaces(t.substr(1));
+  if (rest.empty() || rest.front() != u'#') return true;
+  static constexpr TResString kErrors[] = {TResString::sErrNull, TResString::sErrDivZero,
+                                           TResString::sErrValue, TResString::sErrRef,
+                                           TResString::sErrName, TResString::sErrNum,
+                                           TResString::sErrNA};
+  for (TResString error : kErrors)
+    if (SameTextIgnoreCase(rest, ResString(error))) return false;
+  // Excel's own spellings of the two that differ.
+  return !SameTextIgnoreCase(rest, u"#NAME?") && !SameTextIgnoreCase(rest, u"#N/A");
 }
 
 bool IsBooleanText(std::u16string_view text) {

@@ -25,8 +25,9 @@ struct TFormatSettings;
 
 enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaFILL, dtaJUSTIFY };
 
-// Text starting with "=" (after blanks) and at least two characters long; a
-// "#" must come after a double quote, so "=#REF!" stays text.
+// Text starting with "=" (after blanks) and at least two characters long,
+// except "=" followed by an error value alone: "=#REF!" stays text, while
+// "=SUM(#REF!,A1)" is a formula.
 bool IsFormulaText(std::u16string_view text);
 // "TRUE" or "FALSE" in any case.
 bool IsBooleanText(std::u16string_view text);

@@ -42,7 +42,6 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Unknown function",  // sUnknownFunction
     u"Formula not construct",  // sFormulaNotConstruct
     u"Invalid name reference: %d",  // sInvalidNameReference
-    u"3D!",  // sRef3DSuffix
     u"Some modified cells are merged",  // sSomeCellsMerged
     u"Cannot change part of merged cells",  // sCannotChangeMergedPart
     u"Change cells",  // sHistChangeCells

@@ -43,7 +43,6 @@ enum class TResString {
   sUnknownFunction,
   sFormulaNotConstruct,
   sInvalidNameReference,
-  sRef3DSuffix,
   sSomeCellsMerged,
   sCannotChangeMergedPart,
   sHistChangeCells,

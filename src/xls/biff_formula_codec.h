@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,7 +74,9 @@ private:
   void Fail() { FConstructBreak = true; }
   void Push(std::u16string text, bool name = false);
   bool PopOperands(std::size_t count, std::vector<TOperand>& operands);
-  std::u16string SheetName(std::uint16_t ixti) const;
+  // The name of the sheet an EXTERNSHEET index refers to, as formula text
+  // writes it; nothing for a deleted sheet.
+  std::optional<std::u16string> SheetName(std::uint16_t ixti) const;
   std::u16string CellText(std::uint16_t row, std::uint16_t colWord, bool relativeOffsets) const;
   std::u16string ReadCell(bool relativeOffsets);
   std::u16string ReadArea(bool relativeOffsets);

@@ -25,8 +25,9 @@ struct TcxBiffFormulaContext {
   };
   std::vector<TSupBook> SupBooks;
 
-  // The sheet an EXTERNSHEET index refers to: its first sheet when the index
-  // is within the table and that sheet is a listed one; the index otherwise.
+  // The BOUNDSHEET index an EXTERNSHEET index refers to: the entry's first
+  // sheet, or the index itself beyond the table; -1 when that is no listed
+  // sheet (an entry for a deleted sheet holds 0xFFFF).
   std::int32_t TranslateSheet(std::int32_t externSheetIndex) const;
   // Whether an EXTERNSHEET index refers to a sheet of another workbook.
   bool IsExternalSheet(std::int32_t externSheetIndex) const;

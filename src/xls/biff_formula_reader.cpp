@@ -226,11 +226,11 @@ bool TcxFormulaReader::PopOperands(std::size_t count, std::vector<TOperand>& ope
 
 // ---- references ----
 
-std::u16string TcxFormulaReader::SheetName(std::uint16_t ixti) const {
+std::optional<std::u16string> TcxFormulaReader::SheetName(std::uint16_t ixti) const {
   const std::int32_t sheet = FContext->TranslateSheet(ixti);
-  // Sheets of other workbooks have no place in the engine's references.
-  if (FContext->IsExternalSheet(ixti) || sheet < 0 || static_cast<std::size_t>(sheet) >= FContext->BoundSheets.size())
-    return ResString(TResString::sErrRef) + ResString(TResString::sRef3DSuffix);
+  // A deleted sheet (and a sheet of another workbook, which the engine's
+  // references cannot hold) names no sheet: the reference reads as #REF!.
+  if (FContext->IsExternalSheet(ixti) || sheet < 0) return std::nullopt;
   const std::u16string& name = FContext->BoundSheets[static_cast<std::size_t>(sheet)];
   if (name.find(u' ') != std::u16string::npos) return u'\'' + name + u'\'';
   return name;
@@ -303,27 +303,31 @@ void TcxFormulaReader::ConvertAreaErr() {
 void TcxFormulaReader::ConvertRef3D() {
   const std::uint16_t ixti = U16();
   std::u16string cell = ReadCell(FSource == TcxBiffFormulaSource::fsSharedFormula);
-  if (!FConstructBreak) Push(SheetName(ixti) + u'!' + cell);
+  if (FConstructBreak) return;
+  const std::optional<std::u16string> sheet = SheetName(ixti);
+  Push(sheet ? *sheet + u'!' + cell : ResString(TResString::sErrRef));
 }
 
 void TcxFormulaReader::ConvertArea3D() {
   const std::uint16_t ixti = U16();
   std::u16string area = ReadArea(FSource == TcxBiffFormulaSource::fsSharedFormula);
-  if (!FConstructBreak) Push(SheetName(ixti) + u'!' + area);
+  if (FConstructBreak) return;
+  const std::optional<std::u16string> sheet = SheetName(ixti);
+  Push(sheet ? *sheet + u'!' + area : ResString(TResString::sErrRef));
 }
 
+// A reference Excel already found invalid is the reference error, whatever
+// sheet it was on.
 void TcxFormulaReader::ConvertRefErr3D() {
-  const std::uint16_t ixti = U16();
-  if (!Need(4)) return;
-  FOffset += 4;
-  Push(SheetName(ixti) + u'!' + ResString(TResString::sErrRef));
+  if (!Need(6)) return;
+  FOffset += 6;
+  Push(ResString(TResString::sErrRef));
 }
 
 void TcxFormulaReader::ConvertAreaErr3D() {
-  const std::uint16_t ixti = U16();
-  if (!Need(8)) return;
-  FOffset += 8;
-  Push(SheetName(ixti) + u'!' + ResString(TResString::sErrRef));
+  if (!Need(10)) return;
+  FOffset += 10;
+  Push(ResString(TResString::sErrRef));
 }
 
 // ---- names ----

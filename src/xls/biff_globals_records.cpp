@@ -298,6 +298,12 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
                : -1;
   };
   switch (token) {
+    case 0x1C: case 0x2A: case 0x2B: case 0x3C: case 0x3D: case 0x4A: case 0x4B: case 0x5C:
+    case 0x5D:
+      // A reference Excel already found invalid: the name stays defined, and
+      // the formulas that use it give #REF!.
+      FOwner->DefineName(name, -1, TRect{-1, -1, -1, -1});
+      return;
     case 0x24: case 0x44:
       area.Top = area.Bottom = readRow();
       area.Left = area.Right = readCol();
@@ -324,7 +330,10 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
       return;
   }
   if (c.Failed()) return;
-  if (page < 0 && (token == 0x3A || token == 0x5A || token == 0x3B || token == 0x5B)) return;
+  // A name on a deleted sheet is kept with no sheet and no area: the
+  // formulas that use it give #REF!.
+  const bool threeD = token == 0x3A || token == 0x5A || token == 0x3B || token == 0x5B;
+  if (threeD && page < 0) area = TRect{-1, -1, -1, -1};
   FOwner->DefineName(name, page, area);
 }
 

@@ -23,11 +23,13 @@ constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace
 
 std::int32_t TcxBiffFormulaContext::TranslateSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0) return -1;
+  // Without an EXTERNSHEET entry the index is taken as the sheet's own.
   std::int32_t sheet = externSheetIndex;
-  if (externSheetIndex >= 0 && static_cast<std::size_t>(externSheetIndex) < SheetXlt.size())
+  if (static_cast<std::size_t>(externSheetIndex) < SheetXlt.size())
     sheet = SheetXlt[static_cast<std::size_t>(externSheetIndex)];
-  if (sheet >= 0 && static_cast<std::size_t>(sheet) < BoundSheets.size()) return sheet;
-  return externSheetIndex;
+  // An entry for a deleted sheet (0xFFFF) or beyond the sheets names none.
+  return static_cast<std::size_t>(sheet) < BoundSheets.size() ? sheet : -1;
 }
 
 bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {

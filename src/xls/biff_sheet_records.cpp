@@ -56,9 +56,6 @@ void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::
     if (auto cellStyle = cell->GetStyle()) cellStyle->AssignStyleRec(*style, false);
   if (kind == TCellText::ctClear) {
     cell->AssignText(text, false, false);
-  } else if (text.find(ResString(TResString::sErrRef)) != std::u16string::npos) {
-    // A formula that lost a reference keeps only the error as its value.
-    cell->AssignText(ResString(TResString::sErrRef), false, false);
   } else if (!text.empty()) {
     cell->AssignText(text, true, false);
   }

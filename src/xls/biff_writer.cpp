@@ -261,30 +261,41 @@ void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
                                     const TxlsCellRange& AArea, bool IsDeleted) {
   AName = AName.substr(0, 255);
   const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
-  TxlsBytes data;
-  PutU16(data, IsDeleted ? 1 : 0);
-  PutU8(data, 0);
-  PutU8(data, static_cast<std::uint8_t>(AName.size()));
-  PutU16(data, 11);
-  data.resize(14, 0);
-  PutU8(data, wide ? kUtf16 : 0);
-  if (wide)
-    PutChars(data, AName);
-  else
-    for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
-  // tArea3d with absolute references, cut at the sheet limits.
+  // The formula: an area of a sheet (tArea3d), an area of no sheet in
+  // particular (tArea), or for a deleted name or one whose sheet is gone an
+  // invalid area (tAreaErr3d), which reads back as the reference error and
+  // never as a range of some other sheet. All absolute, cut at the limits.
   auto row = [](std::int32_t value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, MaxRowCount - 1));
   };
   auto column = [](std::int32_t value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, MaxColumnCount - 1));
   };
-  PutU8(data, 0x3B);
-  PutU16(data, static_cast<std::uint16_t>(APage >= 0 && APage < FPageCount ? APage : 0));
-  PutU16(data, row(AArea.Top));
-  PutU16(data, row(AArea.Bottom));
-  PutU16(data, column(AArea.Left));
-  PutU16(data, column(AArea.Right));
+  TxlsBytes formula;
+  const bool onSheet = APage >= 0 && APage < FPageCount;
+  if (IsDeleted || (!onSheet && AArea.Left < 0)) {
+    PutU8(formula, 0x3D);
+    formula.resize(11, 0);
+  } else {
+    PutU8(formula, onSheet ? 0x3B : 0x25);
+    if (onSheet) PutU16(formula, static_cast<std::uint16_t>(APage));
+    PutU16(formula, row(AArea.Top));
+    PutU16(formula, row(AArea.Bottom));
+    PutU16(formula, column(AArea.Left));
+    PutU16(formula, column(AArea.Right));
+  }
+  TxlsBytes data;
+  PutU16(data, IsDeleted ? 1 : 0);
+  PutU8(data, 0);
+  PutU8(data, static_cast<std::uint8_t>(AName.size()));
+  PutU16(data, static_cast<std::uint16_t>(formula.size()));
+  data.resize(14, 0);
+  PutU8(data, wide ? kUtf16 : 0);
+  if (wide)
+    PutChars(data, AName);
+  else
+    for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
+  data.insert(data.end(), formula.begin(), formula.end());
   FGlobals.push_back({kRecName, std::move(data)});
 }
 

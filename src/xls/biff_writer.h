@@ -121,8 +121,7 @@ public:
   // the offsets and globals written before it would no longer hold.
   void SetSheetReplay(TxlsSheetReplay AReplay);
 
-  // The number of sheets the book will add; names referring to a page at or
-  // beyond it refer to the first sheet.
+  // The number of sheets the book will add.
   int PageCount() const { return FPageCount; }
   void SetPageCount(int AValue) { FPageCount = AValue; }
 
@@ -130,7 +129,9 @@ public:
   void SetPalette(const TxlsPalette& APalette);
   // PROTECT for the book (APage < 0) or for a sheet.
   void SetProtection(int APage, bool IsProtect);
-  // A NAME for a 3-D area of a sheet; a deleted definition is written hidden.
+  // A NAME for a 3-D area of a sheet, or for an area of no sheet when APage
+  // is not among the PageCount() sheets; a deleted definition is written
+  // hidden, as an invalid area (#REF!), as is a name of no sheet and no area.
   void DefineName(std::u16string_view AName, int APage, const TxlsCellRange& AArea,
                   bool IsDeleted);
   // Adapts the default cell format (XF 15) to the book's default style and

@@ -108,7 +108,7 @@ const TScriptCase kBookCases[] = {
      "9\n4.5\n3\n"},
     {"InsertAndDeleteCarryFormulas",
      "type A1 5\ntype B1 =A1*2\ninsert rows A1\nedit B2\nshow B2\nundo\nedit B1\ndelete cols A1\nedit A1\n",
-     "=A2*2\n10\n=A1*2\n#REF!\n"},
+     "=A2*2\n10\n=A1*2\n=#REF!*2\n"},
     {"ShiftModes", "type A1 a\ntype B1 b\ninsert cellsright A1\nshow B1\nshow C1\ndelete cellsleft A1\n"
      "show A1\ninsert cellsdown A1\nshow A2\ndelete cellsup A1\nshow A1\n",
      "a\nb\na\na\na\n"},
@@ -136,6 +136,11 @@ const TScriptCase kBookCases[] = {
     {"CommentsAndBlankLinesSkipped", "# a comment\n\n   \necho x\n", "x\n"},
     {"CrLfLines", "echo a\r\ntype A1 b\r\nedit A1\r\n", "a\nb\n"},
     {"MessagesCollectedAndCleared", "messages\n", "\n"},
+    // A name spelt like a sheet leaves references to the sheet formulas.
+    {"NameSpeltLikeASheet",
+     "addsheet DATA\nsheet 1\ndefine DATA A1:B2\ntype B1 7\nsheet 0\ntype A1 =DATA!B1\nraw A1\n"
+     "show A1\ntype A2 =SUM(DATA)*2\nshow A2\n",
+     "dtFunction|0|=DATA!B1\n7\n14\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Book, ScriptCommands, ::testing::ValuesIn(kBookCases),
                          [](const auto& info) { return std::string(info.param.Name); });

@@ -115,10 +115,9 @@ TEST_F(BiffFormulaReadTest, TokenBytesReadAsFormulaText) {
       {"cell on a sheet with a space", {0x3A, 0x01, 0x00, 0x04, 0x00, 0x02, 0x00}, "='My Sheet'!$C$5"},
       {"area on a sheet, value class", {0x5B, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0xC0, 0x01, 0xC0},
        "=Data!A1:B3"},
-      {"deleted cell on a sheet", {0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "=Sheet1!#REF!"},
+      {"deleted cell on a sheet", {0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "=#REF!"},
       {"deleted area", {0x2B, 0, 0, 0, 0, 0, 0, 0, 0}, "=#REF!"},
-      {"EXTERNSHEET entry with no sheet", {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00},
-       "=#REF!3D!!$A$1"},
+      {"EXTERNSHEET entry with no sheet", {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}, "=#REF!"},
       {"defined name", {0x43, 0x01, 0x00, 0x00, 0x00}, "=Rate"},
       {"future function through a NAME", Cat({{0x23, 0x02, 0x00, 0x00, 0x00}, a1,
                                               {0x1E, 0x00, 0x00, 0x42, 0x03, 0xFF, 0x00}}),
@@ -298,9 +297,10 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
   EXPECT_FALSE(reader.HasUnknownFunction());
   EXPECT_EQ(book.Sheet(0).Cell(0, 0)->Text, u"=ISODD(5)");
   EXPECT_EQ(book.Sheet(0).Cell(1, 0)->Text, u"='Second Sheet'!B3+Rate");
-  // A reference into another workbook has no place in the engine: the
-  // reader keeps the error of a lost reference.
-  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"#REF!");
+  // A reference that names no sheet of this workbook is a #REF! operand of
+  // a formula that stays a formula.
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"=#REF!");
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Kind, TValueKind::Formula);
 }
 
 // ---- writing ----

@@ -307,9 +307,9 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
   EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Typed);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
-  // A formula that lost a reference keeps only the error, as a value.
-  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, ResString(TResString::sErrRef));
-  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Typed);
+  // A formula that lost a reference stays a formula, the rest of it kept.
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, FakeFormulaText(std::vector<std::uint8_t>{0x2A, 0, 0, 0, 0}));
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Formula);
   // The shared body is converted once per referring cell, at that cell.
   std::vector<std::pair<int, int>> sharedCalls;
   for (const auto& call : r.Converter.Calls) {

@@ -1,0 +1,121 @@
+// The hand-made fidelity fixtures in a real book: each loads into the
+// formulas and values Excel showed, and a save and a load keep every formula
+// text, value, name and cell kind.
+
+#include "book_snapshot.h"
+#include "fidelity_fixtures.h"
+
+#include "formula/formula_types.h"
+#include "model/book.h"
+#include "model/cell_object.h"
+#include "platform/exceptions.h"
+#include "platform/platform_services.h"
+#include "platform/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tabulora {
+namespace {
+
+using namespace testing;
+
+std::string ValueText(const TcxSSCellValue& value) {
+  if (const double* d = std::get_if<double>(&value)) {
+    std::ostringstream out;
+    out.precision(15);
+    out << "number " << *d;
+    return out.str();
+  }
+  if (const bool* b = std::get_if<bool>(&value)) return *b ? "TRUE" : "FALSE";
+  if (const auto* s = std::get_if<std::u16string>(&value)) return "text " + Utf16ToUtf8(*s);
+  if (const auto* e = std::get_if<TcxSSCellError>(&value))
+    return "error " + Utf16ToUtf8(ErrorCodeToStr(static_cast<TcxSSErrorCode>(e->Code)));
+  return "integer " + std::to_string(std::get<std::int32_t>(value));
+}
+
+void LoadBytes(TcxCustomSpreadSheetBook& book, const std::vector<std::uint8_t>& bytes) {
+  std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+  book.LoadFromStream(stream);
+}
+
+// The book's content with every formula cell's value.
+std::vector<std::string> ContentWithValues(const TcxCustomSpreadSheetBook& book) {
+  std::vector<std::string> lines = BookSnapshot(book);
+  for (std::int32_t page = 0; page < book.PageCount(); ++page) {
+    const TcxSSDataStorage& storage = book.Pages(page).DataStorage();
+    TcxSSCellRec rec;
+    for (std::int32_t col = 0; col < storage.MaxColumn(); ++col)
+      for (std::int32_t row = 0; row < storage.GetColCellsCount(col); ++row)
+        if (storage.GetOwnCellRec(col, row, rec) && rec.DataType == dtFunction)
+          lines.push_back("V|" + std::to_string(page) + '|' + std::to_string(col) + '|' +
+                          std::to_string(row) + '|' + ValueText(storage.GetCellValue(col, row)));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+void ExpectFixtureCells(TcxCustomSpreadSheetBook& book, const TFidelityFixture& fixture) {
+  for (const TFixtureCell& cell : fixture.Cells) {
+    SCOPED_TRACE("sheet " + std::to_string(cell.Sheet) + " col " + std::to_string(cell.Col) +
+                 " row " + std::to_string(cell.Row));
+    ASSERT_LT(cell.Sheet, book.PageCount());
+    const auto object = book.Pages(cell.Sheet).GetCellObject(cell.Col, cell.Row);
+    EXPECT_EQ(object->DataType(), dtFunction);
+    EXPECT_EQ(Utf16ToUtf8(object->Text()), Utf16ToUtf8(cell.Text));
+    EXPECT_EQ(ValueText(object->CellValue()), ValueText(cell.Value));
+  }
+}
+
+TEST(BookFidelity, FixturesLoadWithTheirFormulasAndValues) {
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter scope(reporter);
+  for (const TFidelityFixture& fixture : FidelityFixtures()) {
+    SCOPED_TRACE(fixture.Name);
+    TcxSpreadSheetBook book;
+    LoadBytes(book, fixture.File);
+    ExpectFixtureCells(book, fixture);
+  }
+}
+
+TEST(BookFidelity, SavingAndLoadingKeepsEveryFormulaNameAndValue) {
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter scope(reporter);
+  for (const TFidelityFixture& fixture : FidelityFixtures()) {
+    SCOPED_TRACE(fixture.Name);
+    TcxSpreadSheetBook book;
+    LoadBytes(book, fixture.File);
+    const std::vector<std::string> before = ContentWithValues(book);
+    std::stringstream saved;
+    book.SaveToStream(saved);
+    TcxSpreadSheetBook again;
+    again.LoadFromStream(saved);
+    const std::vector<std::string> after = ContentWithValues(again);
+    for (const std::string& difference : SnapshotDifferences(before, after))
+      ADD_FAILURE() << difference;
+    ExpectFixtureCells(again, fixture);
+  }
+  for (const TReportedMessage& message : reporter.Take())
+    ADD_FAILURE() << "message: " << Utf16ToUtf8(message.Text);
+}
+
+// The issue's own steps: a name spelt like a sheet leaves references to the
+// sheet formulas.
+TEST(BookFidelity, TypedReferenceToASheetSpeltLikeAName) {
+  TcxSpreadSheetBook book;
+  book.AddSheetPage(u"DATA");
+  ASSERT_GE(book.DefineName(u"DATA", 1, TRect{0, 0, 1, 1}), 0);
+  book.Pages(1).GetCellObject(1, 0)->SetText(u"42");
+  book.Pages(0).GetCellObject(0, 0)->SetText(u"=DATA!B1");
+  book.Pages(0).GetCellObject(0, 1)->SetText(u"=SUM(DATA)+DATA!B1");
+  TcxSSCellRec rec;
+  book.Pages(0).DataStorage().GetCellRec(0, 0, rec);
+  EXPECT_EQ(rec.DataType, dtFunction);
+  EXPECT_EQ(rec.Text, u"=DATA!B1");
+  EXPECT_EQ(book.Pages(0).GetCellObject(0, 0)->CellValue(), TcxSSCellValue(42.0));
+  EXPECT_EQ(book.Pages(0).GetCellObject(0, 1)->CellValue(), TcxSSCellValue(84.0));
+}
+
+} // namespace
+} // namespace tabulora

@@ -1,0 +1,228 @@
+#include "fidelity_fixtures.h"
+
+#include "biff_workbook_builder.h"
+#include "compound_file_builder.h"
+#include "formula/formula_types.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulora::testing {
+
+namespace ptg {
+
+namespace {
+constexpr std::uint16_t kRelative = 0xC000;  // row and column relative
+}
+
+TTokens Int(std::uint16_t value) { return {0x1E, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
+
+TTokens Ref(std::uint16_t row, std::uint8_t col) {
+  TTokens t{0x44};
+  PutU16(t, row);
+  PutU16(t, static_cast<std::uint16_t>(col | kRelative));
+  return t;
+}
+
+TTokens AbsArea(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::uint8_t col2) {
+  TTokens t{0x25};
+  PutU16(t, row1);
+  PutU16(t, row2);
+  PutU16(t, col1);
+  PutU16(t, col2);
+  return t;
+}
+
+TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col) {
+  TTokens t{0x5A};
+  PutU16(t, ixti);
+  PutU16(t, row);
+  PutU16(t, static_cast<std::uint16_t>(col | kRelative));
+  return t;
+}
+
+TTokens Area3d(std::uint16_t ixti, std::uint16_t row1, std::uint16_t row2, std::uint8_t col1,
+               std::uint8_t col2, bool absolute) {
+  const std::uint16_t flags = absolute ? 0 : kRelative;
+  TTokens t{0x3B};
+  PutU16(t, ixti);
+  PutU16(t, row1);
+  PutU16(t, row2);
+  PutU16(t, static_cast<std::uint16_t>(col1 | flags));
+  PutU16(t, static_cast<std::uint16_t>(col2 | flags));
+  return t;
+}
+
+TTokens RefErr() { return {0x2A, 0, 0, 0, 0}; }
+
+TTokens AreaErr3d(std::uint16_t ixti) {
+  TTokens t{0x3D};
+  PutU16(t, ixti);
+  t.resize(t.size() + 8, 0);
+  return t;
+}
+
+TTokens Name(std::uint16_t index) {
+  TTokens t{0x43};
+  PutU16(t, index);
+  PutU16(t, 0);
+  return t;
+}
+
+TTokens FuncVar(std::uint8_t count, std::uint16_t function) {
+  TTokens t{0x42, count};
+  PutU16(t, function);
+  return t;
+}
+
+TTokens Func(std::uint16_t function) {
+  TTokens t{0x41};
+  PutU16(t, function);
+  return t;
+}
+
+TTokens Op(std::uint8_t code) { return {code}; }
+
+TTokens Join(std::initializer_list<TTokens> parts) {
+  TTokens t;
+  for (const TTokens& part : parts) t.insert(t.end(), part.begin(), part.end());
+  return t;
+}
+
+} // namespace ptg
+
+std::vector<std::uint8_t> InternalSupBook(std::uint16_t sheets) { return Bytes({sheets, 0x0401}); }
+
+std::vector<std::uint8_t> ExternSheet(
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>>& entries) {
+  std::vector<std::uint8_t> data;
+  PutU16(data, static_cast<std::uint16_t>(entries.size()));
+  for (const auto& [book, first, last] : entries) {
+    PutU16(data, book);
+    PutU16(data, first);
+    PutU16(data, last);
+  }
+  return data;
+}
+
+std::vector<std::uint8_t> NameRecord(const std::string& name, const ptg::TTokens& tokens,
+                                     std::uint16_t itab, std::uint16_t options) {
+  std::vector<std::uint8_t> data;
+  PutU16(data, options);
+  PutU8(data, 0);  // keyboard shortcut
+  PutU8(data, static_cast<std::uint8_t>(name.size()));
+  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+  PutU16(data, 0);
+  PutU16(data, itab);
+  data.insert(data.end(), 4, 0);  // menu, description, help and status text lengths
+  PutCompressed(data, name);
+  data.insert(data.end(), tokens.begin(), tokens.end());
+  return data;
+}
+
+namespace {
+
+std::vector<std::uint8_t> FormulaWithResult(std::uint16_t row, std::uint16_t col,
+                                            const ptg::TTokens& tokens,
+                                            const std::vector<std::uint8_t>& result) {
+  std::vector<std::uint8_t> data = CellData(row, col, 15, result);
+  PutU16(data, 0x0002);  // calculate on load
+  PutU32(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+  data.insert(data.end(), tokens.begin(), tokens.end());
+  return data;
+}
+
+std::vector<std::uint8_t> WorkbookFile(const TBiffBuilder& globals,
+                                       const std::vector<TSheetLayout>& sheets) {
+  return BuildCompoundFile({{u"Workbook", BuildWorkbook(globals, sheets)}}).Bytes;
+}
+
+TcxSSCellValue Error(TcxSSErrorCode code) { return TcxSSCellError{code}; }
+
+// Main shows the sheet DATA through references and the name DATA.
+TFidelityFixture NameEqualToASheet() {
+  using namespace ptg;
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, InternalSupBook(2))
+      .Record(0x0017, ExternSheet({{0, 0, 0}, {0, 1, 1}}))
+      .Record(0x0018, NameRecord("DATA", Area3d(1, 0, 1, 0, 1, true)));
+  TSheetLayout main("Main"), data("DATA");
+  main.Body.Record(0x0006, FormulaRecord(0, 0, Ref3d(1, 0, 1), 2))
+      .Record(0x0006, FormulaRecord(1, 0, Join({Name(1), FuncVar(1, 4)}), 10))
+      .Record(0x0006, FormulaRecord(2, 0, Join({Area3d(1, 0, 0, 0, 1), FuncVar(1, 4),
+                                                Ref3d(1, 1, 0), Op(0x03)}),
+                                    6));
+  for (int i = 0; i < 4; ++i)
+    data.Body.Record(0x0203, NumberCell(static_cast<std::uint16_t>(i / 2),
+                                        static_cast<std::uint16_t>(i % 2), i + 1));
+  return {"name equal to a sheet",
+          WorkbookFile(globals, {main, data}),
+          {{0, 0, 0, u"=DATA!B1", 2.0},
+           {0, 0, 1, u"=SUM(DATA)", 10.0},
+           {0, 0, 2, u"=SUM(DATA!A1:B1)+DATA!A2", 6.0}}};
+}
+
+// References Excel already found invalid (tRefErr, tAreaErr3d), references
+// and a name through the EXTERNSHEET entry of a deleted sheet (0xFFFF).
+TFidelityFixture ReferenceErrors() {
+  using namespace ptg;
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, InternalSupBook(2))
+      .Record(0x0017, ExternSheet({{0, 0, 0}, {0, 0xFFFF, 0xFFFF}, {0, 1, 1}}))
+      .Record(0x0018, NameRecord("Lost", Area3d(1, 0, 1, 0, 0, true)))
+      .Record(0x0018, NameRecord("Broken", AreaErr3d(2)));
+  constexpr std::uint8_t kRef = 0x17;
+  TSheetLayout main("Main"), kept("Kept");
+  main.Body.Record(0x0203, NumberCell(0, 1, 5))
+      .Record(0x0006, ErrorFormulaRecord(0, 0, Join({RefErr(), Ref(0, 1), FuncVar(2, 4)}), kRef))
+      .Record(0x0006, ErrorFormulaRecord(1, 0, Join({AreaErr3d(2), Int(1), Op(0x03)}), kRef))
+      .Record(0x0006, ErrorFormulaRecord(2, 0, Join({Ref3d(1, 0, 0), Int(1), Op(0x03)}), kRef))
+      .Record(0x0006, FormulaRecord(3, 0, Join({RefErr(), Func(3)}), 1))
+      .Record(0x0006, ErrorFormulaRecord(4, 0, Join({Name(1), FuncVar(1, 4)}), kRef))
+      .Record(0x0006, FormulaRecord(5, 0, Join({Ref3d(2, 0, 0), Ref(0, 1), Op(0x03)}), 7))
+      .Record(0x0006, ErrorFormulaRecord(6, 0, Join({Name(2), Int(1), Op(0x03)}), kRef));
+  kept.Body.Record(0x0203, NumberCell(0, 0, 2));
+  return {"reference errors",
+          WorkbookFile(globals, {main, kept}),
+          {{0, 0, 0, u"=SUM(#REF!,B1)", Error(ecRefErr)},
+           {0, 0, 1, u"=#REF!+1", Error(ecRefErr)},
+           {0, 0, 2, u"=#REF!+1", Error(ecRefErr)},
+           {0, 0, 3, u"=ISERROR(#REF!)", true},
+           {0, 0, 4, u"=SUM(Lost)", Error(ecRefErr)},
+           {0, 0, 5, u"=Kept!A1+B1", 7.0},
+           {0, 0, 6, u"=Broken+1", Error(ecRefErr)}}};
+}
+
+} // namespace
+
+std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
+                                        const ptg::TTokens& tokens, double cached) {
+  std::vector<std::uint8_t> result;
+  PutDouble(result, cached);
+  return FormulaWithResult(row, col, tokens, result);
+}
+
+std::vector<std::uint8_t> ErrorFormulaRecord(std::uint16_t row, std::uint16_t col,
+                                             const ptg::TTokens& tokens, std::uint8_t error) {
+  return FormulaWithResult(row, col, tokens, {2, 0, error, 0, 0, 0, 0xFF, 0xFF});
+}
+
+std::vector<std::uint8_t> NumberCell(std::uint16_t row, std::uint16_t col, double value) {
+  std::vector<std::uint8_t> data = CellData(row, col, 15);
+  PutDouble(data, value);
+  return data;
+}
+
+const std::vector<TFidelityFixture>& FidelityFixtures() {
+  static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors()};
+  return fixtures;
+}
+
+const TFidelityFixture& FidelityFixture(const std::string& name) {
+  for (const TFidelityFixture& fixture : FidelityFixtures())
+    if (fixture.Name == name) return fixture;
+  ADD_FAILURE() << "no fixture " << name;
+  return FidelityFixtures().front();
+}
+
+} // namespace tabulora::testing
