@@ -20,10 +20,7 @@ namespace tabulora {
 
 namespace {
 
-bool IsReferenceCode(std::uint8_t code) {
-  return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
-         code == tcAreaRef3D;
-}
+bool IsReferenceCode(std::uint8_t code) { return IsReferenceToken(code); }
 
 // Whether an item holds one token: a union of references holds several.
 bool IsSingleToken(const TcxStackItem& item) {
@@ -125,7 +122,8 @@ bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& ta
       row = ReadTokenI32(p + 5);
       col = ReadTokenI32(p + 9);
       break;
-    case tcName: {
+    case tcName:
+    case tcCellRefSheets: {
       TRangeTarget range;
       if (!ResolveRange(item, range)) return false;
       if (range.Area.Left != range.Area.Right || range.Area.Top != range.Area.Bottom) {
@@ -151,6 +149,16 @@ bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& ta
 }
 
 bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& target) {
+  if (!ResolveSheetsRange(item, target)) return false;
+  // One area is asked for: a span of sheets holds several.
+  if (target.LastPage != target.Page) {
+    SetError(ecRefErr);
+    return false;
+  }
+  return true;
+}
+
+bool TcxSSFunctionHandler::ResolveSheetsRange(const TcxStackItem& item, TRangeTarget& target) {
   if (!IsSingleToken(item)) {
     SetError(ecValue);  // a union is no single area
     return false;
@@ -197,10 +205,28 @@ bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& 
       left = ReadTokenI32(p + 15);
       right = ReadTokenI32(p + 19);
       break;
+    case tcCellRefSheets:
+    case tcAreaRefSheets: {
+      TcxSheetSpan span;
+      ReadSheetSpan(p, span);
+      if (span.Book != kThisBook || span.First > span.Last) {
+        SetError(ecRefErr);
+        return false;
+      }
+      target.Page = span.First;
+      target.LastPage = span.Last;
+      const bool cell = p[0] == tcCellRefSheets;
+      top = ReadTokenI32(p + (cell ? 9 : 11));
+      bottom = ReadTokenI32(p + (cell ? 9 : 15));
+      left = ReadTokenI32(p + (cell ? 13 : 19));
+      right = ReadTokenI32(p + (cell ? 13 : 23));
+      break;
+    }
     default:
       SetError(ecValue);
       return false;
   }
+  if (p[0] != tcCellRefSheets && p[0] != tcAreaRefSheets) target.LastPage = target.Page;
   if (top < 0 || left < 0 || bottom < 0 || right < 0 || top > INT32_MAX || bottom > INT32_MAX ||
       left > INT32_MAX || right > INT32_MAX) {
     SetError(ecRefErr);
@@ -252,6 +278,7 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return 0;
@@ -305,6 +332,7 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return {};
@@ -348,6 +376,7 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return false;
@@ -390,6 +419,26 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
     return false;
   }
   page = target.Page;
+  area = target.Area;
+  return true;
+}
+
+bool TcxSSFunctionHandler::PopSheetsRange(std::int32_t& page, std::int32_t& lastPage,
+                                          TRange& area) {
+  const TcxStackItem* item = PopItem();
+  if (!item) return false;
+  if (!IsReferenceCode(item->Tokens[0])) {
+    SetError(ecValue);
+    return false;
+  }
+  TRangeTarget target;
+  if (!ResolveSheetsRange(*item, target)) return false;
+  if (target.Page < 0 || target.LastPage >= FCache.Owner().PageCount()) {
+    SetError(ecRefErr);
+    return false;
+  }
+  page = target.Page;
+  lastPage = target.LastPage;
   area = target.Area;
   return true;
 }
@@ -553,23 +602,26 @@ void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEn
     }
     return;
   }
+  // A span of sheets gives the cells of the area on each of its sheets.
   TRangeTarget range;
-  if (!ResolveRange(item, range)) return;
-  for (std::int64_t row = range.Area.Top; row <= range.Area.Bottom; ++row) {
-    for (std::int64_t col = range.Area.Left; col <= range.Area.Right; ++col) {
-      auto r = static_cast<int>(row), c = static_cast<int>(col);
-      if (valueType == vtString) {
-        std::u16string text;
-        FCache.ReadCellText(*this, range.Page, r, c, text);
-        proc(*this, 0, text);
-        ++FCallBackIndex;
-      } else {
-        double value = 0;
-        if (!FCache.ReadCellNumber(*this, range.Page, r, c, value)) continue;
-        proc(*this, value, std::u16string());
-        ++FCallBackIndex;
+  if (!ResolveSheetsRange(item, range)) return;
+  for (std::int32_t page = range.Page; page <= range.LastPage; ++page) {
+    for (std::int64_t row = range.Area.Top; row <= range.Area.Bottom; ++row) {
+      for (std::int64_t col = range.Area.Left; col <= range.Area.Right; ++col) {
+        auto r = static_cast<int>(row), c = static_cast<int>(col);
+        if (valueType == vtString) {
+          std::u16string text;
+          FCache.ReadCellText(*this, page, r, c, text);
+          proc(*this, 0, text);
+          ++FCallBackIndex;
+        } else {
+          double value = 0;
+          if (!FCache.ReadCellNumber(*this, page, r, c, value)) continue;
+          proc(*this, value, std::u16string());
+          ++FCallBackIndex;
+        }
+        if (FErrorCode == ecRefErr) return;  // the page does not exist
       }
-      if (FErrorCode == ecRefErr) return;  // the page does not exist
     }
   }
 }

@@ -39,10 +39,40 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
     case tcAreaRef: size = kAreaRefSize; break;
     case tcCellRef3D: size = kCellRef3DSize; break;
     case tcAreaRef3D: size = kAreaRef3DSize; break;
+    case tcCellRefSheets: size = kCellRefSheetsSize; break;
+    case tcAreaRefSheets: size = kAreaRefSheetsSize; break;
     case tcFunction: size = kFunctionSize; break;
     default: break;
   }
   return size <= available ? size : 0;
+}
+
+bool IsReferenceToken(std::uint8_t code) {
+  switch (code) {
+    case tcName: case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D:
+    case tcCellRefSheets: case tcAreaRefSheets:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ReadSheetSpan(const std::uint8_t* p, TcxSheetSpan& span) {
+  switch (p[0]) {
+    case tcCellRef3D:
+    case tcAreaRef3D:
+      span.Book = kThisBook;
+      span.First = span.Last = ReadTokenU16(p + 1);
+      return true;
+    case tcCellRefSheets:
+    case tcAreaRefSheets:
+      span.Book = ReadTokenU16(p + 1);
+      span.First = ReadTokenU16(p + 3);
+      span.Last = ReadTokenU16(p + 5);
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::u16string ErrorCodeToStr(TcxSSErrorCode code) {

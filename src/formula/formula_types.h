@@ -55,6 +55,16 @@ enum TcxTokenCode : std::uint8_t {
   tcAreaRef = 0x25,
   tcCellRef3D = 0x3A,
   tcAreaRef3D = 0x3B,
+  // A cell or an area on a span of sheets (Sheet2:Sheet3!A1). Layout of the
+  // cell: code; [1..2] book, 0 for this workbook; [3..4] first sheet; [5..6]
+  // last sheet; [7] row absolute flag; [8] column absolute flag; [9..12]
+  // row; [13..16] column. Of the area: code; [1..6] book, first and last
+  // sheet; [7] first-row, [8] last-row, [9] first-column, [10] last-column
+  // absolute flags; [11..14] first row; [15..18] last row; [19..22] first
+  // column; [23..26] last column. As in the single-sheet forms every part
+  // holds the 0-based index, whatever its flag.
+  tcCellRefSheets = 0x3E,
+  tcAreaRefSheets = 0x3F,
   // The name of a function the table does not hold (an add-in, a user-defined
   // or a newer function): the first operand of a tcFunction call of function
   // 255. Layout: code, character count (1..255), UTF-16LE characters.
@@ -68,6 +78,10 @@ inline constexpr std::size_t kCellRefSize = 11;
 inline constexpr std::size_t kAreaRefSize = 21;
 inline constexpr std::size_t kCellRef3DSize = 13;
 inline constexpr std::size_t kAreaRef3DSize = 23;
+inline constexpr std::size_t kCellRefSheetsSize = 17;
+inline constexpr std::size_t kAreaRefSheetsSize = 27;
+// The book of a reference on sheets of this workbook.
+inline constexpr std::uint16_t kThisBook = 0;
 inline constexpr std::size_t kNumberSize = 9;
 inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
@@ -80,6 +94,20 @@ inline constexpr std::size_t kMaxFunctionNameLength = 255;
 // Strings of up to this many characters use tcString, longer ones tcLongString.
 inline constexpr std::size_t kMaxShortString = 253;
 inline constexpr std::size_t kMaxTokenBytes = 0xFFFF;
+
+// Whether a token is an operand that stands for cells: a defined name or a
+// reference of any kind.
+bool IsReferenceToken(std::uint8_t code);
+
+// The sheets a sheet-qualified reference token (single sheet or span) at p
+// refers to: the book (kThisBook for single sheets) and the first and last
+// sheet; false for any other token.
+struct TcxSheetSpan {
+  std::uint16_t Book = kThisBook;
+  std::uint16_t First = 0;
+  std::uint16_t Last = 0;
+};
+bool ReadSheetSpan(const std::uint8_t* p, TcxSheetSpan& span);
 
 // The size of the token at the start of [data, data + available): the code
 // table's size, 1 for a code not in the table, and 0 when the token runs past

@@ -159,9 +159,8 @@ TcxSSSheetsDef TcxSSFormulasCache::Sheets() const {
   int count = std::min(FOwner.PageCount(), 0x10000);
   sheets.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int page = 0; page < count; ++page) {
-    std::u16string caption = FOwner.PageCaption(page);
-    if (caption.find(u' ') != std::u16string::npos) caption = u'\'' + caption + u'\'';
-    sheets.push_back({std::move(caption), static_cast<std::uint16_t>(page)});
+    const std::u16string caption = FOwner.PageCaption(page);
+    sheets.push_back({SheetPrefixText(caption, caption), static_cast<std::uint16_t>(page)});
   }
   return sheets;
 }
@@ -330,6 +329,17 @@ void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
         addRange(ReadTokenU16(p + 1), ReadTokenI32(p + 15), ReadTokenI32(p + 7),
                  ReadTokenI32(p + 19), ReadTokenI32(p + 11));
         break;
+      case tcCellRefSheets:
+      case tcAreaRefSheets: {
+        TcxSheetSpan span;
+        ReadSheetSpan(p, span);
+        if (span.Book != kThisBook) break;
+        const bool cell = p[0] == tcCellRefSheets;
+        for (std::int32_t page = span.First; page <= span.Last; ++page)
+          addRange(page, ReadTokenI32(p + (cell ? 13 : 19)), ReadTokenI32(p + (cell ? 9 : 11)),
+                   ReadTokenI32(p + (cell ? 13 : 23)), ReadTokenI32(p + (cell ? 9 : 15)));
+        break;
+      }
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
         if (index < FDefinedNames.size() && !FDefinedNames[index].IsDeleted) {
@@ -576,30 +586,6 @@ TcxSSCellValue TcxSSFormulasCache::FuncValue(PcxSSFuncRec function) const {
 }
 
 
-namespace {
-
-// Calls visit(sheetIndexPointer) for the sheet index of every sheet-qualified
-// reference token of a stream.
-template <typename TVisit>
-void ForEachSheetIndex(std::vector<std::uint8_t>& tokens, TVisit visit) {
-  std::size_t pos = 0;
-  while (pos < tokens.size()) {
-    std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
-    if (size == 0) break;
-    if (tokens[pos] == tcCellRef3D || tokens[pos] == tcAreaRef3D) visit(&tokens[pos + 1]);
-    pos += size;
-  }
-}
-
-void WriteSheetIndex(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value & 0xFF);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-constexpr std::uint16_t kNoSheet = 0xFFFF;
-
-} // namespace
-
 void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
   if (sheet < 0) return;
   CloseGaps();
@@ -610,20 +596,7 @@ void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
         throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
       --function->Page;
     }
-    // References to the deleted sheet itself become #REF! inside the
-    // formula rather than silently pointing at its neighbour.
-    std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
-    std::vector<std::size_t> lost;
-    ForEachSheetIndex(tokens, [&](std::uint8_t* p) {
-      std::uint16_t index = ReadTokenU16(p);
-      if (index == kNoSheet) return;
-      if (index == sheet) {
-        lost.push_back(static_cast<std::size_t>(p - 1 - tokens.data()));
-      } else if (index > sheet) {
-        WriteSheetIndex(p, static_cast<std::uint16_t>(index - 1));
-      }
-    });
-    ReplaceTokensByRefError(tokens, lost);
+    DeleteSheetReferences(function->FuncTree.Tokens, sheet);
   }
   for (TcxSSNameDefinition& def : FDefinedNames) {
     if (def.IsDeleted) continue;
@@ -644,9 +617,7 @@ void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_
   for (const auto& function : FFuncList) {
     if (!function) continue;
     function->Page = swapped(function->Page);
-    ForEachSheetIndex(function->FuncTree.Tokens, [&](std::uint8_t* p) {
-      WriteSheetIndex(p, static_cast<std::uint16_t>(swapped(ReadTokenU16(p))));
-    });
+    ExchangeSheetReferences(function->FuncTree.Tokens, sheet1, sheet2);
   }
   for (TcxSSNameDefinition& def : FDefinedNames)
     def.Definition.Page = static_cast<std::uint8_t>(swapped(def.Definition.Page));

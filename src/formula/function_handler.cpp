@@ -140,6 +140,26 @@ std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSep
   return text + u'}';
 }
 
+std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last) {
+  if (first == last) {
+    if (first.find(u' ') == std::u16string_view::npos) return std::u16string(first);
+    return u'\'' + std::u16string(first) + u'\'';
+  }
+  // The lexer reads a quoted prefix whole: a span is quoted unless plain.
+  std::u16string text = std::u16string(first) + u':' + std::u16string(last);
+  const bool plain = std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u':' || c == u'_' || c == u'.' || (c >= u'0' && c <= u'9') ||
+           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F;
+  });
+  if (plain) return text;
+  std::u16string quoted = u"'";
+  for (char16_t c : text) {
+    quoted += c;
+    if (c == u'\'') quoted += c;
+  }
+  return quoted + u'\'';
+}
+
 char16_t FormulaListSeparator(const TFormatSettings& settings) {
   if (settings.ListSeparator == u',' && settings.DecimalSeparator == u',') return u';';
   return settings.ListSeparator;
@@ -288,6 +308,9 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   if (isName) {
     itemLength = nameLength;
   } else {
+    // A quoted sheet prefix is read whole, whatever it holds.
+    const std::size_t quoted = text[0] == u'\'' ? SheetPrefixEnd(text) : std::u16string_view::npos;
+    if (quoted != std::u16string_view::npos) scanStart = quoted + 1;
     for (const TcxSSSheetDef& sheet : FSheets) {
       std::size_t n = sheet.SheetName.size();
       if (n == 0 || n <= scanStart || n > text.size()) continue;
@@ -502,7 +525,7 @@ std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
     return tcBoolean;
   }
 
-  if (ParseReference(upper)) return FItem[0];
+  if (ParseReference(text)) return FItem[0];
 
   FErrorCode = ecName;
   Report(FormatResString(TResString::sUnknownStringExpression, {text}));
@@ -510,7 +533,7 @@ std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
 }
 
 bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
-  std::size_t bang = text.find(u'!');
+  const std::size_t bang = SheetPrefixEnd(text);
   std::size_t prefixEnd = bang != std::u16string_view::npos ? bang : text.find(u':');
   std::u16string_view prefix = text.substr(0, std::min(prefixEnd, text.size()));
 
@@ -525,54 +548,52 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
     return true;
   }
 
-  std::u16string_view rest = text;
-  int sheet = -1;
-  if (bang != std::u16string_view::npos) {
-    for (const TcxSSSheetDef& def : FSheets) {
-      if (SameTextIgnoreCase(prefix, def.SheetName)) {
-        sheet = def.SheetIndex;
-        break;
-      }
-    }
-    if (sheet < 0) return false;
-    rest = text.substr(bang + 1);
-  }
+  TcxSheetSpan span;
+  const bool onSheets = bang != std::u16string_view::npos;
+  if (onSheets && !ResolveSheetPrefix(prefix, span)) return false;
+  const std::u16string rest = UpperCase(onSheets ? text.substr(bang + 1) : text);
 
   // Sheet-qualified parts hold indexes: the context is the first cell.
-  std::int32_t contextCol = sheet >= 0 ? 0 : FCol;
-  std::int32_t contextRow = sheet >= 0 ? 0 : FRow;
+  std::int32_t contextCol = onSheets ? 0 : FCol;
+  std::int32_t contextRow = onSheets ? 0 : FRow;
   std::int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
   bool colAbs1 = false, rowAbs1 = false, colAbs2 = false, rowAbs2 = false;
-  std::size_t colon = rest.find(u':');
-  if (colon == std::u16string_view::npos) {
+  const std::size_t colon = rest.find(u':');
+  const bool area = colon != std::u16string::npos;
+  if (!area) {
     if (!ParseCell(rest, contextCol, contextRow, col1, row1, colAbs1, rowAbs1)) return false;
-    if (sheet >= 0) {
-      FItem.push_back(tcCellRef3D);
-      AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
-    } else {
-      FItem.push_back(tcCellRef);
+  } else {
+    if (!ParseCell(std::u16string_view(rest).substr(0, colon), contextCol, contextRow, col1, row1,
+                   colAbs1, rowAbs1))
+      return false;
+    std::u16string_view second = std::u16string_view(rest).substr(colon + 1);
+    if (onSheets && second.find(u'!') != std::u16string_view::npos) {
+      // A second sheet prefix (Sheet1!A1:Sheet2!B2): the area is the first cell.
+      col2 = col1, row2 = row1, colAbs2 = colAbs1, rowAbs2 = rowAbs1;
+    } else if (!ParseCell(second, contextCol, contextRow, col2, row2, colAbs2, rowAbs2)) {
+      return false;
     }
+  }
+
+  // The sheet part: none, one sheet of this workbook, or a span of sheets.
+  const bool single = span.Book == kThisBook && span.First == span.Last;
+  if (!onSheets) {
+    FItem.push_back(area ? tcAreaRef : tcCellRef);
+  } else if (single) {
+    FItem.push_back(area ? tcAreaRef3D : tcCellRef3D);
+    AppendTokenU16(FItem, span.First);
+  } else {
+    FItem.push_back(area ? tcAreaRefSheets : tcCellRefSheets);
+    AppendTokenU16(FItem, span.Book);
+    AppendTokenU16(FItem, span.First);
+    AppendTokenU16(FItem, span.Last);
+  }
+  if (!area) {
     FItem.push_back(rowAbs1);
     FItem.push_back(colAbs1);
     AppendTokenI32(FItem, row1);
     AppendTokenI32(FItem, col1);
     return true;
-  }
-
-  if (!ParseCell(rest.substr(0, colon), contextCol, contextRow, col1, row1, colAbs1, rowAbs1))
-    return false;
-  std::u16string_view second = rest.substr(colon + 1);
-  if (sheet >= 0 && second.find(u'!') != std::u16string_view::npos) {
-    // A second sheet prefix (Sheet1!A1:Sheet2!B2): the area is the first cell.
-    col2 = col1, row2 = row1, colAbs2 = colAbs1, rowAbs2 = rowAbs1;
-  } else if (!ParseCell(second, contextCol, contextRow, col2, row2, colAbs2, rowAbs2)) {
-    return false;
-  }
-  if (sheet >= 0) {
-    FItem.push_back(tcAreaRef3D);
-    AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
-  } else {
-    FItem.push_back(tcAreaRef);
   }
   FItem.push_back(rowAbs1);
   FItem.push_back(rowAbs2);
@@ -583,6 +604,66 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
   AppendTokenI32(FItem, col1);
   AppendTokenI32(FItem, col2);
   return true;
+}
+
+std::size_t TcxSSFunctionHandler::SheetPrefixEnd(std::u16string_view text) {
+  if (text.empty() || text[0] != u'\'') return text.find(u'!');
+  // A quoted prefix may hold any character; a doubled quote stands for one.
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != u'\'') continue;
+    if (i + 1 < text.size() && text[i + 1] == u'\'') {
+      ++i;
+      continue;
+    }
+    return i + 1 < text.size() && text[i + 1] == u'!' ? i + 1 : std::u16string_view::npos;
+  }
+  return std::u16string_view::npos;
+}
+
+std::u16string TcxSSFunctionHandler::UnquotedPrefix(std::u16string_view prefix) {
+  if (prefix.size() < 2 || prefix.front() != u'\'' || prefix.back() != u'\'')
+    return std::u16string(prefix);
+  std::u16string text;
+  for (std::size_t i = 1; i + 1 < prefix.size(); ++i) {
+    text += prefix[i];
+    if (prefix[i] == u'\'' && prefix[i + 1] == u'\'') ++i;
+  }
+  return text;
+}
+
+std::u16string TcxSSFunctionHandler::SheetCaption(std::size_t index) const {
+  return UnquotedPrefix(FSheets[index].SheetName);
+}
+
+bool TcxSSFunctionHandler::ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) const {
+  const std::u16string name = UnquotedPrefix(prefix);
+  auto sheetIndex = [this](std::u16string_view caption) -> int {
+    for (std::size_t i = 0; i < FSheets.size(); ++i)
+      if (SameTextIgnoreCase(caption, SheetCaption(i))) return static_cast<int>(i);
+    return -1;
+  };
+  span = TcxSheetSpan{};
+  const int sheet = sheetIndex(name);
+  if (sheet >= 0) {
+    span.First = span.Last = static_cast<std::uint16_t>(sheet);
+    return true;
+  }
+  // A span of sheets; sheet names hold no ":".
+  const std::size_t colon = name.find(u':');
+  if (colon == std::u16string::npos) return false;
+  const int first = sheetIndex(std::u16string_view(name).substr(0, colon));
+  const int last = sheetIndex(std::u16string_view(name).substr(colon + 1));
+  if (first < 0 || last < 0) return false;
+  span.First = static_cast<std::uint16_t>(std::min(first, last));
+  span.Last = static_cast<std::uint16_t>(std::max(first, last));
+  return true;
+}
+
+std::optional<std::u16string> TcxSSFunctionHandler::SheetPrefixText(const TcxSheetSpan& span) const {
+  if (span.Book != kThisBook || span.First > span.Last || span.Last >= FSheets.size())
+    return std::nullopt;
+  if (span.First == span.Last) return FSheets[span.First].SheetName;
+  return tabulora::SheetPrefixText(SheetCaption(span.First), SheetCaption(span.Last));
 }
 
 bool TcxSSFunctionHandler::ParseCell(std::u16string_view text, std::int32_t contextCol,
@@ -719,12 +800,13 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
     Report(ResString(TResString::sErrorConstructingFormula));
     return std::u16string();
   };
-  // The sheet name of an index, or null for an index outside the sheet list
+  // The sheet part of a reference, or nothing for sheets outside the list
   // (damaged data): such a reference shows as #REF!, which reads back as the
   // reference error.
-  auto sheetName = [this](std::uint16_t index) -> const std::u16string* {
-    if (index < FSheets.size() && FSheets[index].SheetIndex == index) return &FSheets[index].SheetName;
-    return nullptr;
+  auto sheetPrefix = [this](const std::uint8_t* token) {
+    TcxSheetSpan span;
+    ReadSheetSpan(token, span);
+    return SheetPrefixText(span);
   };
 
   std::size_t pos = 0;
@@ -797,23 +879,28 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
             u':' +
             CellText(ReadTokenI32(p + 17), ReadTokenI32(p + 9), p[4] != 0, p[2] != 0, true));
         break;
-      case tcCellRef3D: {
-        const std::u16string* sheet = sheetName(ReadTokenU16(p + 1));
+      case tcCellRef3D:
+      case tcCellRefSheets: {
+        // Flags and parts follow the sheets: 2 bytes of them, or 6 for a span.
+        const std::uint8_t* q = p + (code == tcCellRef3D ? 2 : 6);
+        const std::optional<std::u16string> sheet = sheetPrefix(p);
         stack.push_back(!sheet ? ErrorCodeToStr(ecRefErr)
                                : *sheet + u'!' +
-                                     CellText(ReadTokenI32(p + 9), ReadTokenI32(p + 5), p[4] != 0,
-                                              p[3] != 0, false));
+                                     CellText(ReadTokenI32(q + 7), ReadTokenI32(q + 3), q[2] != 0,
+                                              q[1] != 0, false));
         break;
       }
-      case tcAreaRef3D: {
-        const std::u16string* sheet = sheetName(ReadTokenU16(p + 1));
+      case tcAreaRef3D:
+      case tcAreaRefSheets: {
+        const std::uint8_t* q = p + (code == tcAreaRef3D ? 2 : 6);
+        const std::optional<std::u16string> sheet = sheetPrefix(p);
         stack.push_back(
             !sheet ? ErrorCodeToStr(ecRefErr)
                    : *sheet + u'!' +
-                         CellText(ReadTokenI32(p + 15), ReadTokenI32(p + 7), p[5] != 0, p[3] != 0,
+                         CellText(ReadTokenI32(q + 13), ReadTokenI32(q + 5), q[3] != 0, q[1] != 0,
                                   false) +
                          u':' +
-                         CellText(ReadTokenI32(p + 19), ReadTokenI32(p + 11), p[6] != 0, p[4] != 0,
+                         CellText(ReadTokenI32(q + 17), ReadTokenI32(q + 9), q[4] != 0, q[2] != 0,
                                   false));
         break;
       }

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ inline constexpr char16_t kArrayRowSeparator = u';';
 inline char16_t ArrayColumnSeparator(char16_t listSeparator) {
   return listSeparator == kArrayRowSeparator ? u'\\' : listSeparator;
 }
+// The prefix formula text writes before "!" for sheets: one sheet's caption,
+// in apostrophes when it holds a space; a span First:Last, in apostrophes
+// when a caption holds anything but letters, digits, "_" and "." (inside
+// apostrophes an apostrophe is doubled).
+std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last);
+
 // The text of an array constant in formula text.
 std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSeparator,
                                  char16_t decimalSeparator);
@@ -122,6 +129,9 @@ public:
   // Pops a reference argument (cell, area, name, on a sheet or not) as its
   // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
   bool PopRange(std::int32_t& page, TRange& area);
+  // The same for the functions that take a span of sheets (SUM, COUNT,
+  // PRODUCT ...): the first and the last sheet and the area on each.
+  bool PopSheetsRange(std::int32_t& page, std::int32_t& lastPage, TRange& area);
   // Pops a reference argument and returns how many areas it holds (a
   // union holds several); 0 (with #VALUE!) for a value.
   int PopAreaCount();
@@ -151,9 +161,11 @@ private:
     std::int32_t Col = 0;
     std::int32_t Row = 0;
   };
-  // Sheet and inclusive rectangle of any reference item.
+  // Sheets and inclusive rectangle of any reference item; Page equals
+  // LastPage but for a span of sheets.
   struct TRangeTarget {
     std::int32_t Page = 0;
+    std::int32_t LastPage = 0;
     TRange Area;
   };
 
@@ -164,7 +176,10 @@ private:
   // A new top value, empty, reusing the buffer that entry had before.
   std::vector<std::uint8_t>& PushValue();
   bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
+  // One area of one sheet; #REF! for a span of sheets.
   bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
+  // One area on one sheet or on a span of sheets.
+  bool ResolveSheetsRange(const TcxStackItem& item, TRangeTarget& target);
   void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
                        TcxValueType valueType);
   void ApplyOperator(std::uint8_t code);
@@ -180,6 +195,18 @@ private:
   std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
+  // The position of the "!" that ends a sheet prefix at the front of text
+  // (after a quoted prefix, its closing quote), npos when there is none.
+  static std::size_t SheetPrefixEnd(std::u16string_view text);
+  // A prefix without its quotes, a doubled quote read as one.
+  static std::u16string UnquotedPrefix(std::u16string_view prefix);
+  // The caption of a sheet of the list, without quotes.
+  std::u16string SheetCaption(std::size_t index) const;
+  // The sheets a prefix before "!" names: one sheet, or a span First:Last.
+  bool ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) const;
+  // The prefix formula text writes for sheets; nothing for sheets outside
+  // the list.
+  std::optional<std::u16string> SheetPrefixText(const TcxSheetSpan& span) const;
   bool ParseCell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,
                  std::int32_t& col, std::int32_t& row, bool& colAbs, bool& rowAbs) const;
   bool ParseA1Cell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,

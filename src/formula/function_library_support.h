@@ -62,6 +62,7 @@ struct TArgument {
   bool IsReference = false;
   std::uint8_t Type = 0;  // the token code of a value argument
   std::int32_t Page = 0;
+  std::int32_t LastPage = 0;  // Page, or the last sheet of a span of sheets
   TRange Area;
   TArgValue Value;
   std::shared_ptr<const TcxArrayConstant> Array;
@@ -83,8 +84,12 @@ TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg);
 // array constant's).
 TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
                     std::int32_t row);
+// Whether a function takes references over a span of sheets
+// (Sheet1:Sheet3!A1); where it does not, such an argument gives #REF!.
+enum class TSheetSpans : std::uint8_t { Refused, Taken };
 // Pops count arguments and returns them in their written order.
-std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count);
+std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count,
+                                    TSheetSpans spans = TSheetSpans::Refused);
 // Every value of an argument: the cells of a reference row by row, or the value.
 template <typename Visit>
 void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit visit) {
@@ -92,9 +97,12 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
     visit(arg.Value);
     return;
   }
-  for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
-    for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
-      visit(GridValue(handler, arg, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)));
+  for (std::int32_t page = arg.Page; page <= arg.LastPage; ++page)
+    for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
+      for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col) {
+        const auto c = static_cast<std::int32_t>(col), r = static_cast<std::int32_t>(row);
+        visit(arg.Array ? GridValue(handler, arg, c, r) : CellValue(handler, page, c, r));
+      }
 }
 // The error whose text this is, ecNone for any other text.
 TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);

@@ -33,6 +33,8 @@ constexpr TRefLayout kCellLayout{{1, 1}, {2, 2}, {3, 3}, {7, 7}, false};
 constexpr TRefLayout kAreaLayout{{1, 2}, {3, 4}, {5, 9}, {13, 17}, false};
 constexpr TRefLayout kCell3DLayout{{3, 3}, {4, 4}, {5, 5}, {9, 9}, true};
 constexpr TRefLayout kArea3DLayout{{3, 4}, {5, 6}, {7, 11}, {15, 19}, true};
+constexpr TRefLayout kCellSheetsLayout{{7, 7}, {8, 8}, {9, 9}, {13, 13}, true};
+constexpr TRefLayout kAreaSheetsLayout{{7, 8}, {9, 10}, {11, 15}, {19, 23}, true};
 
 const TRefLayout* LayoutOf(std::uint8_t code) {
   switch (code) {
@@ -40,6 +42,8 @@ const TRefLayout* LayoutOf(std::uint8_t code) {
     case tcAreaRef: return &kAreaLayout;
     case tcCellRef3D: return &kCell3DLayout;
     case tcAreaRef3D: return &kArea3DLayout;
+    case tcCellRefSheets: return &kCellSheetsLayout;
+    case tcAreaRefSheets: return &kAreaSheetsLayout;
     default: return nullptr;
   }
 }
@@ -139,7 +143,12 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
   const std::uint8_t* start = tokens.data();
   // A stream cut short (damaged pasted data) is updated as far as it reads.
   ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
-    if (layout.HasSheet ? ReadTokenU16(p + 1) != page : !formulaOnPage) return true;
+    // A span of sheets stays as it is: the edit is on one of its sheets only.
+    TcxSheetSpan span;
+    if (layout.HasSheet ? !ReadSheetSpan(p, span) || span.Book != kThisBook ||
+                              span.First != page || span.Last != page
+                        : !formulaOnPage)
+      return true;
     auto loseIt = [&] {
       lost.push_back(static_cast<std::size_t>(p - start));
       result = TcxRefUpdateResult::Changed;
@@ -178,6 +187,66 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
   });
   ReplaceTokensByRefError(tokens, lost);
   return result;
+}
+
+namespace {
+
+constexpr std::uint16_t kNoSheet = 0xFFFF;
+
+void WriteTokenU16(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value & 0xFF);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Calls visit(token, span) for every reference to sheets of this workbook;
+// what visit changes in span is written back.
+template <typename TVisit>
+void ForEachSheetSpan(std::vector<std::uint8_t>& tokens, TVisit visit) {
+  for (std::size_t pos = 0; pos < tokens.size();) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) break;
+    std::uint8_t* p = tokens.data() + pos;
+    TcxSheetSpan span;
+    if (ReadSheetSpan(p, span) && span.Book == kThisBook) {
+      visit(p, span);
+      if (p[0] == tcCellRef3D || p[0] == tcAreaRef3D) {
+        WriteTokenU16(p + 1, span.First);
+      } else {
+        WriteTokenU16(p + 3, span.First);
+        WriteTokenU16(p + 5, span.Last);
+      }
+    }
+    pos += size;
+  }
+}
+
+} // namespace
+
+void DeleteSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet) {
+  std::vector<std::size_t> lost;
+  ForEachSheetSpan(tokens, [&](const std::uint8_t* p, TcxSheetSpan& span) {
+    if (span.First == kNoSheet) return;
+    if (span.First == sheet && span.Last == sheet) {
+      lost.push_back(static_cast<std::size_t>(p - tokens.data()));
+      return;
+    }
+    // A span's first sheet gone, its index names the next one already.
+    if (span.First > sheet) --span.First;
+    if (span.Last >= sheet) --span.Last;
+  });
+  ReplaceTokensByRefError(tokens, lost);
+}
+
+void ExchangeSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet1,
+                             std::int32_t sheet2) {
+  auto swapped = [sheet1, sheet2](std::uint16_t index) {
+    return static_cast<std::uint16_t>(index == sheet1 ? sheet2 : (index == sheet2 ? sheet1 : index));
+  };
+  ForEachSheetSpan(tokens, [&](const std::uint8_t*, TcxSheetSpan& span) {
+    span.First = swapped(span.First);
+    span.Last = swapped(span.Last);
+    if (span.First > span.Last) std::swap(span.First, span.Last);
+  });
 }
 
 bool ReferencesResolve(const std::vector<std::uint8_t>& tokens, std::int32_t col,

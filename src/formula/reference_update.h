@@ -52,6 +52,16 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position);
 
+// The references of a stream after sheet `sheet` of this workbook was
+// deleted: later sheets move down by one, a span of sheets loses the
+// deleted one, and a reference to the deleted sheet alone becomes the error
+// constant #REF!. Sheet index 0xFFFF (a sheet lost long ago) stays.
+void DeleteSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet);
+// The references of a stream after two sheets exchanged places: each sheet
+// index follows its sheet, and a span keeps its first sheet before its last.
+void ExchangeSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet1,
+                             std::int32_t sheet2);
+
 // True when every reference of the stream resolves, from the formula cell
 // (col, row), to a cell index of 0 or more that fits 32 bits; false for a
 // stream cut short.

@@ -16,6 +16,7 @@ struct TcxBiffFormulaContext {
   std::vector<std::u16string> Names;       // every NAME record's name, in file order
   std::vector<std::u16string> BoundSheets; // every BOUNDSHEET name, chart and module sheets too
   std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
+  std::vector<std::uint16_t> SheetXltLast; // last sheet of each EXTERNSHEET reference
   std::vector<std::uint16_t> XtiSupBook;   // supporting book of each EXTERNSHEET reference
   // Every SUPBOOK in file order: whether it is this workbook, and the names of
   // its EXTERNNAME records (add-in functions, external names) in file order.
@@ -29,6 +30,8 @@ struct TcxBiffFormulaContext {
   // sheet, or the index itself beyond the table; -1 when that is no listed
   // sheet (an entry for a deleted sheet holds 0xFFFF).
   std::int32_t TranslateSheet(std::int32_t externSheetIndex) const;
+  // The same for the last sheet of the entry (a span of sheets ends there).
+  std::int32_t TranslateLastSheet(std::int32_t externSheetIndex) const;
   // Whether an EXTERNSHEET index refers to a sheet of another workbook.
   bool IsExternalSheet(std::int32_t externSheetIndex) const;
   // The name an EXTERNNAME index (1-based) of the supporting book of an

@@ -227,13 +227,13 @@ bool TcxFormulaReader::PopOperands(std::size_t count, std::vector<TOperand>& ope
 // ---- references ----
 
 std::optional<std::u16string> TcxFormulaReader::SheetName(std::uint16_t ixti) const {
-  const std::int32_t sheet = FContext->TranslateSheet(ixti);
+  const std::int32_t first = FContext->TranslateSheet(ixti);
+  const std::int32_t last = FContext->TranslateLastSheet(ixti);
   // A deleted sheet (and a sheet of another workbook, which the engine's
   // references cannot hold) names no sheet: the reference reads as #REF!.
-  if (FContext->IsExternalSheet(ixti) || sheet < 0) return std::nullopt;
-  const std::u16string& name = FContext->BoundSheets[static_cast<std::size_t>(sheet)];
-  if (name.find(u' ') != std::u16string::npos) return u'\'' + name + u'\'';
-  return name;
+  if (FContext->IsExternalSheet(ixti) || first < 0 || last < 0) return std::nullopt;
+  return SheetPrefixText(FContext->BoundSheets[static_cast<std::size_t>(std::min(first, last))],
+                         FContext->BoundSheets[static_cast<std::size_t>(std::max(first, last))]);
 }
 
 std::u16string TcxFormulaReader::CellText(std::uint16_t row, std::uint16_t colWord,

@@ -241,11 +241,12 @@ void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
   const std::size_t fits = c.Remaining() / 6;
   FContext.SheetXlt.clear();
+  FContext.SheetXltLast.clear();
   FContext.XtiSupBook.clear();
   for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
     FContext.XtiSupBook.push_back(c.ReadU16());
     FContext.SheetXlt.push_back(c.ReadU16());
-    c.ReadU16();  // last sheet
+    FContext.SheetXltLast.push_back(c.ReadU16());
   }
 }
 

@@ -32,6 +32,13 @@ std::int32_t TcxBiffFormulaContext::TranslateSheet(std::int32_t externSheetIndex
   return static_cast<std::size_t>(sheet) < BoundSheets.size() ? sheet : -1;
 }
 
+std::int32_t TcxBiffFormulaContext::TranslateLastSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= SheetXltLast.size())
+    return TranslateSheet(externSheetIndex);
+  const std::uint16_t sheet = SheetXltLast[static_cast<std::size_t>(externSheetIndex)];
+  return sheet < BoundSheets.size() ? sheet : -1;
+}
+
 bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {
   if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
     return false;

@@ -152,6 +152,10 @@ void TcxExcelFileWriter::Clear() {
   FStylesList.clear();
   FStyleMemo.clear();
   FSST.Clear();
+  FAddInNames.reset();
+  FExternSheets.reset();
+  FAddInSupBook.reset();
+  FPlacedAddInNames = 0;
   FSheetReplay = nullptr;
   FOutOfRangeCellCount = 0;
   FUnwrittenFormulaCount = 0;
@@ -718,51 +722,76 @@ void TcxExcelFileWriter::SelectActiveSheet() {
   SetU16At(FWindow1->Data, 10, static_cast<std::uint16_t>(active));
 }
 
+TcxExternSheetTable& TcxExcelFileWriter::ExternSheets() {
+  // Its entries follow those of the sheets: one per declared page, or per
+  // sheet added so far when no page count was declared.
+  if (!FExternSheets)
+    FExternSheets = std::make_unique<TcxExternSheetTable>(
+        static_cast<std::uint16_t>(std::max<std::size_t>(FPageCount, FSheets.size())));
+  return *FExternSheets;
+}
+
 TcxAddInFunctionNames& TcxExcelFileWriter::AddInFunctionNames() {
-  // Its EXTERNSHEET entry follows those of the sheets: one per declared page,
-  // or per sheet added so far when no page count was declared.
-  const std::size_t sheetEntries = std::max<std::size_t>(FPageCount, FSheets.size());
-  if (!FAddInNames)
-    FAddInNames = std::make_unique<TcxAddInFunctionNames>(static_cast<std::uint16_t>(sheetEntries));
+  if (!FAddInNames) FAddInNames = std::make_unique<TcxAddInFunctionNames>(ExternSheets());
   return *FAddInNames;
 }
 
-// The add-in SUPBOOK (one "sheet", marker 0x3A01), one EXTERNNAME per
-// function and the EXTERNSHEET entry pointing at the book, as Excel writes
-// add-in and newer functions; names added since the last call are appended.
-void TcxExcelFileWriter::PlaceAddInFunctions() {
-  if (!FAddInNames || FAddInNames->Names().empty()) return;
-  if (FPlacedAddInNames == 0) {
+TcxBiffWriteContext TcxExcelFileWriter::FormulaContext(std::vector<std::uint8_t>* arrayData) {
+  return TcxBiffWriteContext(std::max<int>(FPageCount, static_cast<int>(FSheets.size())),
+                             &ExternSheets(), &AddInFunctionNames(), arrayData);
+}
+
+// The add-in SUPBOOK (one "sheet", marker 0x3A01) with one EXTERNNAME per
+// function, as Excel writes add-in and newer functions, and the EXTERNSHEET
+// entries the formulas asked for after those of the sheets; what was asked
+// for since the last call is added.
+void TcxExcelFileWriter::PlaceFormulaLinks() {
+  if (FAddInNames && !FAddInNames->Names().empty() && !FAddInSupBook) {
     TxlsBytes supBook;
     PutU16(supBook, 1);
     PutU16(supBook, 0x3A01);
-    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
-    TxlsBytes& externSheet = FExternSheet->Data;
-    SetU16At(externSheet, 0, static_cast<std::uint16_t>(GetU16At(externSheet, 0) + 1));
-    PutU16(externSheet, 1);
-    PutU16(externSheet, 0xFFFE);
-    PutU16(externSheet, 0xFFFE);
+    FAddInSupBook = FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
   }
-  const std::vector<std::u16string>& names = FAddInNames->Names();
-  for (; FPlacedAddInNames < names.size(); ++FPlacedAddInNames) {
-    const std::u16string_view name = std::u16string_view(names[FPlacedAddInNames]).substr(0, 255);
-    TxlsBytes data;
-    PutU16(data, 0);  // options: a plain name
-    PutU16(data, 0);
-    PutU16(data, 0);
-    PutU8(data, static_cast<std::uint8_t>(name.size()));
-    PutU8(data, kUtf16);
-    PutChars(data, name);
-    // Its definition: the single token #REF!.
-    PutU16(data, 2);
-    PutU8(data, 0x1C);
-    PutU8(data, 0x17);
-    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+  if (FAddInNames) {
+    const std::vector<std::u16string>& names = FAddInNames->Names();
+    for (; FPlacedAddInNames < names.size(); ++FPlacedAddInNames) {
+      const std::u16string_view name = std::u16string_view(names[FPlacedAddInNames]).substr(0, 255);
+      TxlsBytes data;
+      PutU16(data, 0);  // options: a plain name
+      PutU16(data, 0);
+      PutU16(data, 0);
+      PutU8(data, static_cast<std::uint8_t>(name.size()));
+      PutU8(data, kUtf16);
+      PutChars(data, name);
+      // Its definition: the single token #REF!.
+      PutU16(data, 2);
+      PutU8(data, 0x1C);
+      PutU8(data, 0x17);
+      FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+    }
   }
+  if (!FExternSheets) return;
+  // The sheets' entries first, then the table's, rebuilt whole: the add-in
+  // book's SUPBOOK index follows every other SUPBOOK.
+  TxlsBytes& externSheet = FExternSheet->Data;
+  // Room for one entry per declared page even when fewer sheets came.
+  const std::size_t sheetEntries = FExternSheets->FirstIndex();
+  if (FSheets.size() > sheetEntries)
+    throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+  externSheet.resize(2 + 6 * sheetEntries, 0);
+  const std::uint16_t addInBook = 1;
+  for (const TcxExternSheetTable::TEntry& entry : FExternSheets->Entries()) {
+    PutU16(externSheet,
+           entry.Book == TcxExternSheetTable::kAddInBook ? addInBook : entry.Book);
+    PutU16(externSheet, entry.First);
+    PutU16(externSheet, entry.Last);
+  }
+  SetU16At(externSheet, 0,
+           static_cast<std::uint16_t>(sheetEntries + FExternSheets->Entries().size()));
 }
 
 std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
-  PlaceAddInFunctions();
+  PlaceFormulaLinks();
   SelectActiveSheet();
   std::uint64_t size = GlobalsSize() + FSST.PackedSize();
   for (const auto& sheet : FSheets) {
@@ -806,6 +835,7 @@ void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t A
   const std::uint64_t globalsSize = GlobalsSize();
   const std::uint32_t sharedStrings = FSST.UniqueStringCount();
   const std::size_t addInNames = FAddInNames ? FAddInNames->Names().size() : 0;
+  const std::size_t externSheets = FExternSheets ? FExternSheets->Entries().size() : 0;
   // The first description counted what the file cannot hold.
   const std::uint64_t outOfRange = FOutOfRangeCellCount;
   const std::uint64_t unwritten = FUnwrittenFormulaCount;
@@ -825,7 +855,8 @@ void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t A
   const bool same = target.Written + sheet.Records.size() == sheet.RecordsSize &&
                     GlobalsSize() == globalsSize &&
                     FSST.UniqueStringCount() == sharedStrings &&
-                    (FAddInNames ? FAddInNames->Names().size() : 0) == addInNames;
+                    (FAddInNames ? FAddInNames->Names().size() : 0) == addInNames &&
+                    (FExternSheets ? FExternSheets->Entries().size() : 0) == externSheets;
   if (!same) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
 }
 

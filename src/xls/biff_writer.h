@@ -182,11 +182,15 @@ public:
                        std::span<const std::uint8_t> AParsedExpr,
                        std::span<const std::uint8_t> AExtra = {});
   static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
-  // The table the formula encoder fills with the functions called by name;
-  // they are written as EXTERNNAME records of an add-in SUPBOOK reached
-  // through the EXTERNSHEET entry after those of the sheets. Ask for it after
-  // SetPageCount or after the last AddSheet.
+  // The EXTERNSHEET entries the formula encoder adds after those of the
+  // sheets (spans of sheets, the add-in book), and the functions called by
+  // name, written as EXTERNNAME records of an add-in SUPBOOK. Ask for them
+  // after SetPageCount or after the last AddSheet.
+  TcxExternSheetTable& ExternSheets();
   TcxAddInFunctionNames& AddInFunctionNames();
+  // The encoder's context for the formulas of this file; arrayData receives
+  // the values of array constants.
+  TcxBiffWriteContext FormulaContext(std::vector<std::uint8_t>* arrayData);
 
   // MERGEDCELLS records of at most 1024 ranges. Ranges starting beyond the
   // sheet limits are left out; ranges reaching beyond them are cut at them.
@@ -268,9 +272,13 @@ private:
   TxlsNodeLink FTabId;
   TxlsNodeLink FSupBook;
   TxlsNodeLink FExternSheet;
+  std::unique_ptr<TcxExternSheetTable> FExternSheets;
   std::unique_ptr<TcxAddInFunctionNames> FAddInNames;
+  std::optional<TxlsNodeLink> FAddInSupBook;  // placed with the first add-in function
   std::size_t FPlacedAddInNames = 0;  // EXTERNNAME records already in FGlobals
-  void PlaceAddInFunctions();
+  // Completes the globals with what formulas asked for: the add-in book
+  // with its functions, and the EXTERNSHEET entries beyond the sheets'.
+  void PlaceFormulaLinks();
   std::vector<std::unique_ptr<TxlsSheetInfo>> FSheets;
 
   // Fonts and XF records already emitted, keyed by their record data.

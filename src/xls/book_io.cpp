@@ -347,8 +347,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
         writer.SelectStyle(*rec.StylePtr);
         const TcxStackItem tokens =
             rec.FuncRecPtr
-                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(), &writer.AddInFunctionNames(),
-                                      &arrayData)
+                ? TokensToExcelFormat(*rec.FuncRecPtr, writer.FormulaContext(&arrayData))
                 : TcxStackItem{};
         if (tokens.Empty()) {
           if (!replay) ++unwrittenFormulas;

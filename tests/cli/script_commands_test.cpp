@@ -136,6 +136,12 @@ const TScriptCase kBookCases[] = {
     {"CommentsAndBlankLinesSkipped", "# a comment\n\n   \necho x\n", "x\n"},
     {"CrLfLines", "echo a\r\ntype A1 b\r\nedit A1\r\n", "a\nb\n"},
     {"MessagesCollectedAndCleared", "messages\n", "\n"},
+    // A span of sheets is typed, shown, and follows exchanged and deleted sheets.
+    {"SpanOfSheets",
+     "addsheet Jan\naddsheet Feb\naddsheet Mar\nsheet 1\ntype A1 1\nsheet 2\ntype A1 20\n"
+     "sheet 3\ntype A1 300\nsheet 0\ntype A1 =SUM(Jan:Mar!A1)\nshow A1\nexchange 1 3\nedit A1\n"
+     "show A1\ndelsheet 2\nsheet 0\nedit A1\nshow A1\n",
+     "321\n=SUM(Mar:Jan!A1)\n321\n=SUM(Mar:Jan!A1)\n301\n"},
     // A name spelt like a sheet leaves references to the sheet formulas.
     {"NameSpeltLikeASheet",
      "addsheet DATA\nsheet 1\ndefine DATA A1:B2\ntype B1 7\nsheet 0\ntype A1 =DATA!B1\nraw A1\n"

@@ -126,7 +126,8 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       written.XtiSupBook.push_back(0);
     }
     // Calls by name go to an add-in book behind the last EXTERNSHEET entry.
-    TcxAddInFunctionNames addIns(static_cast<std::uint16_t>(written.SheetXlt.size()));
+    TcxExternSheetTable externSheets(static_cast<std::uint16_t>(written.SheetXlt.size()));
+    TcxAddInFunctionNames addIns(externSheets);
     written.SheetXlt.push_back(0xFFFE);
     written.XtiSupBook.push_back(1);
     written.SupBooks = {{true, {}}, {false, {}}};
@@ -172,7 +173,8 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       ++tally["parsed"];
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
       std::vector<std::uint8_t> arrayData;
-      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount(), &addIns, &arrayData);
+      const TcxStackItem tokens = TokensToExcelFormat(
+          rec, {formulaBook.PageCount(), &externSheets, &addIns, &arrayData});
       ASSERT_FALSE(tokens.Empty()) << at;
       written.SupBooks[1].ExternNames = addIns.Names();
       const std::u16string again = readBack.ConvertFormulas(

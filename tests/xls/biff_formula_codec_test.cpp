@@ -319,6 +319,7 @@ protected:
     for (const std::u16string& caption : Book.Captions) c.BoundSheets.push_back(caption);
     for (std::uint16_t i = 0; i < Book.Captions.size(); ++i) {
       c.SheetXlt.push_back(i);
+      c.SheetXltLast.push_back(i);
       c.XtiSupBook.push_back(0);
     }
     c.SupBooks = {{true, {}}};
@@ -330,7 +331,7 @@ protected:
     TcxSSFuncRec rec = Parse(text, col, row);
     EXPECT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(text);
     Bytes arrayData;  // the values of array constants, not compared here
-    return TokensToExcelFormat(rec, Book.PageCount(), nullptr, &arrayData).Tokens;
+    return TokensToExcelFormat(rec, {Book.PageCount(), nullptr, nullptr, &arrayData}).Tokens;
   }
 
   TFormatSettings Settings;
@@ -411,7 +412,7 @@ TEST_F(BiffFormulaWriteTest, ConstantsAndReferenceOperatorsTakeTheirBiffForms) {
 
   TcxSSFuncRec rec = Parse(u"=SUM({1,\"ab\";TRUE,#N/A},{2})", 2, 2);
   Bytes data;
-  const Bytes tokens = TokensToExcelFormat(rec, Book.PageCount(), nullptr, &data).Tokens;
+  const Bytes tokens = TokensToExcelFormat(rec, {Book.PageCount(), nullptr, nullptr, &data}).Tokens;
   ASSERT_FALSE(tokens.empty());
   EXPECT_EQ(data, Cat({{0x01, 0x01, 0x00, 0x01}, Double(1),
                        {0x02, 0x02, 0x00, 0x01, 'a', 0x00, 'b', 0x00},
@@ -457,6 +458,37 @@ TEST_F(BiffFormulaWriteTest, ReferencesOutsideTheSheetsBecomeDeleted) {
   moved.Col = 0;
   EXPECT_EQ(TokensToExcelFormat(moved, 3).Tokens,
             (Bytes{0x4A, 0, 0, 0, 0, 0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x01, 0x04, 0x00, 0x03}));
+}
+
+// A span of sheets is written through an EXTERNSHEET entry of the table
+// made for it, shared by every formula that names the same span; the reader
+// gives back the span's text from that entry.
+TEST_F(BiffFormulaWriteTest, SpansOfSheetsGoThroughTheirOwnEntries) {
+  TcxExternSheetTable table(static_cast<std::uint16_t>(Book.PageCount()));
+  const TcxBiffWriteContext context(Book.PageCount(), &table, nullptr, nullptr);
+  TcxSSFuncRec first = Parse(u"=SUM(Sheet1:Sheet2!A1:B2)+Sheet2!A1");
+  TcxSSFuncRec second = Parse(u"=SUM('Sheet2:My Sheet'!C3,Sheet1:Sheet2!A1)");
+  const Bytes firstTokens = TokensToExcelFormat(first, context).Tokens;
+  const Bytes secondTokens = TokensToExcelFormat(second, context).Tokens;
+  EXPECT_EQ(table.Entries(), (std::vector<TcxExternSheetTable::TEntry>{{0, 0, 1}, {0, 1, 2}}));
+  // Sheet1:Sheet2 is entry 3, after the three sheets' own; Sheet2 is entry 1.
+  EXPECT_EQ(Bytes(firstTokens.begin(), firstTokens.begin() + 3), (Bytes{0x3B, 0x03, 0x00}));
+  EXPECT_EQ(Bytes(firstTokens.begin() + 15, firstTokens.begin() + 18), (Bytes{0x5A, 0x01, 0x00}));
+  EXPECT_EQ(Bytes(secondTokens.begin(), secondTokens.begin() + 3), (Bytes{0x3A, 0x04, 0x00}));
+  EXPECT_EQ(Bytes(secondTokens.begin() + 7, secondTokens.begin() + 10), (Bytes{0x3A, 0x03, 0x00}));
+
+  TcxBiffFormulaContext read = WriterContext();
+  for (const TcxExternSheetTable::TEntry& entry : table.Entries()) {
+    read.SheetXlt.push_back(entry.First);
+    read.SheetXltLast.push_back(entry.Last);
+    read.XtiSupBook.push_back(entry.Book);
+  }
+  EXPECT_EQ(Reader.ConvertFormulas(2, 2, firstTokens, {}, TcxBiffFormulaSource::fsCellFormula, read),
+            Text(first));
+  EXPECT_EQ(Reader.ConvertFormulas(2, 2, secondTokens, {}, TcxBiffFormulaSource::fsCellFormula, read),
+            Text(second));
+  // Without a table a span cannot be expressed.
+  EXPECT_TRUE(TokensToExcelFormat(first, Book.PageCount()).Empty());
 }
 
 TEST_F(BiffFormulaWriteTest, StreamsThatAreNoExpressionGiveNothing) {

@@ -193,6 +193,35 @@ TFidelityFixture ReferenceErrors() {
            {0, 0, 6, u"=Broken+1", Error(ecRefErr)}}};
 }
 
+// References over spans of sheets, one with a blank in a sheet name, in
+// the functions that take them.
+TFidelityFixture SheetSpans() {
+  using namespace ptg;
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, InternalSupBook(4))
+      .Record(0x0017, ExternSheet({{0, 0, 0}, {0, 1, 2}, {0, 1, 3}, {0, 2, 2}}));
+  TSheetLayout summary("Summary"), jan("Jan"), feb("Feb"), mar("Mar Q1");
+  summary.Body.Record(0x0006, FormulaRecord(0, 0, Join({Ref3d(1, 0, 0), FuncVar(1, 4)}), 11))
+      .Record(0x0006, FormulaRecord(1, 0, Join({Area3d(2, 0, 0, 0, 1), FuncVar(1, 5)}), 55.5))
+      .Record(0x0006, FormulaRecord(2, 0, Join({Area3d(2, 0, 1, 0, 1), FuncVar(1, 0)}), 6))
+      .Record(0x0006, FormulaRecord(3, 0, Join({Ref3d(1, 0, 1), FuncVar(1, 7)}), 20))
+      .Record(0x0006, FormulaRecord(4, 0, Join({Ref3d(2, 0, 0), FuncVar(1, 183)}), 1000))
+      .Record(0x0006, FormulaRecord(5, 0, Join({Ref3d(3, 0, 0), Ref3d(1, 0, 0), FuncVar(2, 4)}), 21));
+  double value = 1;
+  for (TSheetLayout* month : {&jan, &feb, &mar}) {
+    month->Body.Record(0x0203, NumberCell(0, 0, value)).Record(0x0203, NumberCell(0, 1, 2 * value));
+    value *= 10;
+  }
+  return {"sheet spans",
+          WorkbookFile(globals, {summary, jan, feb, mar}),
+          {{0, 0, 0, u"=SUM(Jan:Feb!A1)", 11.0},
+           {0, 0, 1, u"=AVERAGE('Jan:Mar Q1'!A1:B1)", 55.5},
+           {0, 0, 2, u"=COUNT('Jan:Mar Q1'!A1:B2)", 6.0},
+           {0, 0, 3, u"=MAX(Jan:Feb!B1)", 20.0},
+           {0, 0, 4, u"=PRODUCT('Jan:Mar Q1'!A1)", 1000.0},
+           {0, 0, 5, u"=SUM(Feb!A1,Jan:Feb!A1)", 21.0}}};
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
@@ -214,7 +243,8 @@ std::vector<std::uint8_t> NumberCell(std::uint16_t row, std::uint16_t col, doubl
 }
 
 const std::vector<TFidelityFixture>& FidelityFixtures() {
-  static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors()};
+  static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors(),
+                                                      SheetSpans()};
   return fixtures;
 }
 
