@@ -130,10 +130,19 @@ void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u1
   std::erase_if(names, [](const TcxSSDefinedNameInfo& name) { return name.IsDeleted; });
   std::cout << "names: " << names.size() << '\n';
   for (const TcxSSDefinedNameInfo& name : names) {
+    std::cout << "  " << ToUtf8(name.Name);
+    if (name.Scope >= 0 && name.Scope < book.PageCount())
+      std::cout << " (" << ToUtf8(book.Pages(name.Scope).Caption()) << ")";
+    std::cout << ": ";
+    if (!name.Formula.empty()) {
+      std::cout << ToUtf8(name.Formula) << '\n';
+      continue;
+    }
     const std::string sheet = name.Page >= 0 && name.Page < book.PageCount()
                                   ? ToUtf8(book.Pages(name.Page).Caption()) + "!"
                                   : std::string();
-    std::cout << "  " << ToUtf8(name.Name) << ": " << sheet << CellRangeText(name.Area) << '\n';
+    std::cout << sheet << (name.Area.Left < 0 ? std::string("#REF!") : CellRangeText(name.Area))
+              << '\n';
   }
   std::cout << "warnings: " << warnings.size() << '\n';
   for (const std::u16string& warning : warnings) std::cout << "  " << AnswerText(warning) << '\n';

@@ -794,30 +794,57 @@ void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
   FValueCount = 0;
 }
 
+void TcxSSFunctionHandler::EvaluateTokens(const std::vector<std::uint8_t>& tokens, int nameDepth) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::uint8_t* p = tokens.data() + pos;
+    std::size_t size = TokenSize(p, tokens.size() - pos);
+    if (size == 0) {
+      SetError(ecValue);
+      return;
+    }
+    std::uint8_t code = p[0];
+    if (code >= tcAdd && code <= tcPercent) {
+      ApplyOperator(code);
+    } else if (code == tcFunction) {
+      CallFunction(p);
+    } else if (code == tcName && NameHasFormula(ReadTokenU16(p + 1))) {
+      PushNameValue(ReadTokenU16(p + 1), nameDepth);
+    } else if (code != tcParentheses) {
+      PushValue().assign(p, p + size);
+    }
+    pos += size;
+  }
+}
+
+bool TcxSSFunctionHandler::NameHasFormula(std::uint16_t index) const {
+  const TcxSSNamesDef& names = FCache.DefinedNames();
+  return index < names.size() && !names[index].IsDeleted && !names[index].Formula.Empty();
+}
+
+// A name defined by an expression stands for the value (or the reference)
+// its formula gives, computed where the name is used: relative references
+// of the formula count from the using cell.
+void TcxSSFunctionHandler::PushNameValue(std::uint16_t index, int nameDepth) {
+  // Names that use each other in a circle give #NAME!.
+  if (nameDepth >= TcxSSFormulasCache::kMaxNameNesting) {
+    PushError(ecName);
+    return;
+  }
+  const std::size_t before = FValueCount;
+  EvaluateTokens(FCache.DefinedNames()[index].Formula.Tokens, nameDepth + 1);
+  if (FValueCount != before + 1) {
+    FValueCount = std::min(FValueCount, before);
+    PushError(ecName);
+  }
+}
+
 void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
   formula.CalcResult.Tokens.clear();
-  const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
   try {
-    std::size_t pos = 0;
-    while (pos < tokens.size()) {
-      const std::uint8_t* p = tokens.data() + pos;
-      std::size_t size = TokenSize(p, tokens.size() - pos);
-      if (size == 0) {
-        SetError(ecValue);
-        break;
-      }
-      std::uint8_t code = p[0];
-      if (code >= tcAdd && code <= tcPercent) {
-        ApplyOperator(code);
-      } else if (code == tcFunction) {
-        CallFunction(p);
-      } else if (code != tcParentheses) {
-        PushValue().assign(p, p + size);
-      }
-      pos += size;
-    }
+    EvaluateTokens(formula.FuncTree.Tokens, 0);
   } catch (...) {
     StoreResult(formula);
     throw;

@@ -171,8 +171,19 @@ struct Tcx3DArea {
 
 struct TcxSSNameDefinition {
   std::u16string Name;
+  // An area of a sheet; for a name defined by an expression or a constant,
+  // Formula holds it instead and the area is (-1, -1, -1, -1).
   Tcx3DArea Definition;
   bool IsDeleted = false;
+  // The sheet the name belongs to, -1 for the whole workbook: formulas of
+  // that sheet find it before a workbook name of the same spelling.
+  std::int32_t Scope = -1;
+  // The tokens of an expression or constant definition, parsed with the
+  // name's sheet (its scope, else the first) as page and A1 as cell.
+  TcxStackItem Formula;
+  // The option bits a file gave the name (hidden, built-in, macro ...),
+  // kept for saving.
+  std::uint16_t Options = 0;
 };
 using TcxSSNamesDef = std::vector<TcxSSNameDefinition>;
 

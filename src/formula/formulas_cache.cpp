@@ -5,6 +5,8 @@
 #include "formula/reference_update.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
+#include "platform/message_reporter.h"
+#include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
@@ -110,19 +112,81 @@ void TcxSSFormulasCache::Clear() {
   FLockRef = 0;
 }
 
+bool TcxSSFormulasCache::NameRefused(std::u16string_view name, std::int32_t scope) const {
+  if (name.empty() || name.find_first_of(kNameForbiddenChars) != std::u16string_view::npos)
+    return true;
+  for (const TcxSSNameDefinition& def : FDefinedNames)
+    if (!def.IsDeleted && def.Scope == scope && SameTextIgnoreCase(def.Name, name)) return true;
+  return false;
+}
+
 int TcxSSFormulasCache::DefineName(std::u16string_view name, int page, const TRange& area,
                                    TNameValidation validation) {
-  if (validation == TNameValidation::Validate) {
-    if (name.find_first_of(kNameForbiddenChars) != std::u16string_view::npos) return -1;
-    for (const TcxSSNameDefinition& def : FDefinedNames)
-      if (!def.IsDeleted && SameTextIgnoreCase(def.Name, name)) return -1;
-  }
+  if (validation == TNameValidation::Validate && NameRefused(name, -1)) return -1;
   TcxSSNameDefinition def;
   def.Name = std::u16string(name);
   def.Definition.Page = static_cast<std::uint8_t>(page);
   def.Definition.Area = area;
   FDefinedNames.push_back(std::move(def));
   return static_cast<int>(FDefinedNames.size()) - 1;
+}
+
+std::vector<std::int32_t> TcxSSFormulasCache::DefineNames(
+    const std::vector<TcxSSDefinedNameInfo>& names, bool validate) {
+  std::vector<std::int32_t> indexes;
+  indexes.reserve(names.size());
+  for (const TcxSSDefinedNameInfo& info : names) {
+    if (validate && NameRefused(info.Name, info.Scope)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    TcxSSNameDefinition def;
+    def.Name = info.Name;
+    def.Scope = info.Scope;
+    def.Options = info.Options;
+    def.IsDeleted = info.IsDeleted;
+    def.Definition.Page = static_cast<std::uint8_t>(info.Formula.empty() ? info.Page : info.Scope);
+    def.Definition.Area = info.Formula.empty() ? info.Area : TRange{-1, -1, -1, -1};
+    FDefinedNames.push_back(std::move(def));
+    indexes.push_back(static_cast<std::int32_t>(FDefinedNames.size()) - 1);
+  }
+  // Every name is known now: a definition may use one that follows it.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (indexes[i] < 0 || names[i].Formula.empty()) continue;
+    TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(indexes[i])];
+    TcxSSFuncRec rec = NameFormulaRecord(def);
+    // A name may also stand for a union of references (=A1:B2,D4), which
+    // formula text holds in parentheses: that reading is tried second, and
+    // only the first one's failure is reported.
+    std::vector<TReportedMessage> failure;
+    {
+      TCollectingMessageReporter attempts;
+      TScopedMessageReporter scope(attempts);
+      FFuncHandler->StringToTokens(names[i].Formula, rec);
+      FHandlerError = false;
+      if (rec.FuncTree.Empty()) {
+        failure = attempts.Take();
+        std::u16string_view body = names[i].Formula;
+        while (!body.empty() && (body.front() == u'=' || body.front() == u' ')) body.remove_prefix(1);
+        FFuncHandler->StringToTokens(u"=(" + std::u16string(body) + u")", rec);
+        FHandlerError = false;
+      }
+    }
+    if (rec.FuncTree.Empty())
+      for (const TReportedMessage& message : failure) ReportMessage(message.Kind, message.Text);
+    // What the engine cannot read gives #NAME! where the name is used.
+    if (rec.FuncTree.Empty()) AppendErrorToken(rec.FuncTree.Tokens, ecName);
+    def.Formula = std::move(rec.FuncTree);
+  }
+  return indexes;
+}
+
+TcxSSFuncRec TcxSSFormulasCache::NameFormulaRecord(const TcxSSNameDefinition& def) const {
+  TcxSSFuncRec rec;
+  rec.Page = std::max(def.Scope, 0);
+  rec.States = fsSource;
+  rec.FuncTree = def.Formula;
+  return rec;
 }
 
 std::int32_t TcxSSFormulasCache::DefineName(const std::u16string& name, std::int32_t page,
@@ -141,7 +205,23 @@ std::int32_t TcxSSFormulasCache::FindName(const std::u16string& name) const {
 TcxSSDefinedNameInfo TcxSSFormulasCache::NameAt(std::int32_t index) const {
   if (index < 0 || index >= NameCount()) return {};
   const TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(index)];
-  return {def.Name, def.Definition.Page, def.Definition.Area, def.IsDeleted};
+  TcxSSDefinedNameInfo info;
+  info.Name = def.Name;
+  info.Page = def.Definition.Page;
+  info.Area = def.Definition.Area;
+  info.IsDeleted = def.IsDeleted;
+  info.Scope = def.Scope;
+  info.Options = def.Options;
+  if (!def.Formula.Empty()) info.Formula = FFuncHandler->TokensToString(NameFormulaRecord(def));
+  return info;
+}
+
+bool TcxSSFormulasCache::NameFormula(std::int32_t index, TcxSSFuncRec& formula) const {
+  if (index < 0 || index >= NameCount()) return false;
+  const TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(index)];
+  if (def.Formula.Empty()) return false;
+  formula = NameFormulaRecord(def);
+  return true;
 }
 
 bool TcxSSFormulasCache::DeleteName(const std::u16string& name) {
@@ -289,7 +369,12 @@ bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page
 
 void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
                                            std::vector<PcxSSFuncRec>& pending) const {
-  const std::vector<std::uint8_t>& tokens = function.FuncTree.Tokens;
+  PendingReferences(function, function.FuncTree.Tokens, 0, pending);
+}
+
+void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
+                                           const std::vector<std::uint8_t>& tokens, int nameDepth,
+                                           std::vector<PcxSSFuncRec>& pending) const {
   auto addRange = [&](int page, std::int64_t left, std::int64_t top, std::int64_t right,
                       std::int64_t bottom) {
     if (page < 0 || page >= FOwner.PageCount()) return;
@@ -342,10 +427,16 @@ void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
       }
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
-        if (index < FDefinedNames.size() && !FDefinedNames[index].IsDeleted) {
-          const Tcx3DArea& def = FDefinedNames[index].Definition;
-          addRange(def.Page, def.Area.Left, def.Area.Top, def.Area.Right, def.Area.Bottom);
+        if (index >= FDefinedNames.size() || FDefinedNames[index].IsDeleted) break;
+        const TcxSSNameDefinition& name = FDefinedNames[index];
+        // A name's formula reads what it reads where the name is used.
+        if (!name.Formula.Empty()) {
+          if (nameDepth < kMaxNameNesting)
+            PendingReferences(function, name.Formula.Tokens, nameDepth + 1, pending);
+          break;
         }
+        const Tcx3DArea& def = name.Definition;
+        addRange(def.Page, def.Area.Left, def.Area.Top, def.Area.Right, def.Area.Bottom);
         break;
       }
       default:
@@ -598,14 +689,18 @@ void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
     }
     DeleteSheetReferences(function->FuncTree.Tokens, sheet);
   }
+  // A name of the deleted sheet goes with it, as does a name of an area on
+  // it; a formula of a name follows the sheets like a cell's.
   for (TcxSSNameDefinition& def : FDefinedNames) {
     if (def.IsDeleted) continue;
-    if (def.Definition.Page == sheet) {
+    if (def.Scope == sheet || (def.Formula.Empty() && def.Definition.Page == sheet)) {
       def.IsDeleted = true;
       def.Definition.Area = TRange{-1, -1, -1, -1};
-    } else if (def.Definition.Page > sheet) {
-      --def.Definition.Page;
+      continue;
     }
+    if (def.Scope > sheet) --def.Scope;
+    if (def.Definition.Page > sheet && def.Definition.Page != 0xFF) --def.Definition.Page;
+    DeleteSheetReferences(def.Formula.Tokens, sheet);
   }
 }
 
@@ -619,8 +714,11 @@ void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_
     function->Page = swapped(function->Page);
     ExchangeSheetReferences(function->FuncTree.Tokens, sheet1, sheet2);
   }
-  for (TcxSSNameDefinition& def : FDefinedNames)
+  for (TcxSSNameDefinition& def : FDefinedNames) {
     def.Definition.Page = static_cast<std::uint8_t>(swapped(def.Definition.Page));
+    if (def.Scope >= 0) def.Scope = swapped(def.Scope);
+    ExchangeSheetReferences(def.Formula.Tokens, sheet1, sheet2);
+  }
 }
 
 } // namespace tabulora

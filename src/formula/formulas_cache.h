@@ -52,9 +52,12 @@ public:
                          TNameValidation validation);
   std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                           bool validate) override;
+  std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                        bool validate) override;
   std::int32_t FindName(const std::u16string& name) const override;
   std::int32_t NameCount() const override { return static_cast<std::int32_t>(FDefinedNames.size()); }
   TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+  bool NameFormula(std::int32_t index, TcxSSFuncRec& formula) const override;
   // Frees a record of this cache; a record the cache does not hold is left alone.
   void DestroyFunction(TcxSSFuncRec* function) override;
   // Drops every record and name and resets the lock.
@@ -137,11 +140,23 @@ public:
   void SetCycled(bool value) { FCycled = value; }
   bool CalculationError() const { return FCalculationError; }
 
+  // A record standing for a name's formula, for building its text: the
+  // name's sheet as page, A1 as cell.
+  TcxSSFuncRec NameFormulaRecord(const TcxSSNameDefinition& def) const;
+  // Names whose formulas use names deeper than this give #NAME!.
+  static constexpr int kMaxNameNesting = 32;
+
 private:
+  // Whether validation refuses a name: forbidden characters, or spelt like
+  // a live name of the same scope.
+  bool NameRefused(std::u16string_view name, std::int32_t scope) const;
   void EvaluateRecord(PcxSSFuncRec function);
   void EvaluateReferencedFirst(PcxSSFuncRec function);
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  // The same for tokens read at the record's place (a name's formula).
+  void PendingReferences(const TcxSSFuncRec& function, const std::vector<std::uint8_t>& tokens,
+                         int nameDepth, std::vector<PcxSSFuncRec>& pending) const;
   // The text of a record's result as evaluation reads it; false when empty.
   bool ResultText(const TcxSSFuncRec& function, std::u16string& text) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;

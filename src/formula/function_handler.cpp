@@ -289,11 +289,12 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   }
   if (text[0] == u'{') return LexArrayConstant(text);
 
-  // A defined name (the longest one) or a sheet prefix at the front.
+  // A defined name (the longest one this formula's sheet sees) or a sheet
+  // prefix at the front.
   std::size_t nameLength = 0;
   for (const TcxSSNameDefinition& name : FCache.DefinedNames()) {
     std::size_t n = name.Name.size();
-    if (n == 0 || n <= nameLength || n > text.size()) continue;
+    if (n == 0 || n <= nameLength || n > text.size() || !NameVisible(name)) continue;
     if (SameTextIgnoreCase(text.substr(0, n), name.Name)) nameLength = n;
   }
   std::size_t itemLength = 0;
@@ -537,20 +538,31 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
   std::size_t prefixEnd = bang != std::u16string_view::npos ? bang : text.find(u':');
   std::u16string_view prefix = text.substr(0, std::min(prefixEnd, text.size()));
 
-  // Before a "!" stands a sheet, never a name.
-  const TcxSSNamesDef& names = FCache.DefinedNames();
-  for (std::size_t i = names.size(); bang == std::u16string_view::npos && i-- > 0;) {
-    if (!SameTextIgnoreCase(prefix, names[i].Name)) continue;
-    // A name followed by more reference text has no meaning: not a reference.
-    if (prefix.size() != text.size() || i > 0xFFFF) return false;
-    FItem.push_back(tcName);
-    AppendTokenU16(FItem, static_cast<std::uint16_t>(i));
-    return true;
+  // Before a "!" stands a sheet, never a name. A name alone is the one of
+  // this formula's sheet, else the workbook's.
+  if (bang == std::u16string_view::npos) {
+    const std::optional<std::size_t> name = FindName(prefix, FPage);
+    if (name) {
+      // A name followed by more reference text has no meaning: not a reference.
+      if (prefix.size() != text.size() || *name > 0xFFFF) return false;
+      FItem.push_back(tcName);
+      AppendTokenU16(FItem, static_cast<std::uint16_t>(*name));
+      return true;
+    }
   }
 
   TcxSheetSpan span;
   const bool onSheets = bang != std::u16string_view::npos;
   if (onSheets && !ResolveSheetPrefix(prefix, span)) return false;
+  // A name of another sheet: Sheet2!MyData.
+  if (onSheets && span.Book == kThisBook && span.First == span.Last) {
+    const std::optional<std::size_t> name = FindSheetName(text.substr(bang + 1), span.First);
+    if (name && *name <= 0xFFFF) {
+      FItem.push_back(tcName);
+      AppendTokenU16(FItem, static_cast<std::uint16_t>(*name));
+      return true;
+    }
+  }
   const std::u16string rest = UpperCase(onSheets ? text.substr(bang + 1) : text);
 
   // Sheet-qualified parts hold indexes: the context is the first cell.
@@ -604,6 +616,26 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
   AppendTokenI32(FItem, col1);
   AppendTokenI32(FItem, col2);
   return true;
+}
+
+bool TcxSSFunctionHandler::NameVisible(const TcxSSNameDefinition& name) const {
+  return name.Scope < 0 || name.Scope == FPage;
+}
+
+std::optional<std::size_t> TcxSSFunctionHandler::FindName(std::u16string_view text,
+                                                          std::int32_t page) const {
+  // The sheet's own name first, then the workbook's; deleted names too, so
+  // that a formula keeps showing a name that was deleted.
+  if (const std::optional<std::size_t> own = FindSheetName(text, page)) return own;
+  return FindSheetName(text, -1);
+}
+
+std::optional<std::size_t> TcxSSFunctionHandler::FindSheetName(std::u16string_view text,
+                                                               std::int32_t scope) const {
+  const TcxSSNamesDef& names = FCache.DefinedNames();
+  for (std::size_t i = names.size(); i-- > 0;)
+    if (names[i].Scope == scope && SameTextIgnoreCase(text, names[i].Name)) return i;
+  return std::nullopt;
 }
 
 std::size_t TcxSSFunctionHandler::SheetPrefixEnd(std::u16string_view text) {
@@ -866,7 +898,20 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
         const TcxSSNamesDef& names = FCache.DefinedNames();
-        stack.push_back(index < names.size() ? names[index].Name : ErrorCodeToStr(ecRefErr));
+        if (index >= names.size()) {
+          stack.push_back(ErrorCodeToStr(ecRefErr));
+          break;
+        }
+        // A name of another sheet is written with its sheet.
+        const TcxSSNameDefinition& name = names[index];
+        std::u16string text = name.Name;
+        if (name.Scope >= 0 && name.Scope != FPage) {
+          const std::optional<std::u16string> sheet =
+              SheetPrefixText(TcxSheetSpan{kThisBook, static_cast<std::uint16_t>(name.Scope),
+                                           static_cast<std::uint16_t>(name.Scope)});
+          text = sheet ? *sheet + u'!' + text : ErrorCodeToStr(ecRefErr);
+        }
+        stack.push_back(std::move(text));
         break;
       }
       case tcCellRef:

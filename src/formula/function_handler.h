@@ -150,6 +150,9 @@ public:
   void SetStringValue(std::u16string value) { FStringValue = std::move(value); FIsValueAssigned = true; }
   bool IsValueAssigned() const { return FIsValueAssigned; }
   std::int32_t Page() const { return FPage; }
+  // The name a formula of a page means by a text: that sheet's own, else the
+  // workbook's (deleted names included).
+  std::optional<std::size_t> FindName(std::u16string_view text, std::int32_t page) const;
   std::int32_t Col() const { return FCol; }
   std::int32_t Row() const { return FRow; }
   std::size_t StackCount() const { return FValueCount; }
@@ -186,6 +189,11 @@ private:
   void ApplyReferenceOperator(std::uint8_t code);
   void PushError(TcxSSErrorCode code);
   void CallFunction(const std::uint8_t* token);
+  // Walks a token stream on the value stack; nameDepth counts the names
+  // whose formulas are being walked.
+  void EvaluateTokens(const std::vector<std::uint8_t>& tokens, int nameDepth);
+  bool NameHasFormula(std::uint16_t index) const;
+  void PushNameValue(std::uint16_t index, int nameDepth);
   void StoreResult(TcxSSFuncRec& formula);
   std::u16string NumberText(double value) const;
   bool TextToNumber(std::u16string_view text, double& value) const;
@@ -195,6 +203,10 @@ private:
   std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
+  // Whether a formula of this handler's page finds the name unqualified.
+  bool NameVisible(const TcxSSNameDefinition& name) const;
+  // The name of that text belonging to the sheet (-1: the workbook).
+  std::optional<std::size_t> FindSheetName(std::u16string_view text, std::int32_t scope) const;
   // The position of the "!" that ends a sheet prefix at the front of text
   // (after a quoted prefix, its closing quote), npos when there is none.
   static std::size_t SheetPrefixEnd(std::u16string_view text);

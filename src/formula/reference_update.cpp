@@ -297,7 +297,14 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
   if (sheet < 0 || band.Last < band.First) return;
 
   for (TcxSSNameDefinition& def : FDefinedNames) {
-    if (def.IsDeleted || def.Definition.Page != sheet) continue;
+    if (def.IsDeleted) continue;
+    // A name's formula: its references into the edited sheet follow the
+    // cells, as in a formula of another sheet.
+    if (!def.Formula.Empty()) {
+      UpdateBandReferences(def.Formula.Tokens, band, axis, sheet, false, TcxRefPosition{});
+      continue;
+    }
+    if (def.Definition.Page != sheet) continue;
     TRange& area = def.Definition.Area;
     std::int64_t first = columns ? area.Left : area.Top;
     std::int64_t last = columns ? area.Right : area.Bottom;

@@ -144,9 +144,8 @@ IcxBookSheet* TcxSSBookLoading::AddSheet(const std::u16string& name, bool /*isMa
 
 void TcxSSBookLoading::BeginUpdate() { FBook.BeginUpdate(); }
 
-void TcxSSBookLoading::DefineName(const std::u16string& name, std::int32_t page,
-                                  const TRect& area) {
-  FBook.DefineName(name, page, area);
+void TcxSSBookLoading::DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) {
+  FBook.FormulasCache().DefineNames(names, false);
 }
 
 void TcxSSBookLoading::EndUpdate() { FBook.EndUpdate(); }

@@ -53,7 +53,7 @@ public:
 
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override;
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override;
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
   void EndUpdate() override;
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override;

@@ -31,12 +31,20 @@ using TcxSSCellValue = std::variant<std::int32_t, double, bool, std::u16string, 
 enum class TcxSSBandEdit : std::uint8_t { Insert, Delete };
 enum class TcxSSBandAxis : std::uint8_t { Columns, Rows };
 
-// One defined name as the book sees it: the sheet index and the inclusive area.
+// One defined name as the book sees it: the sheet index and the inclusive
+// area, or a formula; the sheet it belongs to.
 struct TcxSSDefinedNameInfo {
   std::u16string Name;
   std::int32_t Page = 0;
   TRect Area;
   bool IsDeleted = false;
+  // The sheet the name belongs to, -1 for the whole workbook.
+  std::int32_t Scope = -1;
+  // A definition by an expression or a constant, as formula text ("=0.2",
+  // "=Sheet1!$A$1*2"); empty for a name of an area (Page, Area).
+  std::u16string Formula;
+  // The option bits a file gave the name (hidden, built-in, macro ...).
+  std::uint16_t Options = 0;
 };
 
 class IcxSSFormulasCache {
@@ -101,12 +109,24 @@ public:
   // characters, or the name already exists). Indexes never change.
   virtual std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                                   bool validate) = 0;
+  // Defines names as given (their Page and Area, or their Formula, Scope and
+  // Options): every name first, then the formulas are parsed, so that a
+  // definition may use a name that follows it. A formula that cannot be
+  // parsed gives #NAME! where the name is used. Validation refuses (index -1)
+  // names with characters DefineName refuses or spelt like a live name of
+  // the same scope. The indexes of the new names, in the order given.
+  virtual std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                                bool validate) = 0;
   // Marks the first live entry of that name (case-insensitive) deleted; false when there is none.
   virtual bool DeleteName(const std::u16string& name) = 0;
   // Index of the first live entry of that name (case-insensitive), -1 when none.
   virtual std::int32_t FindName(const std::u16string& name) const = 0;
   virtual std::int32_t NameCount() const = 0;
   virtual TcxSSDefinedNameInfo NameAt(std::int32_t index) const = 0;
+  // The formula of a name defined by an expression as a record whose cell
+  // is A1 of the name's sheet (the first for a workbook name), for saving;
+  // false for a name of an area.
+  virtual bool NameFormula(std::int32_t index, TcxSSFuncRec& formula) const = 0;
 
   // --- sheet structure (references follow the sheets) ---
   virtual void UpdateOnDeleteSheet(std::int32_t sheet) = 0;
@@ -157,10 +177,13 @@ public:
   // Keeps every name as given; refusing names is the engine's business.
   std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                           bool validate) override;
+  std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                        bool validate) override;
   bool DeleteName(const std::u16string& name) override;
   std::int32_t FindName(const std::u16string& name) const override;
   std::int32_t NameCount() const override { return static_cast<std::int32_t>(FNames.size()); }
   TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+  bool NameFormula(std::int32_t, TcxSSFuncRec&) const override { return false; }
 
   void UpdateOnDeleteSheet(std::int32_t) override {}
   void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}

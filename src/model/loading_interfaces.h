@@ -10,6 +10,7 @@
 // font record of the reader that is valid only during the call: the
 // implementation copies what it keeps.
 
+#include "model/formulas_cache_link.h"
 #include "platform/geometry.h"
 #include "styles/style_model_links.h"
 #include "styles/style_types.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tabulora {
 
@@ -98,8 +100,11 @@ public:
   // Appends a page with that caption and returns it; isMacroSheet is not used.
   virtual IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) = 0;
   virtual void BeginUpdate() = 0;
-  // Defines a named range; page is -1 when the reference names no sheet.
-  virtual void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) = 0;
+  // Defines the names of the file, all at once so that a definition may use
+  // a name that follows it: areas (page -1 when the reference names no sheet,
+  // area (-1, -1, -1, -1) when it names none at all) or formula texts, each
+  // with its sheet and option bits. Nothing is validated.
+  virtual void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) = 0;
   virtual void EndUpdate() = 0;
   // The page with that index, or null.
   virtual IcxBookSheet* GetSheet(std::int32_t page) = 0;

@@ -77,6 +77,9 @@ private:
   // The name of the sheet an EXTERNSHEET index refers to, as formula text
   // writes it; nothing for a deleted sheet.
   std::optional<std::u16string> SheetName(std::uint16_t ixti) const;
+  // The text of the file's name of that 0-based index, with its sheet when
+  // it belongs to another sheet than the formula's.
+  std::u16string NameText(std::size_t index) const;
   std::u16string CellText(std::uint16_t row, std::uint16_t colWord, bool relativeOffsets) const;
   std::u16string ReadCell(bool relativeOffsets);
   std::u16string ReadArea(bool relativeOffsets);

@@ -14,6 +14,10 @@ namespace tabulora {
 // What the reader has learnt from the workbook globals that token references need.
 struct TcxBiffFormulaContext {
   std::vector<std::u16string> Names;       // every NAME record's name, in file order
+  std::vector<std::int32_t> NameSheets;    // the BOUNDSHEET index of each name's sheet, -1 global
+  // The BOUNDSHEET index of the sheet whose formulas are read (-1 in the
+  // globals): a name of another sheet is written with that sheet.
+  std::int32_t CurrentSheet = -1;
   std::vector<std::u16string> BoundSheets; // every BOUNDSHEET name, chart and module sheets too
   std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
   std::vector<std::uint16_t> SheetXltLast; // last sheet of each EXTERNSHEET reference
@@ -34,6 +38,8 @@ struct TcxBiffFormulaContext {
   std::int32_t TranslateLastSheet(std::int32_t externSheetIndex) const;
   // Whether an EXTERNSHEET index refers to a sheet of another workbook.
   bool IsExternalSheet(std::int32_t externSheetIndex) const;
+  // Whether an EXTERNSHEET index refers to this workbook's own SUPBOOK.
+  bool IsInternalSheet(std::int32_t externSheetIndex) const;
   // The name an EXTERNNAME index (1-based) of the supporting book of an
   // EXTERNSHEET index gives; null when there is none.
   const std::u16string* ExternName(std::uint16_t externSheetIndex, std::uint16_t nameIndex) const;

@@ -342,7 +342,16 @@ void TcxFormulaReader::ConvertName() {
                                   {DecimalText(static_cast<int>(index) - 1)}));
     return;
   }
-  Push(FContext->Names[index - 1u], true);
+  Push(NameText(index - 1u), true);
+}
+
+std::u16string TcxFormulaReader::NameText(std::size_t index) const {
+  // A name of another sheet than the formula's is written with its sheet.
+  const std::u16string& name = FContext->Names[index];
+  const std::int32_t sheet = index < FContext->NameSheets.size() ? FContext->NameSheets[index] : -1;
+  if (sheet < 0 || sheet == FContext->CurrentSheet) return name;
+  const std::u16string& caption = FContext->BoundSheets[static_cast<std::size_t>(sheet)];
+  return SheetPrefixText(caption, caption) + u'!' + name;
 }
 
 void TcxFormulaReader::ConvertNameX() {
@@ -350,6 +359,13 @@ void TcxFormulaReader::ConvertNameX() {
   const std::uint16_t index = U16();
   if (!Need(2)) return;
   FOffset += 2;
+  // Through an entry of this workbook: one of its own names, the way Excel
+  // refers to a name of another sheet.
+  if (FContext->IsInternalSheet(ixti)) {
+    if (index == 0 || index > FContext->Names.size()) return Fail();
+    Push(NameText(index - 1u), true);
+    return;
+  }
   const std::u16string* name = FContext->ExternName(ixti, index);
   if (!name) {
     Fail();

@@ -5,9 +5,11 @@
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
 #include "styles/excel_palette.h"
+#include "xls/biff_values.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tabulora {
 
@@ -71,8 +73,8 @@ void TcxExcelFileReader::ReadEof(TBiffRecordCursor&) {
     --FSkipDepth;
   else if (FCurrentPage >= 0)
     FinishSheet();
-  else
-    FInGlobals = false;
+  else if (std::exchange(FInGlobals, false))
+    DefinePendingNames();
 }
 
 void TcxExcelFileReader::ReadFilePass(TBiffRecordCursor&) {
@@ -271,71 +273,116 @@ void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
 }
 
 void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
-  const std::uint16_t options = c.ReadU16();
+  TPendingName pending;
+  pending.Options = c.ReadU16();
   c.ReadU8();  // keyboard shortcut
   const std::uint8_t nameLength = c.ReadU8();
-  const std::uint16_t formulaSize = c.ReadU16();
-  c.Skip(8);  // reserved, sheet index, menu, description, help and status text lengths
-  const std::u16string name = c.ReadCharacters(nameLength, c.ReadU8());
+  pending.TokenSize = c.ReadU16();
+  c.ReadU16();  // reserved
+  const std::uint16_t itab = c.ReadU16();
+  c.Skip(4);  // menu, description, help and status text lengths
+  pending.Name = c.ReadCharacters(nameLength, c.ReadU8());
   if (c.Failed()) return;
-  FContext.Names.push_back(name);  // always, so that name tokens find their index
-  if (formulaSize == 0 || options != 0) return;
+  // A built-in name (Print_Area ...) is stored as its code.
+  if ((pending.Options & kNameBuiltIn) && pending.Name.size() == 1) {
+    const std::u16string text = BuiltInNameText(static_cast<std::uint8_t>(pending.Name[0]));
+    if (!text.empty()) pending.Name = text;
+  }
+  // itab counts the sheets from 1; 0 is the whole workbook.
+  pending.Sheet = itab > 0 && itab <= FContext.BoundSheets.size() ? itab - 1 : -1;
+  // The formula, with what follows its tokens (the values of array constants).
+  pending.Formula.resize(c.Remaining());
+  c.ReadBytes(pending.Formula);
+  // Always, so that name tokens find their index.
+  FContext.Names.push_back(pending.Name);
+  FContext.NameSheets.push_back(pending.Sheet);
+  FPendingNames.push_back(std::move(pending));
+}
 
-  const std::uint8_t token = c.ReadU8();
-  std::int32_t page = FCurrentPage;
-  TRect area;
-  auto readRow = [&c] { return static_cast<std::int32_t>(c.ReadU16()); };
-  auto readCol = [&c] { return static_cast<std::int32_t>(c.ReadU16() & 0x3FFF); };
-  auto sheetOf = [this](std::uint16_t externSheet) {
+bool TcxExcelFileReader::NameArea(const TPendingName& name, std::int32_t& page, TRect& area) const {
+  page = -1;
+  area = TRect{-1, -1, -1, -1};
+  if (name.Formula.empty() || name.TokenSize == 0) return true;  // no definition
+  const std::uint8_t token = name.Formula[0];
+  // The forms of one area: they hold the whole formula.
+  std::size_t size = 0;
+  switch (token) {
+    case 0x24: case 0x44: case 0x2A: case 0x4A: size = 5; break;
+    case 0x25: case 0x45: case 0x2B: case 0x4B: size = 9; break;
+    case 0x3A: case 0x5A: case 0x3C: case 0x5C: size = 7; break;
+    case 0x3B: case 0x5B: case 0x3D: case 0x5D: size = 11; break;
+    default: return false;
+  }
+  if (size < name.TokenSize || name.Formula.size() < size) return false;
+  const std::uint8_t* p = name.Formula.data();
+  auto u16 = [p](std::size_t at) { return static_cast<std::int32_t>(p[at] | (p[at + 1] << 8)); };
+  auto sheetOf = [this](std::int32_t externSheet) {
     // The index counts EXTERNSHEET entries, which may outnumber the sheets.
-    const std::int32_t index = externSheet >= FContext.BoundSheets.size() &&
-                                       externSheet >= FContext.SheetXlt.size()
+    const std::int32_t index = externSheet >= static_cast<std::int32_t>(FContext.BoundSheets.size()) &&
+                                       externSheet >= static_cast<std::int32_t>(FContext.SheetXlt.size())
                                    ? 0
-                                   : static_cast<std::int32_t>(externSheet);
+                                   : externSheet;
     const std::int32_t sheet = FContext.TranslateSheet(index);
     // Bound sheets count chart sheets too; pages do not.
-    return (sheet >= 0 && static_cast<std::size_t>(sheet) < FBoundSheetPages.size())
+    return sheet >= 0 && static_cast<std::size_t>(sheet) < FBoundSheetPages.size()
                ? FBoundSheetPages[static_cast<std::size_t>(sheet)]
                : -1;
   };
+  // Column words carry relative flags in their top bits.
   switch (token) {
-    case 0x1C: case 0x2A: case 0x2B: case 0x3C: case 0x3D: case 0x4A: case 0x4B: case 0x5C:
-    case 0x5D:
+    case 0x24: case 0x44:
+      area = TRect{u16(3) & 0x3FFF, u16(1), u16(3) & 0x3FFF, u16(1)};
+      return true;
+    case 0x25: case 0x45:
+      area = TRect{u16(5) & 0x3FFF, u16(1), u16(7) & 0x3FFF, u16(3)};
+      return true;
+    case 0x3A: case 0x5A:
+    case 0x3B: case 0x5B: {
+      // A name on a deleted sheet is kept with no sheet and no area: the
+      // formulas that use it give #REF!.
+      if (FContext.IsExternalSheet(u16(1))) return false;
+      page = sheetOf(u16(1));
+      if (page < 0) return true;
+      area = token == 0x3A || token == 0x5A
+                 ? TRect{u16(5) & 0x3FFF, u16(3), u16(5) & 0x3FFF, u16(3)}
+                 : TRect{u16(7) & 0x3FFF, u16(3), u16(9) & 0x3FFF, u16(5)};
+      return true;
+    }
+    default:
       // A reference Excel already found invalid: the name stays defined, and
       // the formulas that use it give #REF!.
-      FOwner->DefineName(name, -1, TRect{-1, -1, -1, -1});
-      return;
-    case 0x24: case 0x44:
-      area.Top = area.Bottom = readRow();
-      area.Left = area.Right = readCol();
-      break;
-    case 0x25: case 0x45:
-      area.Top = readRow();
-      area.Bottom = readRow();
-      area.Left = readCol();
-      area.Right = readCol();
-      break;
-    case 0x3A: case 0x5A:
-      page = sheetOf(c.ReadU16());
-      area.Top = area.Bottom = readRow();
-      area.Left = area.Right = readCol();
-      break;
-    case 0x3B: case 0x5B:
-      page = sheetOf(c.ReadU16());
-      area.Top = readRow();
-      area.Bottom = readRow();
-      area.Left = readCol();
-      area.Right = readCol();
-      break;
-    default:
-      return;
+      return true;
   }
-  if (c.Failed()) return;
-  // A name on a deleted sheet is kept with no sheet and no area: the
-  // formulas that use it give #REF!.
-  const bool threeD = token == 0x3A || token == 0x5A || token == 0x3B || token == 0x5B;
-  if (threeD && page < 0) area = TRect{-1, -1, -1, -1};
-  FOwner->DefineName(name, page, area);
+}
+
+void TcxExcelFileReader::DefinePendingNames() {
+  if (FPendingNames.empty()) return;
+  std::vector<TcxSSDefinedNameInfo> names;
+  names.reserve(FPendingNames.size());
+  for (const TPendingName& pending : FPendingNames) {
+    TcxSSDefinedNameInfo info;
+    info.Name = pending.Name;
+    info.Options = pending.Options;
+    info.Scope = pending.Sheet >= 0 ? FBoundSheetPages[static_cast<std::size_t>(pending.Sheet)] : -1;
+    if (NameArea(pending, info.Page, info.Area)) {
+      // A hidden name of no area is one deleted from the book that wrote it.
+      info.IsDeleted = (pending.Options & kNameHidden) && info.Area.Left < 0 && info.Page < 0 &&
+                       !pending.Formula.empty();
+    } else {
+      // An expression or a constant, as formula text in the name's sheet; a
+      // formula the codec cannot name gives #NAME! where the name is used.
+      const std::size_t tokens = std::min<std::size_t>(pending.TokenSize, pending.Formula.size());
+      FContext.CurrentSheet = pending.Sheet;
+      const std::u16string text = FFuncConverter.ConvertFormulas(
+          0, 0, std::span(pending.Formula).first(tokens), std::span(pending.Formula).subspan(tokens),
+          TcxBiffFormulaSource::fsCellFormula, FContext);
+      FContext.CurrentSheet = -1;
+      info.Formula = !text.empty() && text[0] == u'=' ? text : u"=" + ResString(TResString::sErrName);
+    }
+    names.push_back(std::move(info));
+  }
+  FPendingNames.clear();
+  FOwner->DefineNames(names);
 }
 
 } // namespace tabulora

@@ -39,6 +39,13 @@ std::int32_t TcxBiffFormulaContext::TranslateLastSheet(std::int32_t externSheetI
   return sheet < BoundSheets.size() ? sheet : -1;
 }
 
+bool TcxBiffFormulaContext::IsInternalSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
+    return false;
+  const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
+  return book < SupBooks.size() && SupBooks[book].Internal;
+}
+
 bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {
   if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
     return false;
@@ -187,6 +194,7 @@ void TcxExcelFileReader::ReadLoop() {
     if (cursor.Failed()) RaiseDamaged(record);
   }
   if (FCurrentPage >= 0) FinishSheet();
+  DefinePendingNames();
 }
 
 std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {
@@ -202,7 +210,14 @@ void TcxExcelFileReader::RaiseDamaged(const TBiffRecord& record) {
 
 void TcxExcelFileReader::StartSheet(std::int32_t page) {
   if (FCurrentPage >= 0) FinishSheet();
+  // A globals section without its EOF has still defined its names.
+  DefinePendingNames();
   FCurrentPage = page;
+  // Formulas name the names of other sheets with their sheet.
+  const auto boundSheet = std::find(FBoundSheetPages.begin(), FBoundSheetPages.end(), page);
+  FContext.CurrentSheet = boundSheet == FBoundSheetPages.end()
+                              ? -1
+                              : static_cast<std::int32_t>(boundSheet - FBoundSheetPages.begin());
   FCurrentSheet = FOwner->GetSheet(page);
   if (page >= 0 && static_cast<std::size_t>(page) < FPageRead.size()) FPageRead[page] = true;
 }
@@ -210,6 +225,7 @@ void TcxExcelFileReader::StartSheet(std::int32_t page) {
 void TcxExcelFileReader::FinishSheet() {
   FCurrentSheet = nullptr;
   FCurrentPage = -1;
+  FContext.CurrentSheet = -1;
   FSheetExtent.reset();
   ++FSheetsClosed;
   FSharedFormulas.clear();

@@ -119,6 +119,18 @@ private:
   void ReadSupBook(TBiffRecordCursor& c);
   void ReadExternName(TBiffRecordCursor& c);
   void ReadName(TBiffRecordCursor& c);
+  // A NAME record kept until the globals end: then every name is known, and
+  // the names are defined all at once.
+  struct TPendingName {
+    std::u16string Name;
+    std::uint16_t Options = 0;
+    std::int32_t Sheet = -1;  // BOUNDSHEET index of the sheet it belongs to
+    std::uint16_t TokenSize = 0;
+    std::vector<std::uint8_t> Formula;  // the tokens and what follows them
+  };
+  // A definition of one area, or of none: its page and area (-1 for none).
+  bool NameArea(const TPendingName& name, std::int32_t& page, TRect& area) const;
+  void DefinePendingNames();
   TxlsDataFormat MapFormatIndex(TxlsDataFormat fileIndex) const;
 
   // Worksheet records (biff_sheet_records.cpp).
@@ -182,6 +194,7 @@ private:
   std::vector<bool> FPageRead;
   std::size_t FFirstUnreadPage = 0;  // no page before it is unread
   std::vector<std::u16string> FSharedStringTable;
+  std::vector<TPendingName> FPendingNames;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
   std::vector<bool> FXFIsDate;

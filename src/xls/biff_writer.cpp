@@ -6,6 +6,7 @@
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/scope_exit.h"
+#include "xls/biff_values.h"
 #include "xls/column_width_units.h"
 #include "xls/compound_document_writer.h"
 
@@ -261,14 +262,12 @@ void TcxExcelFileWriter::SetProtection(int APage, bool IsProtect) {
     AppendSheetRecord(Sheet(APage), kRecProtect, data);
 }
 
-void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
-                                    const TxlsCellRange& AArea, bool IsDeleted) {
-  AName = AName.substr(0, 255);
-  const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
-  // The formula: an area of a sheet (tArea3d), an area of no sheet in
-  // particular (tArea), or for a deleted name or one whose sheet is gone an
-  // invalid area (tAreaErr3d), which reads back as the reference error and
-  // never as a range of some other sheet. All absolute, cut at the limits.
+TxlsBytes TcxExcelFileWriter::NameAreaTokens(int APage, const TxlsCellRange& AArea,
+                                             bool IsDeleted) const {
+  // An area of a sheet (tArea3d), an area of no sheet in particular (tArea),
+  // or for a deleted name or one whose sheet is gone an invalid area
+  // (tAreaErr3d), which reads back as the reference error and never as a
+  // range of some other sheet. All absolute, cut at the limits.
   auto row = [](std::int32_t value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, MaxRowCount - 1));
   };
@@ -280,26 +279,52 @@ void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
   if (IsDeleted || (!onSheet && AArea.Left < 0)) {
     PutU8(formula, 0x3D);
     formula.resize(11, 0);
-  } else {
-    PutU8(formula, onSheet ? 0x3B : 0x25);
-    if (onSheet) PutU16(formula, static_cast<std::uint16_t>(APage));
-    PutU16(formula, row(AArea.Top));
-    PutU16(formula, row(AArea.Bottom));
-    PutU16(formula, column(AArea.Left));
-    PutU16(formula, column(AArea.Right));
+    return formula;
   }
+  PutU8(formula, onSheet ? 0x3B : 0x25);
+  if (onSheet) PutU16(formula, static_cast<std::uint16_t>(APage));
+  PutU16(formula, row(AArea.Top));
+  PutU16(formula, row(AArea.Bottom));
+  PutU16(formula, column(AArea.Left));
+  PutU16(formula, column(AArea.Right));
+  return formula;
+}
+
+void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
+                                    const TxlsCellRange& AArea, bool IsDeleted) {
+  DefineName(AName, -1, IsDeleted ? kNameHidden : 0, NameAreaTokens(APage, AArea, IsDeleted));
+}
+
+void TcxExcelFileWriter::DefineName(std::u16string_view AName, int AScope, std::uint16_t AOptions,
+                                    std::span<const std::uint8_t> ATokens,
+                                    std::span<const std::uint8_t> AExtra) {
+  // A built-in name is written as its code.
+  std::u16string code;
+  if (AOptions & kNameBuiltIn) {
+    if (const std::optional<std::uint8_t> builtIn = BuiltInNameCode(AName))
+      code.assign(1, static_cast<char16_t>(*builtIn));
+    else
+      AOptions &= static_cast<std::uint16_t>(~kNameBuiltIn);
+  }
+  if (!code.empty()) AName = code;
+  AName = AName.substr(0, 255);
+  const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
   TxlsBytes data;
-  PutU16(data, IsDeleted ? 1 : 0);
+  PutU16(data, AOptions);
   PutU8(data, 0);
   PutU8(data, static_cast<std::uint8_t>(AName.size()));
-  PutU16(data, static_cast<std::uint16_t>(formula.size()));
+  PutU16(data, static_cast<std::uint16_t>(ATokens.size()));
+  PutU16(data, 0);
+  // The sheet a name belongs to counts from 1; 0 is the whole workbook.
+  PutU16(data, static_cast<std::uint16_t>(AScope >= 0 && AScope < FPageCount ? AScope + 1 : 0));
   data.resize(14, 0);
   PutU8(data, wide ? kUtf16 : 0);
   if (wide)
     PutChars(data, AName);
   else
     for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
-  data.insert(data.end(), formula.begin(), formula.end());
+  data.insert(data.end(), ATokens.begin(), ATokens.end());
+  data.insert(data.end(), AExtra.begin(), AExtra.end());
   FGlobals.push_back({kRecName, std::move(data)});
 }
 

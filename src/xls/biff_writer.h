@@ -129,11 +129,19 @@ public:
   void SetPalette(const TxlsPalette& APalette);
   // PROTECT for the book (APage < 0) or for a sheet.
   void SetProtection(int APage, bool IsProtect);
-  // A NAME for a 3-D area of a sheet, or for an area of no sheet when APage
-  // is not among the PageCount() sheets; a deleted definition is written
-  // hidden, as an invalid area (#REF!), as is a name of no sheet and no area.
+  // A NAME of the workbook for a 3-D area of a sheet: DefineName with
+  // NameAreaTokens; a deleted definition is written hidden.
   void DefineName(std::u16string_view AName, int APage, const TxlsCellRange& AArea,
                   bool IsDeleted);
+  // A NAME of a sheet (AScope, -1 for the workbook) with its option bits
+  // (a built-in name is written as its code) and its formula: the encoded
+  // BIFF8 tokens and the values of their array constants.
+  void DefineName(std::u16string_view AName, int AScope, std::uint16_t AOptions,
+                  std::span<const std::uint8_t> ATokens, std::span<const std::uint8_t> AExtra = {});
+  // The tokens of a name of an area of a sheet, or of an area of no sheet
+  // when APage is not among the PageCount() sheets; a deleted name, and one
+  // of no sheet and no area, is an invalid area (#REF!).
+  TxlsBytes NameAreaTokens(int APage, const TxlsCellRange& AArea, bool IsDeleted) const;
   // Adapts the default cell format (XF 15) to the book's default style and
   // adds the default style with its lock flag inverted (for unlocked columns).
   void SetDefaultStyle(const TcxSSCellStyleRec& AStyle);

@@ -17,6 +17,7 @@
 #include "styles/text_conversion.h"
 #include "xls/biff_formula_codec.h"
 #include "xls/biff_reader.h"
+#include "xls/biff_values.h"
 #include "xls/biff_writer.h"
 #include "xls/column_width_units.h"
 
@@ -369,12 +370,27 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SetSheetReplay([&describeSheet](int page) { describeSheet(page, true); });
     writer.SetPalette(FPalette);
     writer.SetProtection(-1, FProtected);
+    // One NAME per defined name, in list order (formulas refer to them by
+    // position), each with its sheet: an area, or the tokens of its formula.
     const std::int32_t nameCount = FFormulasCache->NameCount();
     for (std::int32_t i = 0; i < nameCount; ++i) {
       const TcxSSDefinedNameInfo name = FFormulasCache->NameAt(i);
-      writer.DefineName(name.Name, name.Page,
-                        {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
-                        name.IsDeleted);
+      TcxSSFuncRec formula;
+      TcxStackItem tokens;
+      if (!name.IsDeleted && FFormulasCache->NameFormula(i, formula)) {
+        tokens = TokensToExcelFormat(formula, writer.FormulaContext(&arrayData));
+        // A formula BIFF8 cannot hold stands for what the engine makes of
+        // it: #NAME!.
+        if (tokens.Empty()) tokens.Tokens = {0x1C, ErrorCodeToBiff(ecName)};
+      } else {
+        arrayData.clear();
+        tokens.Tokens = writer.NameAreaTokens(
+            name.Page, {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
+            name.IsDeleted);
+      }
+      writer.DefineName(name.Name, name.Scope,
+                        static_cast<std::uint16_t>(name.Options | (name.IsDeleted ? kNameHidden : 0)),
+                        tokens.Tokens, arrayData);
     }
     writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
     for (std::int32_t page = 0; page < PageCount(); ++page) {

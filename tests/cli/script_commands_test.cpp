@@ -142,6 +142,12 @@ const TScriptCase kBookCases[] = {
      "sheet 3\ntype A1 300\nsheet 0\ntype A1 =SUM(Jan:Mar!A1)\nshow A1\nexchange 1 3\nedit A1\n"
      "show A1\ndelsheet 2\nsheet 0\nedit A1\nshow A1\n",
      "321\n=SUM(Mar:Jan!A1)\n321\n=SUM(Mar:Jan!A1)\n301\n"},
+    // Names of a sheet find their sheet's cells first; names of formulas.
+    {"ScopedAndExpressionNames",
+     "addsheet Other\ntype A1 2\ndefine local Data A1\nsheet 1\ntype A1 30\ndefine local Data A1\n"
+     "define Tax =0.5*Data\ntype B1 =Data+Tax\nshow B1\nsheet 0\ntype B1 =Data+Other!Data+Tax\n"
+     "show B1\nedit B1\n",
+     "31\n33\n=Data+Other!Data+Tax\n"},
     // A name spelt like a sheet leaves references to the sheet formulas.
     {"NameSpeltLikeASheet",
      "addsheet DATA\nsheet 1\ndefine DATA A1:B2\ntype B1 7\nsheet 0\ntype A1 =DATA!B1\nraw A1\n"

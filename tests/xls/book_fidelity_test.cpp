@@ -100,6 +100,32 @@ TEST(BookFidelity, SavingAndLoadingKeepsEveryFormulaNameAndValue) {
     ADD_FAILURE() << "message: " << Utf16ToUtf8(message.Text);
 }
 
+// Names keep their sheet, their formula and the options of the file; a
+// hidden built-in name of no area is one its writer had deleted.
+TEST(BookFidelity, NamesKeepTheirSheetsFormulasAndOptions) {
+  TcxSpreadSheetBook book;
+  LoadBytes(book, FidelityFixture("scoped and expression names").File);
+  std::vector<std::string> names;
+  for (const TcxSSDefinedNameInfo& name : book.DefinedNames())
+    names.push_back(Utf16ToUtf8(name.Name) + " scope " + std::to_string(name.Scope) + " options " +
+                    std::to_string(name.Options) + (name.IsDeleted ? " deleted" : "") + ": " +
+                    (name.Formula.empty() ? std::to_string(name.Page) + "!" +
+                                                std::to_string(name.Area.Left) + "," +
+                                                std::to_string(name.Area.Top) + "," +
+                                                std::to_string(name.Area.Right) + "," +
+                                                std::to_string(name.Area.Bottom)
+                                          : Utf16ToUtf8(name.Formula)));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "MyData scope 0 options 0: 0!0,0,0,2",
+                       "MyData scope 1 options 0: 1!0,0,0,2",
+                       "Rate scope -1 options 0: =0.5",
+                       "Twice scope -1 options 0: =Second!$A$1*2",
+                       "Print_Area scope 0 options 32: 0!0,0,1,2",
+                       "_FilterDatabase scope 1 options 33 deleted: 255!-1,-1,-1,-1",
+                       "MacroName scope -1 options 14: 255!-1,-1,-1,-1",
+                   }));
+}
+
 // The issue's own steps: a name spelt like a sheet leaves references to the
 // sheet formulas.
 TEST(BookFidelity, TypedReferenceToASheetSpeltLikeAName) {

@@ -67,8 +67,8 @@ public:
     return Wrap(FTarget.AddSheet(name, isMacroSheet));
   }
   void BeginUpdate() override { FTarget.BeginUpdate(); }
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override {
-    FTarget.DefineName(name, page, area);
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override {
+    FTarget.DefineNames(names);
   }
   void EndUpdate() override { FTarget.EndUpdate(); }
   IcxBookSheet* GetSheet(std::int32_t page) override { return Wrap(FTarget.GetSheet(page)); }

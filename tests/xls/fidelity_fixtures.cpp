@@ -32,11 +32,17 @@ TTokens AbsArea(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::
   return t;
 }
 
-TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col) {
+TTokens Num(double value) {
+  TTokens t{0x1F};
+  PutDouble(t, value);
+  return t;
+}
+
+TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col, bool absolute) {
   TTokens t{0x5A};
   PutU16(t, ixti);
   PutU16(t, row);
-  PutU16(t, static_cast<std::uint16_t>(col | kRelative));
+  PutU16(t, static_cast<std::uint16_t>(col | (absolute ? 0 : kRelative)));
   return t;
 }
 
@@ -222,6 +228,39 @@ TFidelityFixture SheetSpans() {
            {0, 0, 5, u"=SUM(Feb!A1,Jan:Feb!A1)", 21.0}}};
 }
 
+// Names of a sheet and of the workbook, names of an expression and of a
+// constant, built-in and hidden names, and a macro name with no formula.
+TFidelityFixture ScopedAndExpressionNames() {
+  using namespace ptg;
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, InternalSupBook(2))
+      .Record(0x0017, ExternSheet({{0, 0, 0}, {0, 1, 1}}))
+      .Record(0x0018, NameRecord("MyData", Area3d(0, 0, 2, 0, 0, true), 1))
+      .Record(0x0018, NameRecord("MyData", Area3d(1, 0, 2, 0, 0, true), 2))
+      .Record(0x0018, NameRecord("Rate", Num(0.5)))
+      .Record(0x0018, NameRecord("Twice", Join({Ref3d(1, 0, 0, true), Int(2), Op(0x05)})))
+      .Record(0x0018, NameRecord("\x06", Area3d(0, 0, 2, 0, 1, true), 1, 0x0020))
+      .Record(0x0018, NameRecord("\x0D", AreaErr3d(1), 2, 0x0021))
+      .Record(0x0018, NameRecord("MacroName", {}, 0, 0x000E));
+  TSheetLayout first("First"), second("Second");
+  for (std::uint16_t row = 0; row < 3; ++row) {
+    first.Body.Record(0x0203, NumberCell(row, 0, row + 1));
+    second.Body.Record(0x0203, NumberCell(row, 0, 10.0 * (row + 1)));
+  }
+  first.Body.Record(0x0006, FormulaRecord(0, 1, Join({Name(1), FuncVar(1, 4)}), 6))
+      .Record(0x0006, FormulaRecord(1, 1, Join({Name(2), FuncVar(1, 4)}), 60))
+      .Record(0x0006, FormulaRecord(2, 1, Join({Name(3), Name(4), Op(0x05)}), 10));
+  second.Body.Record(0x0006, FormulaRecord(0, 1, Join({Name(2), FuncVar(1, 4)}), 60))
+      .Record(0x0006, FormulaRecord(1, 1, Join({Name(4), Int(1), Op(0x03)}), 21));
+  return {"scoped and expression names",
+          WorkbookFile(globals, {first, second}),
+          {{0, 1, 0, u"=SUM(MyData)", 6.0},
+           {0, 1, 1, u"=SUM(Second!MyData)", 60.0},
+           {0, 1, 2, u"=Rate*Twice", 10.0},
+           {1, 1, 0, u"=SUM(MyData)", 60.0},
+           {1, 1, 1, u"=Twice+1", 21.0}}};
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
@@ -244,7 +283,7 @@ std::vector<std::uint8_t> NumberCell(std::uint16_t row, std::uint16_t col, doubl
 
 const std::vector<TFidelityFixture>& FidelityFixtures() {
   static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors(),
-                                                      SheetSpans()};
+                                                      SheetSpans(), ScopedAndExpressionNames()};
   return fixtures;
 }
 

@@ -35,11 +35,12 @@ const TFidelityFixture& FidelityFixture(const std::string& name);
 namespace ptg {
 using TTokens = std::vector<std::uint8_t>;
 TTokens Int(std::uint16_t value);
+TTokens Num(double value);
 TTokens Ref(std::uint16_t row, std::uint8_t col);             // relative row and column
 TTokens AbsArea(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::uint8_t col2);
 // References through an EXTERNSHEET index, relative as Excel writes them
 // in cells; names hold absolute ones.
-TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col);
+TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col, bool absolute = false);
 TTokens Area3d(std::uint16_t ixti, std::uint16_t row1, std::uint16_t row2, std::uint8_t col1,
                std::uint8_t col2, bool absolute = false);
 TTokens RefErr();

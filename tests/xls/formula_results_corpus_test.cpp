@@ -169,6 +169,8 @@ const TExcludedCell kDocumentedBehaviour[] = {
     {"formula_stress_test.xls", 8, 70, 1, "COUNTIF compares numbers as texts"},
     // FIXED gives a number result.
     {"formula_stress_test.xls", 9, 13, 1, "FIXED gives a number"},
+    // A formula that is only a string gives its number: the empty text gives 0.
+    {"namesdemo.xls", 2, 23, 0, "a formula's empty text result is 0"},
     // A comparison of a number text with a number compares the numbers.
     {"namesdemo.xls", 2, 21, 4, "a number text compares as a number"},
     {"namesdemo.xls", 2, 23, 4, "a number text compares as a number"},

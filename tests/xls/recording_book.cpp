@@ -89,8 +89,8 @@ void TRecordingBook::SetDefaultStyle(const TcxSSCellStyleRec& rec) {
   if (rec.FontPtr) DefaultFont = *rec.FontPtr;
 }
 
-void TRecordingBook::DefineName(const std::u16string& name, std::int32_t page, const TRect& area) {
-  Names.push_back({name, page, area});
+void TRecordingBook::DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) {
+  Names.insert(Names.end(), names.begin(), names.end());
 }
 
 IcxBookSheet* TRecordingBook::GetSheet(std::int32_t page) {

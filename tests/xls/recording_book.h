@@ -67,7 +67,7 @@ class TRecordingBook : public IcxSpreadSheetBook {
 public:
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override {}
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override;
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override { return static_cast<std::int32_t>(Sheets.size()); }
@@ -79,13 +79,8 @@ public:
 
   TRecordingSheet& Sheet(std::size_t page) { return *Sheets.at(page); }
 
-  struct TName {
-    std::u16string Name;
-    std::int32_t Page;
-    TRect Area;
-  };
   std::vector<std::unique_ptr<TRecordingSheet>> Sheets;
-  std::vector<TName> Names;
+  std::vector<TcxSSDefinedNameInfo> Names;
   bool Protected = false;
   std::optional<TcxSSCellStyleRec> DefaultStyle;  // its FontPtr is not kept
   std::optional<TcxSSFontRec> DefaultFont;
