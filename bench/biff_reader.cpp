@@ -29,6 +29,7 @@ public:
   void AssignText(const std::u16string&, bool, bool) override { ++FTexts; }
   void SetText(const std::u16string&) override { ++FTexts; }
   void SetPlainText(const std::u16string&) override { ++FTexts; }
+  void SetFormulaResult(const TcxSSCellValue&) override {}
 
 private:
   std::size_t& FTexts;
@@ -57,6 +58,7 @@ public:
   }
   void BeginUpdate() override {}
   void DefineNames(const std::vector<TcxSSDefinedNameInfo>&) override {}
+  void SetExternalBooks(std::vector<TcxSSExternalBook>) override {}
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override {
     return page >= 0 && page < PageCount() ? &Sheets[static_cast<std::size_t>(page)] : nullptr;

@@ -22,6 +22,24 @@ namespace {
 
 bool IsReferenceCode(std::uint8_t code) { return IsReferenceToken(code); }
 
+TcxArrayValue ArrayValueOf(const TcxSSCellValue& value) {
+  TcxArrayValue v;
+  if (const double* number = std::get_if<double>(&value)) {
+    v.Kind = TcxArrayValueKind::Number;
+    v.Number = *number;
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    v.Kind = TcxArrayValueKind::Boolean;
+    v.Boolean = *flag;
+  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    v.Kind = TcxArrayValueKind::String;
+    v.Text = *text;
+  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    v.Kind = TcxArrayValueKind::Error;
+    v.Error = static_cast<TcxSSErrorCode>(error->Code);
+  }
+  return v;
+}
+
 // Whether an item holds one token: a union of references holds several.
 bool IsSingleToken(const TcxStackItem& item) {
   return TokenSize(item.Tokens.data(), item.Tokens.size()) == item.Tokens.size();
@@ -207,14 +225,17 @@ bool TcxSSFunctionHandler::ResolveSheetsRange(const TcxStackItem& item, TRangeTa
       break;
     case tcCellRefSheets:
     case tcAreaRefSheets: {
+      // The sheets of another book are read as pages beyond this book's.
       TcxSheetSpan span;
       ReadSheetSpan(p, span);
-      if (span.Book != kThisBook || span.First > span.Last) {
+      const std::int32_t base =
+          span.Book == kThisBook ? 0 : TcxSSFormulasCache::ExternalPage(span.Book - 1, 0);
+      if (span.First > span.Last || !FCache.PageReadable(base + span.Last)) {
         SetError(ecRefErr);
         return false;
       }
-      target.Page = span.First;
-      target.LastPage = span.Last;
+      target.Page = base + span.First;
+      target.LastPage = base + span.Last;
       const bool cell = p[0] == tcCellRefSheets;
       top = ReadTokenI32(p + (cell ? 9 : 11));
       bottom = ReadTokenI32(p + (cell ? 9 : 15));
@@ -414,7 +435,7 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
   }
   TRangeTarget target;
   if (!ResolveRange(*item, target)) return false;
-  if (target.Page < 0 || target.Page >= FCache.Owner().PageCount()) {
+  if (!FCache.PageReadable(target.Page)) {
     SetError(ecRefErr);
     return false;
   }
@@ -433,7 +454,7 @@ bool TcxSSFunctionHandler::PopSheetsRange(std::int32_t& page, std::int32_t& last
   }
   TRangeTarget target;
   if (!ResolveSheetsRange(*item, target)) return false;
-  if (target.Page < 0 || target.LastPage >= FCache.Owner().PageCount()) {
+  if (!FCache.PageReadable(target.Page) || !FCache.PageReadable(target.LastPage)) {
     SetError(ecRefErr);
     return false;
   }
@@ -470,8 +491,17 @@ bool TcxSSFunctionHandler::PopArray(TcxArrayConstant& array) {
 void TcxSSFunctionHandler::SetReferenceResult(std::int32_t page, const TRange& area) {
   TcxStackItem item;
   const bool cell = area.Left == area.Right && area.Top == area.Bottom;
-  item.Tokens.push_back(cell ? tcCellRef3D : tcAreaRef3D);
-  AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(page));
+  if (TcxSSFormulasCache::IsExternalPage(page)) {
+    // A sheet of another book.
+    const std::int32_t offset = page - TcxSSFormulasCache::kExternalPages;
+    item.Tokens.push_back(cell ? tcCellRefSheets : tcAreaRefSheets);
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>((offset >> 16) + 1));
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(offset & 0xFFFF));
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(offset & 0xFFFF));
+  } else {
+    item.Tokens.push_back(cell ? tcCellRef3D : tcAreaRef3D);
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(page));
+  }
   if (cell) {
     item.Tokens.insert(item.Tokens.end(), {1, 1});
     AppendTokenI32(item.Tokens, area.Top);
@@ -810,6 +840,8 @@ void TcxSSFunctionHandler::EvaluateTokens(const std::vector<std::uint8_t>& token
       CallFunction(p);
     } else if (code == tcName && NameHasFormula(ReadTokenU16(p + 1))) {
       PushNameValue(ReadTokenU16(p + 1), nameDepth);
+    } else if (code == tcNameX) {
+      PushExternalName(ReadTokenU16(p + 1), ReadTokenU16(p + 3));
     } else if (code != tcParentheses) {
       PushValue().assign(p, p + size);
     }
@@ -839,6 +871,43 @@ void TcxSSFunctionHandler::PushNameValue(std::uint16_t index, int nameDepth) {
   }
 }
 
+// A name of another book: a workbook's name stands for its area there, a
+// link's item for the values it last gave; with neither, #REF!.
+void TcxSSFunctionHandler::PushExternalName(std::uint16_t book, std::uint16_t index) {
+  const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+  if (book == kThisBook || book > books.size() || index >= books[book - 1u].Names.size()) {
+    PushError(ecRefErr);
+    return;
+  }
+  const TcxSSExternalName& name = books[book - 1u].Names[index];
+  if (name.Sheet >= 0 && name.Area.Left >= 0) {
+    SetReferenceResult(TcxSSFormulasCache::ExternalPage(book - 1, name.Sheet), name.Area);
+    return;
+  }
+  if (name.Values.empty()) {
+    PushError(ecRefErr);
+    return;
+  }
+  TcxArrayConstant values;
+  values.Cols = static_cast<std::uint16_t>(name.Cols);
+  values.Rows = static_cast<std::uint16_t>(name.Rows);
+  for (const TcxSSCellValue& value : name.Values) values.Values.push_back(ArrayValueOf(value));
+  if (values.Values.size() == 1) {
+    // One value stands as itself.
+    std::vector<std::uint8_t>& item = PushValue();
+    const TcxArrayValue& v = values.Values.front();
+    switch (v.Kind) {
+      case TcxArrayValueKind::Number: AppendNumberToken(item, v.Number); break;
+      case TcxArrayValueKind::String: AppendStringToken(item, v.Text); break;
+      case TcxArrayValueKind::Boolean: AppendBooleanToken(item, v.Boolean); break;
+      case TcxArrayValueKind::Error: AppendErrorToken(item, v.Error); break;
+      case TcxArrayValueKind::Empty: AppendStringToken(item, {}); break;
+    }
+    return;
+  }
+  SetArrayResult(values);
+}
+
 void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
@@ -850,6 +919,13 @@ void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
     throw;
   }
   StoreResult(formula);
+  // A formula that only reads a link of which the file kept no values shows
+  // the result the file cached for it.
+  if (!formula.FileResult.Empty() && formula.States == fsError && !formula.CalcResult.Empty() &&
+      formula.CalcResult.Tokens[0] == ecRefErr) {
+    formula.States = fsSource;
+    formula.CalcResult = formula.FileResult;
+  }
 }
 
 } // namespace tabulora

@@ -17,7 +17,7 @@ constexpr int kMaxNesting = 256;
 bool IsOperandCode(std::uint8_t code) {
   switch (code) {
     case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcError: case tcArray:
-    case tcFunctionName:
+    case tcFunctionName: case tcNameX:
       return true;
     default:
       return IsReferenceToken(code);
@@ -116,7 +116,8 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
   bool spaceAfterOperand = false;
   // Operands that may stand for a reference: the operands of an intersection.
   auto mayBeReference = [](std::uint8_t code) {
-    return IsReferenceToken(code) || code == tcParentheses || code == tcFunction;
+    return IsReferenceToken(code) || code == tcNameX || code == tcParentheses ||
+           code == tcFunction;
   };
   auto flush = [&]() {
     while (!operators.empty()) {

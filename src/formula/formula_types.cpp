@@ -35,6 +35,7 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
     case tcBoolean: size = kBooleanSize; break;
     case tcNumber: size = kNumberSize; break;
     case tcName: size = kNameSize; break;
+    case tcNameX: size = kNameXSize; break;
     case tcCellRef: size = kCellRefSize; break;
     case tcAreaRef: size = kAreaRefSize; break;
     case tcCellRef3D: size = kCellRef3DSize; break;

@@ -51,12 +51,17 @@ enum TcxTokenCode : std::uint8_t {
   // 0x10 error (the BIFF8 error value).
   tcArray = 0x20,
   tcName = 0x23,
+  // A name of another book: a workbook's defined name, or a DDE or OLE
+  // link's item. Layout: code; [1..2] book (1 for the first other book);
+  // [3..4] the name's index in that book's names.
+  tcNameX = 0x38,
   tcCellRef = 0x24,
   tcAreaRef = 0x25,
   tcCellRef3D = 0x3A,
   tcAreaRef3D = 0x3B,
-  // A cell or an area on a span of sheets (Sheet2:Sheet3!A1). Layout of the
-  // cell: code; [1..2] book, 0 for this workbook; [3..4] first sheet; [5..6]
+  // A cell or an area on a span of sheets (Sheet2:Sheet3!A1), or on sheets
+  // of another workbook. Layout of the cell: code; [1..2] book, 0 for this
+  // workbook, n for the n-th other book; [3..4] first sheet; [5..6]
   // last sheet; [7] row absolute flag; [8] column absolute flag; [9..12]
   // row; [13..16] column. Of the area: code; [1..6] book, first and last
   // sheet; [7] first-row, [8] last-row, [9] first-column, [10] last-column
@@ -85,6 +90,7 @@ inline constexpr std::uint16_t kThisBook = 0;
 inline constexpr std::size_t kNumberSize = 9;
 inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
+inline constexpr std::size_t kNameXSize = 5;
 inline constexpr std::size_t kFunctionSize = 4;
 inline constexpr std::size_t kErrorSize = 2;
 inline constexpr std::size_t kArrayHeaderSize = 7;
@@ -153,6 +159,9 @@ struct TcxSSFuncRec {
   TcxSSFuncStates States = fsError;
   std::int32_t IsBusy = 0;
   bool IsBadFunction = false;
+  // The result the file cached for a formula that only reads a link (one
+  // value token), standing for the link's value when the file kept no other.
+  TcxStackItem FileResult;
   // A copy kept by an undo step, in no cell until the step puts it back:
   // neither calculated nor changed by reference updates, since it returns to
   // a sheet laid out as it was when the copy was taken.

@@ -10,6 +10,8 @@
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
+#include <algorithm>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 
@@ -106,6 +108,7 @@ void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
 
 void TcxSSFormulasCache::Clear() {
   FDefinedNames.clear();
+  FExternalBooks.clear();
   FIndex.Clear();
   FFuncList.clear();
   FHoles = 0;
@@ -262,6 +265,7 @@ PcxSSFuncRec TcxSSFormulasCache::FormulaOf(const TcxSSCellRec& cell) const {
 bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                                       std::u16string& text) {
   text.clear();
+  if (IsExternalPage(page)) return ExternalCellText(handler, page, row, col, text);
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return false;
@@ -275,6 +279,117 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
   }
   if (function->CalcResult.Empty()) Evaluate(function);
   return ResultText(*function, text);
+}
+
+bool TcxSSFormulasCache::PageReadable(std::int32_t page) const {
+  if (!IsExternalPage(page)) return page >= 0 && page < FOwner.PageCount();
+  const std::size_t book = static_cast<std::size_t>((page - kExternalPages) >> 16);
+  const std::size_t sheet = static_cast<std::size_t>((page - kExternalPages) & 0xFFFF);
+  return book < FExternalBooks.size() && sheet < FExternalBooks[book].Sheets.size();
+}
+
+bool TcxSSFormulasCache::ExternalCellText(TcxSSFunctionHandler& handler, std::int32_t page, int row,
+                                          int col, std::u16string& text) const {
+  text.clear();
+  const std::size_t book = static_cast<std::size_t>((page - kExternalPages) >> 16);
+  const std::int32_t sheet = (page - kExternalPages) & 0xFFFF;
+  // A sheet whose values Excel did not keep has none to give.
+  if (book >= FExternalBooks.size() ||
+      static_cast<std::size_t>(sheet) >= FExternalBooks[book].SheetCaches.size() ||
+      FExternalBooks[book].SheetCaches[static_cast<std::size_t>(sheet)] == TcxSSSheetCache::scNone) {
+    handler.SetError(ecRefErr);
+    return false;
+  }
+  const std::vector<TcxSSExternalCell>& cells = FExternalBooks[book].Cells;
+  const auto key = std::make_tuple(sheet, row, col);
+  const auto found = std::lower_bound(cells.begin(), cells.end(), key, [](const TcxSSExternalCell& cell, const auto& k) {
+    return std::make_tuple(cell.Sheet, cell.Row, cell.Col) < k;
+  });
+  if (found == cells.end() || std::make_tuple(found->Sheet, found->Row, found->Col) != key) return false;
+  // A kept error is that error wherever the cell is read.
+  if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&found->Value))
+    handler.SetError(static_cast<TcxSSErrorCode>(error->Code));
+  text = ValueText(found->Value);
+  return !text.empty();
+}
+
+std::u16string TcxSSFormulasCache::ValueText(const TcxSSCellValue& value) const {
+  if (const double* number = std::get_if<double>(&value))
+    return FloatToGeneralText(*number, FOwner.FormatSettings().DecimalSeparator);
+  if (const bool* flag = std::get_if<bool>(&value))
+    return ResString(*flag ? TResString::sTrue : TResString::sFalse);
+  if (const std::u16string* text = std::get_if<std::u16string>(&value)) return *text;
+  if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value))
+    return ErrorCodeToStr(static_cast<TcxSSErrorCode>(error->Code));
+  return {};
+}
+
+void TcxSSFormulasCache::SetExternalBooks(std::vector<TcxSSExternalBook> books) {
+  // Kept values are looked up by sheet, row and column.
+  for (TcxSSExternalBook& book : books) {
+    std::sort(book.Cells.begin(), book.Cells.end(), [](const TcxSSExternalCell& a, const TcxSSExternalCell& b) {
+      return std::make_tuple(a.Sheet, a.Row, a.Col) < std::make_tuple(b.Sheet, b.Row, b.Col);
+    });
+    book.SheetCaches.resize(book.Sheets.size(), TcxSSSheetCache::scNone);
+  }
+  FExternalBooks = std::move(books);
+}
+
+std::uint16_t TcxSSFormulasCache::ExternalBook(TcxSSExternalKind kind, std::u16string_view path) {
+  for (std::size_t i = 0; i < FExternalBooks.size(); ++i)
+    if (FExternalBooks[i].Kind == kind && SameTextIgnoreCase(FExternalBooks[i].Path, path))
+      return static_cast<std::uint16_t>(i + 1);
+  if (FExternalBooks.size() >= kMaxExternalBooks) return 0;
+  TcxSSExternalBook book;
+  book.Kind = kind;
+  book.Path = std::u16string(path);
+  FExternalBooks.push_back(std::move(book));
+  return static_cast<std::uint16_t>(FExternalBooks.size());
+}
+
+std::optional<std::uint16_t> TcxSSFormulasCache::ExternalSheet(std::uint16_t book,
+                                                               std::u16string_view sheet) {
+  if (book == 0 || book > FExternalBooks.size() || sheet.empty()) return std::nullopt;
+  TcxSSExternalBook& other = FExternalBooks[book - 1u];
+  for (std::size_t i = 0; i < other.Sheets.size(); ++i)
+    if (SameTextIgnoreCase(other.Sheets[i], sheet)) return static_cast<std::uint16_t>(i);
+  if (other.Sheets.size() >= 0xFFFF) return std::nullopt;
+  other.Sheets.emplace_back(sheet);
+  other.SheetCaches.push_back(TcxSSSheetCache::scNone);
+  return static_cast<std::uint16_t>(other.Sheets.size() - 1);
+}
+
+std::optional<std::uint16_t> TcxSSFormulasCache::ExternalName(std::uint16_t book,
+                                                              std::u16string_view name) {
+  if (book == 0 || book > FExternalBooks.size() || name.empty()) return std::nullopt;
+  TcxSSExternalBook& other = FExternalBooks[book - 1u];
+  for (std::size_t i = 0; i < other.Names.size(); ++i)
+    if (SameTextIgnoreCase(other.Names[i].Name, name)) return static_cast<std::uint16_t>(i);
+  if (other.Names.size() >= 0xFFFF) return std::nullopt;
+  TcxSSExternalName added;
+  added.Name = std::u16string(name);
+  other.Names.push_back(std::move(added));
+  return static_cast<std::uint16_t>(other.Names.size() - 1);
+}
+
+void TcxSSFormulasCache::KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) {
+  if (!Contains(function) || !ReadsOnlyALink(function->FuncTree)) return;
+  TcxStackItem& result = function->FileResult;
+  result.Clear();
+  if (const double* number = std::get_if<double>(&value)) AppendNumberToken(result.Tokens, *number);
+  else if (const bool* flag = std::get_if<bool>(&value)) AppendBooleanToken(result.Tokens, *flag);
+  else if (const std::u16string* text = std::get_if<std::u16string>(&value))
+    AppendStringToken(result.Tokens, *text);
+  else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value))
+    AppendErrorToken(result.Tokens, static_cast<TcxSSErrorCode>(error->Code));
+}
+
+bool TcxSSFormulasCache::ReadsOnlyALink(const TcxStackItem& tokens) const {
+  const std::vector<std::uint8_t>& t = tokens.Tokens;
+  const std::size_t size = TokenSize(t.data(), t.size());
+  if (size == 0 || size != t.size()) return false;
+  TcxSheetSpan span;
+  return t[0] == tcNameX || (ReadSheetSpan(t.data(), span) && span.Book != kThisBook);
 }
 
 bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string& text) const {
@@ -303,6 +418,19 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
   // The number of the cell's text as ReadCellText gives it, read from the
   // cell record in place.
   value = 0;
+  std::u16string externalText;
+  if (IsExternalPage(page)) {
+    // The value Excel kept, read as a cell text of this book would be.
+    if (!ExternalCellText(handler, page, row, col, externalText)) return true;
+    if (externalText == ResString(TResString::sTrue) || externalText == ResString(TResString::sFalse)) {
+      value = externalText == ResString(TResString::sTrue) ? 1 : 0;
+      return true;
+    }
+    if (TryGeneralTextToFloat(externalText, FOwner.FormatSettings().DecimalSeparator, value))
+      return true;
+    value = 0;
+    return false;
+  }
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return true;
@@ -343,6 +471,13 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
 
 bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row,
                                          int col) {
+  if (IsExternalPage(page)) {
+    std::u16string text;
+    double value = 0;
+    if (!ExternalCellText(handler, page, row, col, text)) return false;
+    if (text == ResString(TResString::sTrue)) return true;
+    return TryGeneralTextToFloat(text, FOwner.FormatSettings().DecimalSeparator, value) && value != 0;
+  }
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -108,6 +109,29 @@ public:
   bool ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row, int col);
 
   const TcxSSNamesDef& DefinedNames() const { return FDefinedNames; }
+
+  // Other books.
+  const std::vector<TcxSSExternalBook>& ExternalBooks() const override { return FExternalBooks; }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override;
+  void KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) override;
+  // The number (from 1) of the book of that kind and place, added when new;
+  // 0 when no more books can be added.
+  std::uint16_t ExternalBook(TcxSSExternalKind kind, std::u16string_view path);
+  // The index of a book's sheet, or of a name of it, added when new.
+  std::optional<std::uint16_t> ExternalSheet(std::uint16_t book, std::u16string_view sheet);
+  std::optional<std::uint16_t> ExternalName(std::uint16_t book, std::u16string_view name);
+  static constexpr std::size_t kMaxExternalBooks = 0x3FFF;
+  // The cells of a sheet of another book are read as a page beyond this
+  // book's: kExternalPages + (book, from 0) * 0x10000 + sheet.
+  static constexpr std::int32_t kExternalPages = 0x10000;
+  static std::int32_t ExternalPage(std::int32_t book, std::int32_t sheet) {
+    return kExternalPages + book * 0x10000 + sheet;
+  }
+  static bool IsExternalPage(std::int32_t page) { return page >= kExternalPages; }
+  // A page of this book, or a sheet of another book, that can be read.
+  bool PageReadable(std::int32_t page) const;
+  // Whether a formula is nothing but a reference to another book or link.
+  bool ReadsOnlyALink(const TcxStackItem& tokens) const;
   TcxSSNamesDef Names() const { return FDefinedNames; }
   // The sheet list as formula text names it.
   TcxSSSheetsDef Sheets() const;
@@ -147,6 +171,11 @@ public:
   static constexpr int kMaxNameNesting = 32;
 
 private:
+  // The value Excel kept of a cell of another book, as a cell text; #REF!
+  // on the handler when Excel kept no values of that sheet.
+  bool ExternalCellText(TcxSSFunctionHandler& handler, std::int32_t page, int row, int col,
+                        std::u16string& text) const;
+  std::u16string ValueText(const TcxSSCellValue& value) const;
   // Whether validation refuses a name: forbidden characters, or spelt like
   // a live name of the same scope.
   bool NameRefused(std::u16string_view name, std::int32_t scope) const;
@@ -185,6 +214,7 @@ private:
   bool FCalculationError = false;
   bool FCycled = false;
   TcxSSNamesDef FDefinedNames;
+  std::vector<TcxSSExternalBook> FExternalBooks;
   bool FHandlerError = false;
   bool FIsLoading = false;
   // Gap closing only moves entries: FuncList() may do it on a const cache.

@@ -140,24 +140,58 @@ std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSep
   return text + u'}';
 }
 
-std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last) {
-  if (first == last) {
-    if (first.find(u' ') == std::u16string_view::npos) return std::u16string(first);
-    return u'\'' + std::u16string(first) + u'\'';
-  }
-  // The lexer reads a quoted prefix whole: a span is quoted unless plain.
-  std::u16string text = std::u16string(first) + u':' + std::u16string(last);
-  const bool plain = std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return c == u':' || c == u'_' || c == u'.' || (c >= u'0' && c <= u'9') ||
-           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F;
-  });
-  if (plain) return text;
+namespace {
+
+// Text in apostrophes, an apostrophe inside doubled.
+std::u16string Quoted(std::u16string_view text) {
   std::u16string quoted = u"'";
   for (char16_t c : text) {
     quoted += c;
     if (c == u'\'') quoted += c;
   }
   return quoted + u'\'';
+}
+
+// Letters, digits, "_" and "." read as one item without apostrophes.
+bool IsPlainText(std::u16string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u'_' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+           (c >= u'a' && c <= u'z') || c > 0x7F;
+  });
+}
+
+} // namespace
+
+std::u16string ExternalSheetPrefixText(std::u16string_view path, std::u16string_view first,
+                                       std::u16string_view last) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  const std::size_t file = slash == std::u16string_view::npos ? 0 : slash + 1;
+  std::u16string text = std::u16string(path.substr(0, file)) + u'[' +
+                        std::u16string(path.substr(file)) + u']' + std::u16string(first);
+  if (last != first) text += u':' + std::u16string(last);
+  return Quoted(text);
+}
+
+std::u16string ExternalNameText(TcxSSExternalKind kind, std::u16string_view path,
+                                std::u16string_view name) {
+  const std::u16string item = IsPlainText(name) ? std::u16string(name) : Quoted(name);
+  if (kind == TcxSSExternalKind::ekLink) {
+    const std::size_t bar = path.find(u'|');
+    const std::u16string_view topic = bar == std::u16string_view::npos ? u"" : path.substr(bar + 1);
+    return std::u16string(path.substr(0, std::min(bar, path.size()))) + u'|' +
+           (IsPlainText(topic) ? std::u16string(topic) : Quoted(topic)) + u'!' + item;
+  }
+  return (IsPlainText(path) ? std::u16string(path) : Quoted(path)) + u'!' + item;
+}
+
+std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last) {
+  if (first == last) {
+    if (first.find(u' ') == std::u16string_view::npos) return std::u16string(first);
+    return u'\'' + std::u16string(first) + u'\'';
+  }
+  // The lexer reads a quoted prefix whole: a span is quoted unless plain.
+  const std::u16string text = std::u16string(first) + u':' + std::u16string(last);
+  return IsPlainText(first) && IsPlainText(last) ? text : Quoted(text);
 }
 
 char16_t FormulaListSeparator(const TFormatSettings& settings) {
@@ -321,6 +355,12 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
     std::size_t d = scanStart;
     for (; d < text.size(); ++d) {
       char16_t c = text[d];
+      // A quoted part (the topic or item of a link) is read whole.
+      if (c == u'\'') {
+        const std::size_t close = text.find(u'\'', d + 1);
+        if (close != std::u16string_view::npos) d = close;
+        continue;
+      }
       if (IsDelimiter(c) && !(c == u'-' && d > 0 && text[d - 1] == u'[')) break;
     }
     if (d == text.size()) {
@@ -553,7 +593,16 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
 
   TcxSheetSpan span;
   const bool onSheets = bang != std::u16string_view::npos;
-  if (onSheets && !ResolveSheetPrefix(prefix, span)) return false;
+  if (onSheets && !ResolveSheetPrefix(prefix, span)) {
+    // A name of another book, or a link's item.
+    const std::optional<std::pair<std::uint16_t, std::uint16_t>> external =
+        ResolveExternalName(prefix, text.substr(bang + 1));
+    if (!external) return false;
+    FItem.push_back(tcNameX);
+    AppendTokenU16(FItem, external->first);
+    AppendTokenU16(FItem, external->second);
+    return true;
+  }
   // A name of another sheet: Sheet2!MyData.
   if (onSheets && span.Book == kThisBook && span.First == span.Last) {
     const std::optional<std::size_t> name = FindSheetName(text.substr(bang + 1), span.First);
@@ -667,8 +716,26 @@ std::u16string TcxSSFunctionHandler::SheetCaption(std::size_t index) const {
   return UnquotedPrefix(FSheets[index].SheetName);
 }
 
-bool TcxSSFunctionHandler::ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) const {
+bool TcxSSFunctionHandler::ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) {
   const std::u16string name = UnquotedPrefix(prefix);
+  // Sheets of another workbook: dir\[file]First:Last (a link's topic may
+  // hold brackets too: app|topic).
+  const std::size_t open = name.find(u'[');
+  const std::size_t close = name.find(u']');
+  if (open != std::u16string::npos && close != std::u16string::npos && open < close &&
+      name.find(u'|') == std::u16string::npos) {
+    const std::u16string path = name.substr(0, open) + name.substr(open + 1, close - open - 1);
+    const std::u16string_view sheets = std::u16string_view(name).substr(close + 1);
+    const std::size_t colon = sheets.find(u':');
+    const std::uint16_t book = FCache.ExternalBook(TcxSSExternalKind::ekWorkbook, path);
+    if (book == 0 || sheets.empty()) return false;
+    const std::optional<std::uint16_t> first = FCache.ExternalSheet(book, sheets.substr(0, colon));
+    const std::optional<std::uint16_t> last =
+        colon == std::u16string_view::npos ? first : FCache.ExternalSheet(book, sheets.substr(colon + 1));
+    if (!first || !last) return false;
+    span = TcxSheetSpan{book, std::min(*first, *last), std::max(*first, *last)};
+    return true;
+  }
   auto sheetIndex = [this](std::u16string_view caption) -> int {
     for (std::size_t i = 0; i < FSheets.size(); ++i)
       if (SameTextIgnoreCase(caption, SheetCaption(i))) return static_cast<int>(i);
@@ -691,9 +758,40 @@ bool TcxSSFunctionHandler::ResolveSheetPrefix(std::u16string_view prefix, TcxShe
   return true;
 }
 
+std::optional<std::pair<std::uint16_t, std::uint16_t>> TcxSSFunctionHandler::ResolveExternalName(
+    std::u16string_view prefix, std::u16string_view item) {
+  const std::u16string place = UnquotedPrefix(prefix);
+  const std::u16string name = UnquotedPrefix(item);
+  if (name.empty()) return std::nullopt;
+  std::uint16_t book = 0;
+  if (place.find(u'|') != std::u16string::npos) {
+    // A DDE or OLE link: app|topic!item; the topic may be quoted.
+    const std::size_t bar = place.find(u'|');
+    book = FCache.ExternalBook(TcxSSExternalKind::ekLink,
+                               place.substr(0, bar) + u'|' + UnquotedPrefix(std::u16string_view(place).substr(bar + 1)));
+  } else {
+    // A name of a workbook this one knows already (any other prefix is no
+    // sheet: a misspelt sheet does not become a workbook).
+    const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+    for (std::size_t i = 0; i < books.size() && book == 0; ++i)
+      if (books[i].Kind == TcxSSExternalKind::ekWorkbook && SameTextIgnoreCase(books[i].Path, place))
+        book = static_cast<std::uint16_t>(i + 1);
+  }
+  if (book == 0) return std::nullopt;
+  const std::optional<std::uint16_t> index = FCache.ExternalName(book, name);
+  if (!index) return std::nullopt;
+  return std::make_pair(book, *index);
+}
+
 std::optional<std::u16string> TcxSSFunctionHandler::SheetPrefixText(const TcxSheetSpan& span) const {
-  if (span.Book != kThisBook || span.First > span.Last || span.Last >= FSheets.size())
-    return std::nullopt;
+  if (span.Book != kThisBook) {
+    const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+    if (span.Book > books.size()) return std::nullopt;
+    const TcxSSExternalBook& book = books[span.Book - 1u];
+    if (span.First > span.Last || span.Last >= book.Sheets.size()) return std::nullopt;
+    return ExternalSheetPrefixText(book.Path, book.Sheets[span.First], book.Sheets[span.Last]);
+  }
+  if (span.First > span.Last || span.Last >= FSheets.size()) return std::nullopt;
   if (span.First == span.Last) return FSheets[span.First].SheetName;
   return tabulora::SheetPrefixText(SheetCaption(span.First), SheetCaption(span.Last));
 }
@@ -893,6 +991,17 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
         TcxArrayConstant array;
         if (!ReadArrayToken(p, size, array)) return fail();
         stack.push_back(ArrayConstantText(array, FListSeparator, FDecimalSeparator));
+        break;
+      }
+      case tcNameX: {
+        const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+        const std::uint16_t book = ReadTokenU16(p + 1), index = ReadTokenU16(p + 3);
+        if (book == kThisBook || book > books.size() || index >= books[book - 1u].Names.size()) {
+          stack.push_back(ErrorCodeToStr(ecRefErr));
+          break;
+        }
+        const TcxSSExternalBook& other = books[book - 1u];
+        stack.push_back(ExternalNameText(other.Kind, other.Path, other.Names[index].Name));
         break;
       }
       case tcName: {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formula/formula_types.h"
+#include "model/formulas_cache_link.h"
 
 namespace tabulora {
 
@@ -45,6 +46,16 @@ inline char16_t ArrayColumnSeparator(char16_t listSeparator) {
 // when a caption holds anything but letters, digits, "_" and "." (inside
 // apostrophes an apostrophe is doubled).
 std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last);
+
+// The prefix formula text writes before "!" for sheets of another
+// workbook, always in apostrophes: 'C:\dir\[Book.xls]First:Last'.
+std::u16string ExternalSheetPrefixText(std::u16string_view path, std::u16string_view first,
+                                       std::u16string_view last);
+// The text of a name of another book: Book.xls!Name, 'C:\dir\Book.xls'!Name,
+// or app|topic!item for a DDE or OLE link (parts in apostrophes when they
+// hold more than letters, digits, "_" and ".").
+std::u16string ExternalNameText(TcxSSExternalKind kind, std::u16string_view path,
+                                std::u16string_view name);
 
 // The text of an array constant in formula text.
 std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSeparator,
@@ -194,6 +205,7 @@ private:
   void EvaluateTokens(const std::vector<std::uint8_t>& tokens, int nameDepth);
   bool NameHasFormula(std::uint16_t index) const;
   void PushNameValue(std::uint16_t index, int nameDepth);
+  void PushExternalName(std::uint16_t book, std::uint16_t index);
   void StoreResult(TcxSSFuncRec& formula);
   std::u16string NumberText(double value) const;
   bool TextToNumber(std::u16string_view text, double& value) const;
@@ -214,8 +226,14 @@ private:
   static std::u16string UnquotedPrefix(std::u16string_view prefix);
   // The caption of a sheet of the list, without quotes.
   std::u16string SheetCaption(std::size_t index) const;
-  // The sheets a prefix before "!" names: one sheet, or a span First:Last.
-  bool ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) const;
+  // The sheets a prefix before "!" names: one sheet, or a span First:Last,
+  // of this workbook or of another ('dir\[Book.xls]Sheet1', which the
+  // formulas cache learns when new).
+  bool ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span);
+  // The book and name index of a name of another book (Book.xls!Name for a
+  // workbook the cache knows) or of a link's item (app|topic!item).
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> ResolveExternalName(
+      std::u16string_view prefix, std::u16string_view item);
   // The prefix formula text writes for sheets; nothing for sheets outside
   // the list.
   std::optional<std::u16string> SheetPrefixText(const TcxSheetSpan& span) const;

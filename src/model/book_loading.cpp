@@ -148,6 +148,10 @@ void TcxSSBookLoading::DefineNames(const std::vector<TcxSSDefinedNameInfo>& name
   FBook.FormulasCache().DefineNames(names, false);
 }
 
+void TcxSSBookLoading::SetExternalBooks(std::vector<TcxSSExternalBook> books) {
+  FBook.FormulasCache().SetExternalBooks(std::move(books));
+}
+
 void TcxSSBookLoading::EndUpdate() { FBook.EndUpdate(); }
 
 IcxBookSheet* TcxSSBookLoading::GetSheet(std::int32_t page) {

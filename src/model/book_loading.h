@@ -54,6 +54,7 @@ public:
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override;
   void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override;
   void EndUpdate() override;
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override;

@@ -176,6 +176,12 @@ void TcxSSCellObject::SetPlainText(const std::u16string& AText) {
   TextStored();
 }
 
+void TcxSSCellObject::SetFormulaResult(const TcxSSCellValue& AValue) {
+  const TcxSSCellRec rec = Record();
+  if (rec.DataType == dtFunction && rec.FuncRecPtr)
+    Book().FormulasCache().KeepFileResult(rec.FuncRecPtr, AValue);
+}
+
 double TcxSSCellObject::DateTime() const { return Record().DateTime; }
 
 void TcxSSCellObject::SetDateTime(double AValue) {

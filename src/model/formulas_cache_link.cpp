@@ -9,6 +9,7 @@ TcxSSFuncRec* TcxSSBasicFormulasCache::Add(std::unique_ptr<TcxSSFuncRec>) { retu
 
 void TcxSSBasicFormulasCache::Clear() {
   FNames.clear();
+  FExternalBooks.clear();
   FLockRef = 0;
 }
 

@@ -27,6 +27,53 @@ struct TcxSSCellError {
 // number, boolean, string or error.
 using TcxSSCellValue = std::variant<std::int32_t, double, bool, std::u16string, TcxSSCellError>;
 
+// What a book of another workbook is: a workbook file, or a DDE or OLE link
+// to an application's topic.
+enum class TcxSSExternalKind : std::uint8_t { ekWorkbook, ekLink };
+
+// A name of another book: a workbook's defined name (standing for an area of
+// one of its sheets, or for nothing known), or a DDE or OLE link's item
+// (with the values it last gave, when the file kept them).
+struct TcxSSExternalName {
+  std::u16string Name;
+  std::uint16_t Options = 0;  // the file's option bits (built-in, DDE, OLE ...)
+  std::int32_t Scope = -1;    // the book's sheet the name belongs to, -1 the book
+  std::int32_t Sheet = -1;    // the area a workbook name stands for: its sheet (-1 none)
+  TRect Area{-1, -1, -1, -1};
+  // The last values of a link's item, row by row.
+  std::int32_t Cols = 0, Rows = 0;
+  std::vector<TcxSSCellValue> Values;
+  bool operator==(const TcxSSExternalName&) const = default;
+};
+
+// A cell value of another workbook as Excel last read it.
+struct TcxSSExternalCell {
+  std::int32_t Sheet = 0, Row = 0, Col = 0;
+  TcxSSCellValue Value;
+  bool operator==(const TcxSSExternalCell&) const = default;
+};
+
+// Whether Excel kept the values of a sheet of another workbook; a file may
+// mark them as possibly stale (a negative count of its records).
+enum class TcxSSSheetCache : std::uint8_t { scNone, scKept, scKeptStale };
+
+// A book this workbook's formulas read: its place ("C:\dir\Book.xls", or
+// "app|topic" for a link), its sheets and names, and the cell values Excel
+// last read from it (sorted by sheet, row, column), which formulas use in
+// its place.
+struct TcxSSExternalBook {
+  TcxSSExternalKind Kind = TcxSSExternalKind::ekWorkbook;
+  std::u16string Path;
+  // The place as the file encoded it, written back unchanged; empty for a
+  // book typed in formulas.
+  std::u16string EncodedPath;
+  std::vector<std::u16string> Sheets;
+  std::vector<TcxSSSheetCache> SheetCaches;  // per sheet
+  std::vector<TcxSSExternalName> Names;
+  std::vector<TcxSSExternalCell> Cells;
+  bool operator==(const TcxSSExternalBook&) const = default;
+};
+
 // Whole columns or rows inserted or deleted, for UpdateRef.
 enum class TcxSSBandEdit : std::uint8_t { Insert, Delete };
 enum class TcxSSBandAxis : std::uint8_t { Columns, Rows };
@@ -103,6 +150,16 @@ public:
   // Formula texts and cell names use R1C1 references.
   virtual bool RCRefStyle() const = 0;
   virtual void SetRCRefStyle(bool value) = 0;
+
+  // --- other books (external references) ---
+  // The books the formulas read besides this one; a token's book n stands for
+  // the n-th (from 1).
+  virtual const std::vector<TcxSSExternalBook>& ExternalBooks() const = 0;
+  virtual void SetExternalBooks(std::vector<TcxSSExternalBook> books) = 0;
+  // A formula that only reads a link keeps the result its file cached, which
+  // stands for the link's value when the file kept no other; other formulas
+  // keep nothing.
+  virtual void KeepFileResult(TcxSSFuncRec* funcRec, const TcxSSCellValue& value) = 0;
 
   // --- defined names ---
   // Appends a name and returns its index; -1 when validation refuses it (bad
@@ -184,6 +241,11 @@ public:
   std::int32_t NameCount() const override { return static_cast<std::int32_t>(FNames.size()); }
   TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
   bool NameFormula(std::int32_t, TcxSSFuncRec&) const override { return false; }
+  const std::vector<TcxSSExternalBook>& ExternalBooks() const override { return FExternalBooks; }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    FExternalBooks = std::move(books);
+  }
+  void KeepFileResult(TcxSSFuncRec*, const TcxSSCellValue&) override {}
 
   void UpdateOnDeleteSheet(std::int32_t) override {}
   void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}
@@ -193,6 +255,7 @@ public:
 
 private:
   std::vector<TcxSSDefinedNameInfo> FNames;
+  std::vector<TcxSSExternalBook> FExternalBooks;
   std::int32_t FLockRef = 0;
   bool FUpdating = false;
   bool FIsLoading = false;

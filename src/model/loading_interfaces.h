@@ -40,6 +40,9 @@ public:
   virtual void AssignText(const std::u16string& text, bool isFormula, bool checkFormula) = 0;
   // As writing the cell's Text: AssignText(text, false, true).
   virtual void SetText(const std::u16string& text) = 0;
+  // The result a file cached for the cell's formula; a formula that only
+  // reads another book or a link keeps it for when no other value is known.
+  virtual void SetFormulaResult(const TcxSSCellValue& value) = 0;
   // Stores the text as a plain string whatever it looks like ("00123", "1E5",
   // "TRUE", "1/2/2013", "=A1" stay texts): a string cell of a file must not
   // become a number, date, boolean or formula by the typing rules.
@@ -105,6 +108,9 @@ public:
   // area (-1, -1, -1, -1) when it names none at all) or formula texts, each
   // with its sheet and option bits. Nothing is validated.
   virtual void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) = 0;
+  // The other books the file's formulas read (workbooks and links), with the
+  // values Excel last read from them; given before the names.
+  virtual void SetExternalBooks(std::vector<TcxSSExternalBook> books) = 0;
   virtual void EndUpdate() = 0;
   // The page with that index, or null.
   virtual IcxBookSheet* GetSheet(std::int32_t page) = 0;

@@ -41,6 +41,7 @@ public:
                                  std::span<const std::uint8_t> extra, TcxBiffFormulaSource source,
                                  const TcxBiffFormulaContext& context) override;
   bool UnknownFunction() const override { return FUnknownFunction; }
+  bool ReadsOtherBooks() const override { return FReadsOtherBooks; }
 
 private:
   using TConverter = void (TcxFormulaReader::*)();
@@ -76,7 +77,7 @@ private:
   bool PopOperands(std::size_t count, std::vector<TOperand>& operands);
   // The name of the sheet an EXTERNSHEET index refers to, as formula text
   // writes it; nothing for a deleted sheet.
-  std::optional<std::u16string> SheetName(std::uint16_t ixti) const;
+  std::optional<std::u16string> SheetName(std::uint16_t ixti);
   // The text of the file's name of that 0-based index, with its sheet when
   // it belongs to another sheet than the formula's.
   std::u16string NameText(std::size_t index) const;
@@ -128,6 +129,7 @@ private:
   bool FConstructBreak = false;
   bool FNoOwnFormula = false;  // the tokens point at a formula held by another record
   bool FUnknownFunction = false;
+  bool FReadsOtherBooks = false;
   std::size_t FOffset = 0;
   std::size_t FExtraOffset = 0;
   std::vector<TOperand> FStringList;
@@ -144,6 +146,8 @@ public:
   // The supporting book an entry refers to: this workbook, or the add-in
   // book, which follows every other SUPBOOK.
   static constexpr std::uint16_t kAddInBook = 0xFFFF;
+  // The sheets of an entry for a whole book (its names, its functions).
+  static constexpr std::uint16_t kWholeBook = 0xFFFE;
   struct TEntry {
     std::uint16_t Book = 0;
     std::uint16_t First = 0;
@@ -194,12 +198,15 @@ struct TcxBiffWriteContext {
   // constants cannot be expressed.
   TcxBiffWriteContext(int sheetCount = 0) : SheetCount(sheetCount) {}
   TcxBiffWriteContext(int sheetCount, TcxExternSheetTable* externSheets,
-                      TcxAddInFunctionNames* addInNames, std::vector<std::uint8_t>* arrayData)
-      : SheetCount(sheetCount), ExternSheets(externSheets), AddInNames(addInNames),
-        ArrayData(arrayData) {}
+                      TcxAddInFunctionNames* addInNames, std::vector<std::uint8_t>* arrayData,
+                      int externalBookCount = 0)
+      : SheetCount(sheetCount), ExternalBookCount(externalBookCount), ExternSheets(externSheets),
+        AddInNames(addInNames), ArrayData(arrayData) {}
   // The sheets written: a reference to a sheet beyond them is a deleted one.
   int SheetCount = 0;
-  // The EXTERNSHEET entries for spans of sheets.
+  // The other books written, whose SUPBOOKs follow this workbook's.
+  int ExternalBookCount = 0;
+  // The EXTERNSHEET entries for spans of sheets and for other books.
   TcxExternSheetTable* ExternSheets = nullptr;
   // The functions called by name, in EXTERNNAME order.
   TcxAddInFunctionNames* AddInNames = nullptr;

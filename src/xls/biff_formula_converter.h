@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabulora {
@@ -22,11 +23,17 @@ struct TcxBiffFormulaContext {
   std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
   std::vector<std::uint16_t> SheetXltLast; // last sheet of each EXTERNSHEET reference
   std::vector<std::uint16_t> XtiSupBook;   // supporting book of each EXTERNSHEET reference
-  // Every SUPBOOK in file order: whether it is this workbook, and the names of
-  // its EXTERNNAME records (add-in functions, external names) in file order.
+  // Every SUPBOOK in file order: what it is, the names of its EXTERNNAME
+  // records (add-in functions, external names, link items) in file order,
+  // and for another workbook or a link its place (decoded) and sheets.
   struct TSupBook {
-    bool Internal = false;
+    enum class TKind : std::uint8_t { Internal, AddIn, Workbook, Link };
+    explicit TSupBook(TKind kind = TKind::Internal, std::vector<std::u16string> externNames = {})
+        : Kind(kind), ExternNames(std::move(externNames)) {}
+    TKind Kind;
     std::vector<std::u16string> ExternNames;
+    std::u16string Path;
+    std::vector<std::u16string> Sheets;
   };
   std::vector<TSupBook> SupBooks;
 
@@ -40,6 +47,8 @@ struct TcxBiffFormulaContext {
   bool IsExternalSheet(std::int32_t externSheetIndex) const;
   // Whether an EXTERNSHEET index refers to this workbook's own SUPBOOK.
   bool IsInternalSheet(std::int32_t externSheetIndex) const;
+  // The SUPBOOK an EXTERNSHEET index refers to; null when there is none.
+  const TSupBook* SupBookOf(std::int32_t externSheetIndex) const;
   // The name an EXTERNNAME index (1-based) of the supporting book of an
   // EXTERNSHEET index gives; null when there is none.
   const std::u16string* ExternName(std::uint16_t externSheetIndex, std::uint16_t nameIndex) const;
@@ -63,6 +72,9 @@ public:
                                          const TcxBiffFormulaContext& context) = 0;
   // Whether the last conversion met a function the engine does not know.
   virtual bool UnknownFunction() const = 0;
+  // Whether the last formula read another workbook or a link, whose value
+  // its cached result may have to stand for.
+  virtual bool ReadsOtherBooks() const { return false; }
 };
 
 } // namespace tabulora

@@ -127,6 +127,7 @@ std::u16string TcxFormulaReader::ConvertFormulas(std::int32_t col, std::int32_t 
                                                  const TcxBiffFormulaContext& context) {
   FStringList.clear();
   FUnknownFunction = false;
+  FReadsOtherBooks = false;
   FConstructBreak = false;
   FNoOwnFormula = false;
   if (tokens.empty() || (tokens.size() == 1 && tokens[0] == 0x01)) return {};
@@ -226,12 +227,21 @@ bool TcxFormulaReader::PopOperands(std::size_t count, std::vector<TOperand>& ope
 
 // ---- references ----
 
-std::optional<std::u16string> TcxFormulaReader::SheetName(std::uint16_t ixti) const {
+std::optional<std::u16string> TcxFormulaReader::SheetName(std::uint16_t ixti) {
+  if (FContext->IsExternalSheet(ixti)) {
+    // Sheets of another workbook: 'dir\[Book.xls]Sheet1'.
+    const TcxBiffFormulaContext::TSupBook& book = *FContext->SupBookOf(ixti);
+    const std::size_t first = FContext->SheetXlt[ixti];
+    const std::size_t last =
+        ixti < FContext->SheetXltLast.size() ? FContext->SheetXltLast[ixti] : first;
+    if (first > last || last >= book.Sheets.size()) return std::nullopt;
+    FReadsOtherBooks = true;
+    return ExternalSheetPrefixText(book.Path, book.Sheets[first], book.Sheets[last]);
+  }
   const std::int32_t first = FContext->TranslateSheet(ixti);
   const std::int32_t last = FContext->TranslateLastSheet(ixti);
-  // A deleted sheet (and a sheet of another workbook, which the engine's
-  // references cannot hold) names no sheet: the reference reads as #REF!.
-  if (FContext->IsExternalSheet(ixti) || first < 0 || last < 0) return std::nullopt;
+  // A deleted sheet names no sheet: the reference reads as #REF!.
+  if (first < 0 || last < 0) return std::nullopt;
   return SheetPrefixText(FContext->BoundSheets[static_cast<std::size_t>(std::min(first, last))],
                          FContext->BoundSheets[static_cast<std::size_t>(std::max(first, last))]);
 }
@@ -369,6 +379,17 @@ void TcxFormulaReader::ConvertNameX() {
   const std::u16string* name = FContext->ExternName(ixti, index);
   if (!name) {
     Fail();
+    return;
+  }
+  // A name of another workbook, or a link's item, shows with its book; an
+  // add-in function's name alone.
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  const TcxBiffFormulaContext::TSupBook& book = *FContext->SupBookOf(ixti);
+  if (book.Kind == TKind::Workbook || book.Kind == TKind::Link) {
+    FReadsOtherBooks = true;
+    Push(ExternalNameText(book.Kind == TKind::Link ? TcxSSExternalKind::ekLink
+                                                   : TcxSSExternalKind::ekWorkbook,
+                          book.Path, *name));
     return;
   }
   Push(*name, true);

@@ -63,7 +63,7 @@ int Arity(const std::uint8_t* token) {
     case tcUnaryPlus: case tcUnaryMinus: case tcPercent: case tcParentheses: return 1;
     case tcFunction: return token[1];
     case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcFunctionName:
-    case tcError: case tcArray:
+    case tcError: case tcArray: case tcNameX:
       return 0;
     default: return IsReferenceToken(code) ? 0 : -1;
   }
@@ -117,7 +117,8 @@ class TExcelTokenWriter {
 public:
   TExcelTokenWriter(const TcxSSFuncRec& formula, const TcxBiffWriteContext& context)
       : FIn(formula.FuncTree.Tokens), FCol(formula.Col), FRow(formula.Row),
-        FSheetCount(context.SheetCount), FExternSheets(context.ExternSheets),
+        FSheetCount(context.SheetCount), FExternalBookCount(context.ExternalBookCount),
+        FExternSheets(context.ExternSheets),
         FAddInNames(context.AddInNames), FArrayData(context.ArrayData) {}
 
   bool Run() {
@@ -324,6 +325,19 @@ private:
         AppendArrayData(array);
         return true;
       }
+      case tcNameX: {
+        // A name of another book, through an entry for the whole book.
+        const std::uint16_t book = ReadTokenU16(p + 1);
+        if (!FExternSheets || book == kThisBook || book > FExternalBookCount) return false;
+        const std::optional<std::uint16_t> ixti =
+            FExternSheets->IndexOf({book, TcxExternSheetTable::kWholeBook, TcxExternSheetTable::kWholeBook});
+        if (!ixti) return false;
+        FOut.push_back(WithClass(kPtgNameX, cls));
+        PutU16(*ixti);
+        PutU16(static_cast<std::uint16_t>(ReadTokenU16(p + 3) + 1));
+        PutU16(0);
+        return true;
+      }
       case tcFunctionName: {
         if (!FAddInNames) return false;
         const std::uint16_t index = FAddInNames->IndexOf(ReadFunctionNameToken(p));
@@ -351,7 +365,12 @@ private:
   std::optional<std::uint16_t> ExternSheetIndex(const std::uint8_t* p) {
     TcxSheetSpan span;
     ReadSheetSpan(p, span);
-    if (span.Book != kThisBook) return std::nullopt;
+    if (span.Book != kThisBook) {
+      // Another book: its SUPBOOK follows this workbook's, in book order.
+      if (!FExternSheets || span.Book > FExternalBookCount || span.First > span.Last)
+        return std::nullopt;
+      return FExternSheets->IndexOf({span.Book, span.First, span.Last});
+    }
     if (span.First > span.Last || span.Last >= FSheetCount) return kDeletedSheet;
     if (span.First == span.Last) return span.First;
     if (!FExternSheets) return std::nullopt;
@@ -390,6 +409,7 @@ private:
   std::int32_t FCol;
   std::int32_t FRow;
   int FSheetCount;
+  int FExternalBookCount;
   TcxExternSheetTable* FExternSheets;
   TcxAddInFunctionNames* FAddInNames;
   std::vector<std::uint8_t>* FArrayData;
@@ -410,8 +430,8 @@ std::optional<std::uint16_t> TcxExternSheetTable::IndexOf(const TEntry& entry) {
 }
 
 std::optional<std::uint16_t> TcxAddInFunctionNames::ExternSheetIndex() {
-  // The book has one sheet of its own, which a reference names as 0xFFFE.
-  return FExternSheets.IndexOf({TcxExternSheetTable::kAddInBook, 0xFFFE, 0xFFFE});
+  return FExternSheets.IndexOf(
+      {TcxExternSheetTable::kAddInBook, TcxExternSheetTable::kWholeBook, TcxExternSheetTable::kWholeBook});
 }
 
 std::uint16_t TcxAddInFunctionNames::IndexOf(std::u16string_view name) {

@@ -4,6 +4,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "formula/formula_types.h"
 #include "styles/excel_palette.h"
 #include "xls/biff_values.h"
 
@@ -74,7 +75,7 @@ void TcxExcelFileReader::ReadEof(TBiffRecordCursor&) {
   else if (FCurrentPage >= 0)
     FinishSheet();
   else if (std::exchange(FInGlobals, false))
-    DefinePendingNames();
+    FinishGlobals();
 }
 
 void TcxExcelFileReader::ReadFilePass(TBiffRecordCursor&) {
@@ -252,24 +253,161 @@ void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
   }
 }
 
-void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
-  c.ReadU16();  // sheet count
-  const std::uint16_t kind = c.ReadU16();
-  if (c.Failed()) return;
-  TcxBiffFormulaContext::TSupBook book;
-  book.Internal = kind == 0x0401;
-  FContext.SupBooks.push_back(std::move(book));
+namespace {
+
+constexpr std::uint16_t kSupBookInternal = 0x0401;
+constexpr std::uint16_t kSupBookAddIn = 0x3A01;
+
+// A value of a CRN record or of a link's values (SerAr): an integer 0 stands
+// for an empty value.
+TcxSSCellValue ReadSerArValue(TBiffRecordCursor& c) {
+  switch (c.ReadU8()) {
+    case 0x01: return c.ReadDouble();
+    case 0x02: return c.ReadString16();
+    case 0x04: {
+      const bool value = c.ReadU8() != 0;
+      c.Skip(7);
+      return value;
+    }
+    case 0x10: {
+      const TcxSSErrorCode code = BiffToErrorCode(c.ReadU8());
+      c.Skip(7);
+      return TcxSSCellError{static_cast<std::uint8_t>(code == ecNone ? ecNA : code)};
+    }
+    default:
+      c.Skip(8);
+      return std::int32_t{0};
+  }
 }
 
-// The names of add-in functions and of external names, by which name tokens
-// of other books (ptgNameX) are resolved.
+} // namespace
+
+void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  const std::uint16_t sheets = c.ReadU16();
+  TcxBiffFormulaContext::TSupBook book;
+  // This workbook and add-in books are marked; any other names its place.
+  const std::uint16_t marker = c.Remaining() == 2 ? c.ReadU16() : 0;
+  if (marker == kSupBookInternal || marker == kSupBookAddIn) {
+    if (c.Failed()) return;
+    book.Kind = marker == kSupBookInternal ? TKind::Internal : TKind::AddIn;
+    FContext.SupBooks.push_back(std::move(book));
+    FSupBookBooks.push_back(-1);
+    return;
+  }
+  const std::u16string encoded = c.ReadString16();
+  TcxSSExternalBook other;
+  other.EncodedPath = encoded;
+  const std::size_t separator = encoded.find(kLinkTopicSeparator);
+  if (sheets == 0 && !encoded.empty() && encoded[0] != 0x01 && separator != std::u16string::npos) {
+    // A DDE or OLE link: application and topic.
+    other.Kind = TcxSSExternalKind::ekLink;
+    other.Path = encoded.substr(0, separator) + u'|' + encoded.substr(separator + 1);
+  } else {
+    other.Path = DecodeVirtualPath(encoded);
+  }
+  for (std::uint16_t i = 0; i < sheets && !c.Failed(); ++i) other.Sheets.push_back(c.ReadString16());
+  if (c.Failed()) return;
+  other.SheetCaches.assign(other.Sheets.size(), TcxSSSheetCache::scNone);
+  book.Kind = other.Kind == TcxSSExternalKind::ekLink ? TKind::Link : TKind::Workbook;
+  book.Path = other.Path;
+  book.Sheets = other.Sheets;
+  FContext.SupBooks.push_back(std::move(book));
+  FSupBookBooks.push_back(static_cast<std::int32_t>(FExternalBooks.size()));
+  FExternalBooks.push_back(std::move(other));
+}
+
+// The names of another book's SUPBOOK: add-in functions, names of another
+// workbook (with the formula of their area, read once the EXTERNSHEET
+// entries are known) and a link's items (with the values they last gave).
 void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
   if (FContext.SupBooks.empty()) return;
-  c.ReadU16();  // options
-  c.Skip(4);    // reserved or sheet index
+  TcxBiffFormulaContext::TSupBook& book = FContext.SupBooks.back();
+  TcxSSExternalName name;
+  name.Options = c.ReadU16();
+  if (book.Kind == TKind::Workbook) {
+    const std::uint16_t sheet = c.ReadU16();
+    name.Scope = sheet > 0 ? sheet - 1 : -1;
+    c.ReadU16();  // reserved
+  } else {
+    c.Skip(4);  // reserved, or the storage of an OLE link
+  }
   const std::uint8_t length = c.ReadU8();
-  const std::u16string name = c.ReadCharacters(length, c.ReadU8());
-  if (!c.Failed()) FContext.SupBooks.back().ExternNames.push_back(name);
+  name.Name = c.ReadCharacters(length, c.ReadU8());
+  if (c.Failed()) return;
+  book.ExternNames.push_back(name.Name);
+  if (book.Kind != TKind::Workbook && book.Kind != TKind::Link) return;
+  const std::size_t owner = static_cast<std::size_t>(FSupBookBooks.back());
+  if (book.Kind == TKind::Workbook) {
+    const std::uint16_t size = c.ReadU16();
+    std::vector<std::uint8_t> tokens(std::min<std::size_t>(size, c.Remaining()));
+    c.ReadBytes(tokens);
+    if (!c.Failed() && !tokens.empty())
+      FExternalNameFormulas.push_back({owner, FExternalBooks[owner].Names.size(), std::move(tokens)});
+  } else if (c.Remaining() >= 3) {
+    name.Cols = c.ReadU8() + 1;
+    name.Rows = c.ReadU16() + 1;
+    // Every value takes at least nine bytes: the count never sizes memory unchecked.
+    const std::size_t count = static_cast<std::size_t>(name.Cols) * static_cast<std::size_t>(name.Rows);
+    if (count > c.Remaining() / 9) {
+      c.SetFailed();
+      return;
+    }
+    for (std::size_t i = 0; i < count && !c.Failed(); ++i) name.Values.push_back(ReadSerArValue(c));
+  }
+  if (c.Failed()) return;
+  FExternalBooks[owner].Names.push_back(std::move(name));
+}
+
+// XCT: the values of one sheet of another workbook follow in CRN records.
+void TcxExcelFileReader::ReadXct(TBiffRecordCursor& c) {
+  const std::int16_t count = static_cast<std::int16_t>(c.ReadU16());
+  const std::uint16_t sheet = c.ReadU16();
+  FCrnSheet = -1;
+  if (c.Failed() || FSupBookBooks.empty() || FSupBookBooks.back() < 0) return;
+  TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
+  if (sheet >= book.Sheets.size()) return;
+  book.SheetCaches[sheet] = count < 0 ? TcxSSSheetCache::scKeptStale : TcxSSSheetCache::scKept;
+  FCrnSheet = sheet;
+}
+
+void TcxExcelFileReader::ReadCrn(TBiffRecordCursor& c) {
+  const std::uint8_t lastCol = c.ReadU8();
+  const std::uint8_t firstCol = c.ReadU8();
+  const std::uint16_t row = c.ReadU16();
+  if (c.Failed() || FCrnSheet < 0 || lastCol < firstCol) return;
+  TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
+  for (int col = firstCol; col <= lastCol && !c.Failed(); ++col) {
+    TcxSSCellValue value = ReadSerArValue(c);
+    if (!c.Failed()) book.Cells.push_back({FCrnSheet, row, col, std::move(value)});
+  }
+}
+
+void TcxExcelFileReader::FinishGlobals() {
+  if (FGlobalsFinished) return;
+  FGlobalsFinished = true;
+  // A workbook name of another book stands for an area of one of its
+  // sheets, through an EXTERNSHEET entry of that book.
+  for (const TExternalNameFormula& formula : FExternalNameFormulas) {
+    const std::vector<std::uint8_t>& t = formula.Tokens;
+    const std::uint8_t base = t[0] & 0x1F;
+    if ((base != 0x1A && base != 0x1B) || t.size() < (base == 0x1A ? 7u : 11u)) continue;
+    auto u16 = [&t](std::size_t at) { return static_cast<std::int32_t>(t[at] | (t[at + 1] << 8)); };
+    const std::int32_t ixti = u16(1);
+    if (static_cast<std::size_t>(ixti) >= FContext.XtiSupBook.size() ||
+        FContext.XtiSupBook[static_cast<std::size_t>(ixti)] >= FSupBookBooks.size() ||
+        FSupBookBooks[FContext.XtiSupBook[static_cast<std::size_t>(ixti)]] !=
+            static_cast<std::int32_t>(formula.Book))
+      continue;
+    TcxSSExternalName& name = FExternalBooks[formula.Book].Names[formula.Name];
+    name.Sheet = FContext.SheetXlt[static_cast<std::size_t>(ixti)];
+    name.Area = base == 0x1A ? TRect{u16(5) & 0xFF, u16(3), u16(5) & 0xFF, u16(3)}
+                             : TRect{u16(7) & 0xFF, u16(3), u16(9) & 0xFF, u16(5)};
+  }
+  FExternalNameFormulas.clear();
+  if (!FExternalBooks.empty()) FOwner->SetExternalBooks(FExternalBooks);
+  DefinePendingNames();
 }
 
 void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {

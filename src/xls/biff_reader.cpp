@@ -43,14 +43,22 @@ bool TcxBiffFormulaContext::IsInternalSheet(std::int32_t externSheetIndex) const
   if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
     return false;
   const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
-  return book < SupBooks.size() && SupBooks[book].Internal;
+  return book < SupBooks.size() && SupBooks[book].Kind == TSupBook::TKind::Internal;
 }
 
 bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {
   if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
     return false;
   const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
-  return book < SupBooks.size() && !SupBooks[book].Internal;
+  return book < SupBooks.size() && SupBooks[book].Kind == TSupBook::TKind::Workbook;
+}
+
+const TcxBiffFormulaContext::TSupBook* TcxBiffFormulaContext::SupBookOf(
+    std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
+    return nullptr;
+  const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
+  return book < SupBooks.size() ? &SupBooks[book] : nullptr;
 }
 
 const std::u16string* TcxBiffFormulaContext::ExternName(std::uint16_t externSheetIndex,
@@ -63,7 +71,7 @@ const std::u16string* TcxBiffFormulaContext::ExternName(std::uint16_t externShee
 }
 
 // Sorted by id for the binary search in FindHandler.
-const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
+constexpr TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0006, &TcxExcelFileReader::ReadFormula},
     {0x000A, &TcxExcelFileReader::ReadEof},
     {0x0012, &TcxExcelFileReader::ReadProtect},
@@ -74,6 +82,8 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x002F, &TcxExcelFileReader::ReadFilePass},
     {0x0031, &TcxExcelFileReader::ReadFont},
     {0x0055, &TcxExcelFileReader::ReadDefColWidth},
+    {0x0059, &TcxExcelFileReader::ReadXct},
+    {0x005A, &TcxExcelFileReader::ReadCrn},
     {0x007D, &TcxExcelFileReader::ReadColInfo},
     {0x0085, &TcxExcelFileReader::ReadBoundSheet},
     {0x0092, &TcxExcelFileReader::ReadPalette},
@@ -91,6 +101,7 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0203, &TcxExcelFileReader::ReadNumber},
     {0x0204, &TcxExcelFileReader::ReadLabel},
     {0x0205, &TcxExcelFileReader::ReadBoolErr},
+    {0x0207, &TcxExcelFileReader::ReadString},
     {0x0208, &TcxExcelFileReader::ReadRow},
     {0x0221, &TcxExcelFileReader::ReadArray},
     {0x0225, &TcxExcelFileReader::ReadDefaultRowHeight},
@@ -102,6 +113,9 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
 };
 
 TcxExcelFileReader::THandler TcxExcelFileReader::FindHandler(std::uint16_t id) {
+  static_assert(std::is_sorted(std::begin(kOpcodes), std::end(kOpcodes),
+                               [](const TOpcode& a, const TOpcode& b) { return a.Id < b.Id; }),
+                "the record table is searched by halves");
   const auto end = std::end(kOpcodes);
   const auto it = std::lower_bound(std::begin(kOpcodes), end, id,
                                    [](const TOpcode& op, std::uint16_t key) { return op.Id < key; });
@@ -194,7 +208,7 @@ void TcxExcelFileReader::ReadLoop() {
     if (cursor.Failed()) RaiseDamaged(record);
   }
   if (FCurrentPage >= 0) FinishSheet();
-  DefinePendingNames();
+  FinishGlobals();
 }
 
 std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {
@@ -211,7 +225,7 @@ void TcxExcelFileReader::RaiseDamaged(const TBiffRecord& record) {
 void TcxExcelFileReader::StartSheet(std::int32_t page) {
   if (FCurrentPage >= 0) FinishSheet();
   // A globals section without its EOF has still defined its names.
-  DefinePendingNames();
+  FinishGlobals();
   FCurrentPage = page;
   // Formulas name the names of other sheets with their sheet.
   const auto boundSheet = std::find(FBoundSheetPages.begin(), FBoundSheetPages.end(), page);

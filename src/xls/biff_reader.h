@@ -11,6 +11,7 @@
 #include "xls/biff_formula_converter.h"
 #include "xls/biff_record_stream.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -118,6 +119,10 @@ private:
   void ReadExternSheet(TBiffRecordCursor& c);
   void ReadSupBook(TBiffRecordCursor& c);
   void ReadExternName(TBiffRecordCursor& c);
+  void ReadXct(TBiffRecordCursor& c);
+  void ReadCrn(TBiffRecordCursor& c);
+  // The end of the globals: the other books and the names are handed over.
+  void FinishGlobals();
   void ReadName(TBiffRecordCursor& c);
   // A NAME record kept until the globals end: then every name is known, and
   // the names are defined all at once.
@@ -153,6 +158,9 @@ private:
   void ReadMergedCells(TBiffRecordCursor& c);
   void ReadDimensions(TBiffRecordCursor& c);
   void ReadWindow2(TBiffRecordCursor& c);
+  void ReadString(TBiffRecordCursor& c);
+  // Hands a formula cell that reads another book the result its record cached.
+  void HandCachedResult(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached);
 
   void SetCell(std::int32_t col, std::int32_t row, const std::u16string& text, TCellText kind,
                std::int32_t xf);
@@ -195,6 +203,21 @@ private:
   std::size_t FFirstUnreadPage = 0;  // no page before it is unread
   std::vector<std::u16string> FSharedStringTable;
   std::vector<TPendingName> FPendingNames;
+  // The other books the formulas read, in SUPBOOK order without this
+  // workbook and add-in books; per SUPBOOK its place among them (-1 none).
+  std::vector<TcxSSExternalBook> FExternalBooks;
+  std::vector<std::int32_t> FSupBookBooks;
+  // The formulas of workbook names of other books, read once the
+  // EXTERNSHEET entries are known: (book, name, tokens).
+  struct TExternalNameFormula {
+    std::size_t Book = 0, Name = 0;
+    std::vector<std::uint8_t> Tokens;
+  };
+  std::vector<TExternalNameFormula> FExternalNameFormulas;
+  std::int32_t FCrnSheet = -1;  // the sheet the CRN records being read belong to
+  bool FGlobalsFinished = false;
+  // A formula cell whose string result the STRING record that follows holds.
+  std::optional<std::pair<std::int32_t, std::int32_t>> FStringResultCell;  // (col, row)
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
   std::vector<bool> FXFIsDate;

@@ -10,8 +10,13 @@
 #include "xls/biff_values.h"
 #include "xls/column_width_units.h"
 
+#include "formula/formula_types.h"
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace tabulora {
 
@@ -165,8 +170,12 @@ void TcxExcelFileReader::ApplySharedFormula(std::int32_t col, std::int32_t row,
 
 void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
-  c.Skip(8);   // cached result: formulas are recalculated after loading
+  // The cached result: formulas are recalculated after loading, but one that
+  // reads another book may have to show it.
+  std::array<std::uint8_t, 8> cached{};
+  c.ReadBytes(cached);
   c.Skip(6);   // options, reserved
+  FStringResultCell.reset();
   const std::uint16_t tokenLength = c.ReadU16();
   const std::vector<std::uint8_t> tokens = ReadBlock(c, tokenLength);
   const std::vector<std::uint8_t> extra = ReadBlock(c, c.SegmentRemaining());
@@ -192,6 +201,37 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   }
   SetCell(col, row, ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula),
           TCellText::ctFormula, xf);
+  if (FFuncConverter.ReadsOtherBooks()) HandCachedResult(col, row, cached);
+}
+
+void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
+                                          const std::array<std::uint8_t, 8>& cached) {
+  // A number, or a tagged value with 0xFFFF in the top two bytes: 0 a
+  // string that the STRING record after the formula holds, 1 a boolean, 2
+  // an error, 3 the empty string.
+  TcxSSCellValue value;
+  if (cached[6] != 0xFF || cached[7] != 0xFF) {
+    value = std::bit_cast<double>(cached);
+  } else {
+    switch (cached[0]) {
+      case 0: FStringResultCell = std::make_pair(col, row); return;
+      case 1: value = cached[2] != 0; break;
+      case 2: {
+        const TcxSSErrorCode code = BiffToErrorCode(cached[2]);
+        value = TcxSSCellError{static_cast<std::uint8_t>(code == ecNone ? ecNA : code)};
+        break;
+      }
+      default: value = std::u16string(); break;
+    }
+  }
+  if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetFormulaResult(value);
+}
+
+void TcxExcelFileReader::ReadString(TBiffRecordCursor& c) {
+  const std::u16string text = c.ReadString16();
+  if (c.Failed() || !FStringResultCell || !FCurrentSheet) return;
+  const auto [col, row] = *std::exchange(FStringResultCell, std::nullopt);
+  if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetFormulaResult(text);
 }
 
 void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol,

@@ -15,6 +15,15 @@ namespace tabulora {
 // of an IEEE double; bit 0 set divides the value by 100.
 double DecodeRK(std::uint32_t rk);
 
+// The place of another workbook as a SUPBOOK record encodes it (control
+// characters for the drive, the server, the folder separators ...) and as
+// formula text shows it ("C:\dir\Book.xls", "\\server\share\Book.xls").
+std::u16string DecodeVirtualPath(std::u16string_view encoded);
+std::u16string EncodeVirtualPath(std::u16string_view path);
+// A DDE or OLE link's application and topic are one path, split by 0x03 in
+// the record and by "|" in formula text.
+inline constexpr char16_t kLinkTopicSeparator = 0x0003;
+
 // NAME option bits: a hidden name; a built-in name, whose name is one
 // character, its code.
 inline constexpr std::uint16_t kNameHidden = 0x0001;

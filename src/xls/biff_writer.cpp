@@ -6,6 +6,7 @@
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/scope_exit.h"
+#include "formula/formula_types.h"
 #include "xls/biff_values.h"
 #include "xls/column_width_units.h"
 #include "xls/compound_document_writer.h"
@@ -25,6 +26,8 @@ enum : std::uint16_t {
   kRecProtect = 0x0012,
   kRecExternSheet = 0x0017,
   kRecExternName = 0x0023,
+  kRecXct = 0x0059,
+  kRecCrn = 0x005A,
   kRecName = 0x0018,
   kRecFont = 0x0031,
   kRecContinue = 0x003C,
@@ -155,6 +158,7 @@ void TcxExcelFileWriter::Clear() {
   FSST.Clear();
   FAddInNames.reset();
   FExternSheets.reset();
+  FExternalBookCount = 0;
   FAddInSupBook.reset();
   FPlacedAddInNames = 0;
   FSheetReplay = nullptr;
@@ -763,7 +767,139 @@ TcxAddInFunctionNames& TcxExcelFileWriter::AddInFunctionNames() {
 
 TcxBiffWriteContext TcxExcelFileWriter::FormulaContext(std::vector<std::uint8_t>* arrayData) {
   return TcxBiffWriteContext(std::max<int>(FPageCount, static_cast<int>(FSheets.size())),
-                             &ExternSheets(), &AddInFunctionNames(), arrayData);
+                             &ExternSheets(), &AddInFunctionNames(), arrayData, FExternalBookCount);
+}
+
+namespace {
+
+// A value of a CRN record or of a link's values (SerAr); an integer stands
+// for an empty value.
+void PutSerArValue(TxlsBytes& data, const TcxSSCellValue& value) {
+  if (const double* number = std::get_if<double>(&value)) {
+    PutU8(data, 0x01);
+    PutDouble(data, *number);
+  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    const std::u16string_view chars = std::u16string_view(*text).substr(0, 255);
+    PutU8(data, 0x02);
+    PutU16(data, static_cast<std::uint16_t>(chars.size()));
+    PutU8(data, 1);  // UTF-16
+    PutChars(data, chars);
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    PutU8(data, 0x04);
+    PutU8(data, *flag ? 1 : 0);
+    data.resize(data.size() + 7, 0);
+  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    PutU8(data, 0x10);
+    PutU8(data, ErrorCodeToBiff(static_cast<TcxSSErrorCode>(error->Code)));
+    data.resize(data.size() + 7, 0);
+  } else {
+    PutU8(data, 0x00);
+    data.resize(data.size() + 8, 0);
+  }
+}
+
+void PutString16(TxlsBytes& data, std::u16string_view text) {
+  text = text.substr(0, 0xFFFF);
+  PutU16(data, static_cast<std::uint16_t>(text.size()));
+  PutU8(data, 1);
+  PutChars(data, text);
+}
+
+// CRN records hold at most this many bytes of values each.
+constexpr std::size_t kMaxCrnValues = 8000;
+
+} // namespace
+
+void TcxExcelFileWriter::AddExternalBook(const TcxSSExternalBook& ABook) {
+  const auto book = static_cast<std::uint16_t>(++FExternalBookCount);
+  const bool link = ABook.Kind == TcxSSExternalKind::ekLink;
+  TxlsBytes supBook;
+  PutU16(supBook, static_cast<std::uint16_t>(link ? 0 : std::min<std::size_t>(ABook.Sheets.size(), 0xFFFF)));
+  std::u16string encoded = ABook.EncodedPath;
+  if (encoded.empty()) {
+    encoded = ABook.Path;
+    if (link) std::replace(encoded.begin(), encoded.end(), u'|', kLinkTopicSeparator);
+    else encoded = EncodeVirtualPath(ABook.Path);
+  }
+  PutString16(supBook, encoded);
+  if (!link)
+    for (std::size_t i = 0; i < std::min<std::size_t>(ABook.Sheets.size(), 0xFFFF); ++i)
+      PutString16(supBook, ABook.Sheets[i]);
+  FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
+
+  for (const TcxSSExternalName& name : ABook.Names) {
+    TxlsBytes data;
+    PutU16(data, name.Options);
+    if (link) {
+      PutU32(data, 0);
+    } else {
+      PutU16(data, static_cast<std::uint16_t>(name.Scope >= 0 ? name.Scope + 1 : 0));
+      PutU16(data, 0);
+    }
+    const std::u16string_view text = std::u16string_view(name.Name).substr(0, 255);
+    PutU8(data, static_cast<std::uint8_t>(text.size()));
+    PutU8(data, kUtf16);
+    PutChars(data, text);
+    if (!link) {
+      // The area it stands for, through an entry of its sheet; else #REF!.
+      std::optional<std::uint16_t> ixti;
+      if (name.Sheet >= 0 && name.Area.Left >= 0)
+        ixti = ExternSheets().IndexOf({book, static_cast<std::uint16_t>(name.Sheet),
+                                       static_cast<std::uint16_t>(name.Sheet)});
+      if (!ixti) {
+        PutU16(data, 2);
+        PutU8(data, 0x1C);
+        PutU8(data, ErrorCodeToBiff(ecRefErr));
+      } else {
+        const bool cell = name.Area.Left == name.Area.Right && name.Area.Top == name.Area.Bottom;
+        PutU16(data, cell ? 7 : 11);
+        PutU8(data, cell ? 0x3A : 0x3B);
+        PutU16(data, *ixti);
+        PutU16(data, static_cast<std::uint16_t>(name.Area.Top));
+        if (!cell) PutU16(data, static_cast<std::uint16_t>(name.Area.Bottom));
+        PutU16(data, static_cast<std::uint16_t>(name.Area.Left & 0xFF));
+        if (!cell) PutU16(data, static_cast<std::uint16_t>(name.Area.Right & 0xFF));
+      }
+    } else if (!name.Values.empty()) {
+      PutU8(data, static_cast<std::uint8_t>(name.Cols - 1));
+      PutU16(data, static_cast<std::uint16_t>(name.Rows - 1));
+      for (const TcxSSCellValue& value : name.Values) PutSerArValue(data, value);
+    }
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+  }
+
+  // The values kept per sheet: an XCT with the count of the CRN records
+  // that follow, each holding a run of neighbouring cells of one row.
+  for (std::size_t sheet = 0; sheet < ABook.SheetCaches.size() && !link; ++sheet) {
+    if (ABook.SheetCaches[sheet] == TcxSSSheetCache::scNone) continue;
+    std::vector<TxlsBytes> crns;
+    for (std::size_t i = 0; i < ABook.Cells.size(); ++i) {
+      const TcxSSExternalCell& first = ABook.Cells[i];
+      if (first.Sheet != static_cast<std::int32_t>(sheet) || first.Col > 0xFF || first.Row > 0xFFFF)
+        continue;
+      TxlsBytes values;
+      std::size_t last = i;
+      PutSerArValue(values, first.Value);
+      while (last + 1 < ABook.Cells.size() && ABook.Cells[last + 1].Sheet == first.Sheet &&
+             ABook.Cells[last + 1].Row == first.Row && ABook.Cells[last + 1].Col == ABook.Cells[last].Col + 1 &&
+             ABook.Cells[last + 1].Col <= 0xFF && values.size() < kMaxCrnValues)
+        PutSerArValue(values, ABook.Cells[++last].Value);
+      TxlsBytes crn;
+      PutU8(crn, static_cast<std::uint8_t>(ABook.Cells[last].Col));
+      PutU8(crn, static_cast<std::uint8_t>(first.Col));
+      PutU16(crn, static_cast<std::uint16_t>(first.Row));
+      crn.insert(crn.end(), values.begin(), values.end());
+      crns.push_back(std::move(crn));
+      i = last;
+    }
+    TxlsBytes xct;
+    const auto count = static_cast<std::int16_t>(std::min<std::size_t>(crns.size(), 0x7FFF));
+    PutU16(xct, static_cast<std::uint16_t>(ABook.SheetCaches[sheet] == TcxSSSheetCache::scKeptStale ? -count : count));
+    PutU16(xct, static_cast<std::uint16_t>(sheet));
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecXct, std::move(xct)});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+      FGlobals.insert(FExternSheet, TxlsTreeNode{kRecCrn, std::move(crns[i])});
+  }
 }
 
 // The add-in SUPBOOK (one "sheet", marker 0x3A01) with one EXTERNNAME per
@@ -804,7 +940,7 @@ void TcxExcelFileWriter::PlaceFormulaLinks() {
   if (FSheets.size() > sheetEntries)
     throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
   externSheet.resize(2 + 6 * sheetEntries, 0);
-  const std::uint16_t addInBook = 1;
+  const auto addInBook = static_cast<std::uint16_t>(FExternalBookCount + 1);
   for (const TcxExternSheetTable::TEntry& entry : FExternSheets->Entries()) {
     PutU16(externSheet,
            entry.Book == TcxExternSheetTable::kAddInBook ? addInBook : entry.Book);

@@ -30,6 +30,7 @@
 // SaveToStream. Afterwards OutOfRangeCellCount, UnwrittenFormulaCount and
 // TruncatedTextCount tell what the file could not hold.
 
+#include "model/formulas_cache_link.h"
 #include "styles/style_types.h"
 #include "xls/biff_formula_codec.h"
 #include "xls/biff_writer_bytes.h"
@@ -171,6 +172,13 @@ public:
   // from AHeight in pixels.
   void SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize, bool IsHidden);
 
+  // Another book the formulas read (a workbook or a DDE or OLE link), with
+  // its names and the values Excel last read from it: SUPBOOK, EXTERNNAME,
+  // XCT and CRN records. Books are numbered from 1 in the order added, as
+  // formula tokens number them; add them after SetPageCount, before the
+  // names and the first sheet.
+  void AddExternalBook(const TcxSSExternalBook& ABook);
+
   // Makes AStyle the format of the following cell records; until a style is
   // selected they use the default cell format (XF 15).
   void SelectStyle(const TcxSSCellStyleRec& AStyle);
@@ -281,6 +289,7 @@ private:
   TxlsNodeLink FSupBook;
   TxlsNodeLink FExternSheet;
   std::unique_ptr<TcxExternSheetTable> FExternSheets;
+  int FExternalBookCount = 0;
   std::unique_ptr<TcxAddInFunctionNames> FAddInNames;
   std::optional<TxlsNodeLink> FAddInSupBook;  // placed with the first add-in function
   std::size_t FPlacedAddInNames = 0;  // EXTERNNAME records already in FGlobals

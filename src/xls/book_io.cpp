@@ -370,6 +370,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SetSheetReplay([&describeSheet](int page) { describeSheet(page, true); });
     writer.SetPalette(FPalette);
     writer.SetProtection(-1, FProtected);
+    for (const TcxSSExternalBook& book : FFormulasCache->ExternalBooks()) writer.AddExternalBook(book);
     // One NAME per defined name, in list order (formulas refer to them by
     // position), each with its sheet: an area, or the tokens of its formula.
     const std::int32_t nameCount = FFormulasCache->NameCount();

@@ -42,7 +42,8 @@ TcxBiffFormulaContext Context() {
   c.BoundSheets = {u"Sheet1", u"My Sheet", u"Data"};
   c.SheetXlt = {0, 1, 2};
   c.XtiSupBook = {0, 0, 0, 1};
-  c.SupBooks = {{true, {}}, {false, {u"EDATE"}}};
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  c.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal), TcxBiffFormulaContext::TSupBook(TKind::AddIn, {u"EDATE"})};
   c.Names = {u"Rate", u"_xlfn.IFERROR"};
   return c;
 }
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   cache.DefineName(u"_xlfn.IFERROR", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
   TcxBiffFormulaContext written = context;
   written.XtiSupBook = {0, 0, 0};
-  written.SupBooks = {{true, {}}};
+  written.SupBooks = {TcxBiffFormulaContext::TSupBook()};
 
   // A text the engine takes must come back from its BIFF8 form unchanged.
   if (!text.empty() && text[0] == u'=') {

@@ -44,7 +44,8 @@ TcxBiffFormulaContext FileContext() {
   c.BoundSheets = {u"Sheet1", u"My Sheet", u"Data"};
   c.SheetXlt = {0, 1, 2, 0xFFFE};
   c.XtiSupBook = {0, 0, 0, 1};
-  c.SupBooks = {{true, {}}, {false, {u"EDATE"}}};
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  c.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal), TcxBiffFormulaContext::TSupBook(TKind::AddIn, {u"EDATE"})};
   c.Names = {u"Rate", u"_xlfn.IFERROR"};
   return c;
 }
@@ -297,9 +298,8 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
   EXPECT_FALSE(reader.HasUnknownFunction());
   EXPECT_EQ(book.Sheet(0).Cell(0, 0)->Text, u"=ISODD(5)");
   EXPECT_EQ(book.Sheet(0).Cell(1, 0)->Text, u"='Second Sheet'!B3+Rate");
-  // A reference that names no sheet of this workbook is a #REF! operand of
-  // a formula that stays a formula.
-  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"=#REF!");
+  // A reference into another workbook names its book and sheet.
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"='[other]X'!A1");
   EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Kind, TValueKind::Formula);
 }
 
@@ -322,7 +322,7 @@ protected:
       c.SheetXltLast.push_back(i);
       c.XtiSupBook.push_back(0);
     }
-    c.SupBooks = {{true, {}}};
+    c.SupBooks = {TcxBiffFormulaContext::TSupBook()};
     for (const TcxSSNameDefinition& name : Cache.DefinedNames()) c.Names.push_back(name.Name);
     return c;
   }

@@ -40,9 +40,29 @@ void LoadBytes(TcxCustomSpreadSheetBook& book, const std::vector<std::uint8_t>& 
   book.LoadFromStream(stream);
 }
 
-// The book's content with every formula cell's value.
+// The book's content with every formula cell's value and the other books
+// with the values Excel kept of them.
 std::vector<std::string> ContentWithValues(const TcxCustomSpreadSheetBook& book) {
   std::vector<std::string> lines = BookSnapshot(book);
+  const std::vector<TcxSSExternalBook>& books = book.FormulasCache().ExternalBooks();
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    const TcxSSExternalBook& other = books[i];
+    const std::string b = "X|" + std::to_string(i) + '|';
+    lines.push_back(b + std::to_string(int(other.Kind)) + '|' + Utf16ToUtf8(other.Path));
+    for (std::size_t s = 0; s < other.Sheets.size(); ++s)
+      lines.push_back(b + "sheet|" + std::to_string(s) + '|' + Utf16ToUtf8(other.Sheets[s]) + '|' +
+                      std::to_string(int(other.SheetCaches.at(s))));
+    for (const TcxSSExternalName& name : other.Names) {
+      std::string values;
+      for (const TcxSSCellValue& value : name.Values) values += ValueText(value) + ';';
+      lines.push_back(b + "name|" + Utf16ToUtf8(name.Name) + '|' + std::to_string(name.Options) +
+                      '|' + std::to_string(name.Sheet) + '|' + std::to_string(name.Area.Left) +
+                      ',' + std::to_string(name.Area.Top) + '|' + values);
+    }
+    for (const TcxSSExternalCell& cell : other.Cells)
+      lines.push_back(b + "cell|" + std::to_string(cell.Sheet) + '|' + std::to_string(cell.Row) +
+                      '|' + std::to_string(cell.Col) + '|' + ValueText(cell.Value));
+  }
   for (std::int32_t page = 0; page < book.PageCount(); ++page) {
     const TcxSSDataStorage& storage = book.Pages(page).DataStorage();
     TcxSSCellRec rec;

@@ -70,6 +70,9 @@ public:
   void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override {
     FTarget.DefineNames(names);
   }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    FTarget.SetExternalBooks(std::move(books));
+  }
   void EndUpdate() override { FTarget.EndUpdate(); }
   IcxBookSheet* GetSheet(std::int32_t page) override { return Wrap(FTarget.GetSheet(page)); }
   std::int32_t PageCount() const override { return FTarget.PageCount(); }

@@ -74,6 +74,14 @@ TTokens Name(std::uint16_t index) {
   return t;
 }
 
+TTokens NameX(std::uint16_t ixti, std::uint16_t index) {
+  TTokens t{0x59};
+  PutU16(t, ixti);
+  PutU16(t, index);
+  PutU16(t, 0);
+  return t;
+}
+
 TTokens FuncVar(std::uint8_t count, std::uint16_t function) {
   TTokens t{0x42, count};
   PutU16(t, function);
@@ -122,6 +130,47 @@ std::vector<std::uint8_t> NameRecord(const std::string& name, const ptg::TTokens
   data.insert(data.end(), 4, 0);  // menu, description, help and status text lengths
   PutCompressed(data, name);
   data.insert(data.end(), tokens.begin(), tokens.end());
+  return data;
+}
+
+std::vector<std::uint8_t> ExternalSupBook(std::u16string_view encoded,
+                                          const std::vector<std::string>& sheets) {
+  std::vector<std::uint8_t> data;
+  PutU16(data, static_cast<std::uint16_t>(sheets.size()));
+  PutU16(data, static_cast<std::uint16_t>(encoded.size()));
+  PutU8(data, 0);
+  for (char16_t c : encoded) PutU8(data, static_cast<std::uint8_t>(c));
+  for (const std::string& sheet : sheets) {
+    PutU16(data, static_cast<std::uint16_t>(sheet.size()));
+    PutCompressed(data, sheet);
+  }
+  return data;
+}
+
+std::vector<std::uint8_t> WorkbookExternName(const std::string& name, const ptg::TTokens& tokens) {
+  std::vector<std::uint8_t> data = Bytes({0, 0, 0});  // options, sheet, reserved
+  PutU8(data, static_cast<std::uint8_t>(name.size()));
+  PutCompressed(data, name);
+  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+  data.insert(data.end(), tokens.begin(), tokens.end());
+  return data;
+}
+
+std::vector<std::uint8_t> LinkExternName(const std::string& name,
+                                         const std::vector<std::uint8_t>& values) {
+  std::vector<std::uint8_t> data = Bytes({0x0002, 0, 0});  // wants updates; reserved
+  PutU8(data, static_cast<std::uint8_t>(name.size()));
+  PutCompressed(data, name);
+  if (!values.empty()) {
+    data.insert(data.end(), {0, 0, 0});  // one column, one row
+    data.insert(data.end(), values.begin(), values.end());
+  }
+  return data;
+}
+
+std::vector<std::uint8_t> SerArNumber(double value) {
+  std::vector<std::uint8_t> data{0x01};
+  PutDouble(data, value);
   return data;
 }
 
@@ -261,6 +310,59 @@ TFidelityFixture ScopedAndExpressionNames() {
            {1, 1, 1, u"=Twice+1", 21.0}}};
 }
 
+// References to another workbook (a sheet, two sheets, a span and a name,
+// with the values Excel kept of them) and to a DDE link (an item with its
+// value, and one whose formula's cached result is all there is).
+TFidelityFixture ExternalReferences() {
+  using namespace ptg;
+  std::vector<std::uint8_t> crnRow0 = {1, 0, 0, 0};  // columns A..B of row 1
+  const std::vector<std::uint8_t> ten = SerArNumber(10);
+  crnRow0.insert(crnRow0.end(), ten.begin(), ten.end());
+  crnRow0.insert(crnRow0.end(), {0x02, 5, 0, 0});
+  PutCompressed(crnRow0, "apple");
+  std::vector<std::uint8_t> crnRate = {1, 1, 1, 0};  // B2
+  const std::vector<std::uint8_t> quarter = SerArNumber(0.25);
+  crnRate.insert(crnRate.end(), quarter.begin(), quarter.end());
+  std::vector<std::uint8_t> crnFeb = {0, 0, 0, 0};  // A1
+  const std::vector<std::uint8_t> seven = SerArNumber(7);
+  crnFeb.insert(crnFeb.end(), seven.begin(), seven.end());
+
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x01AE, InternalSupBook(1))
+      .Record(0x01AE, ExternalSupBook(u"\x01\x01" u"C\x03" u"data\x03" u"Prices.xls", {"Jan", "Feb Q"}))
+      .Record(0x0023, WorkbookExternName("Rate", Ref3d(1, 1, 1, true)))
+      .Record(0x0059, Bytes({2, 0}))
+      .Record(0x005A, crnRow0)
+      .Record(0x005A, crnRate)
+      .Record(0x0059, Bytes({1, 1}))
+      .Record(0x005A, crnFeb)
+      .Record(0x01AE, ExternalSupBook(u"dgate\x03SON", {}))
+      .Record(0x0023, LinkExternName("price", SerArNumber(42)))
+      .Record(0x0023, LinkExternName("quote"))
+      .Record(0x0017, ExternSheet({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {1, 0, 1}, {1, 0xFFFE, 0xFFFE},
+                                   {2, 0xFFFE, 0xFFFE}}));
+  TSheetLayout main("Main");
+  main.Body.Record(0x0006, FormulaRecord(0, 0, Ref3d(1, 0, 0), 10))
+      .Record(0x0006, FormulaRecord(1, 0, Join({Ref3d(2, 0, 0), Int(2), Op(0x05)}), 14))
+      .Record(0x0006, FormulaRecord(2, 0, Join({Area3d(3, 0, 1, 0, 0), FuncVar(1, 4)}), 17))
+      .Record(0x0006, FormulaRecord(3, 0, NameX(4, 1), 0.25))
+      .Record(0x0006, FormulaRecord(4, 0, NameX(5, 1), 42))
+      .Record(0x0006, FormulaRecord(5, 0, NameX(5, 2), 99))
+      .Record(0x0006, FormulaRecord(6, 0, Ref3d(1, 5, 5), 0))
+      .Record(0x0006, FormulaRecord(7, 0, Join({Ref3d(1, 0, 1), Func(32)}), 5));
+  return {"external references",
+          WorkbookFile(globals, {main}),
+          {{0, 0, 0, u"='C:\\data\\[Prices.xls]Jan'!A1", 10.0},
+           {0, 0, 1, u"='C:\\data\\[Prices.xls]Feb Q'!A1*2", 14.0},
+           {0, 0, 2, u"=SUM('C:\\data\\[Prices.xls]Jan:Feb Q'!A1:A2)", 17.0},
+           {0, 0, 3, u"='C:\\data\\Prices.xls'!Rate", 0.25},
+           {0, 0, 4, u"=dgate|SON!price", 42.0},
+           {0, 0, 5, u"=dgate|SON!quote", 99.0},
+           {0, 0, 6, u"='C:\\data\\[Prices.xls]Jan'!F6", 0.0},
+           {0, 0, 7, u"=LEN('C:\\data\\[Prices.xls]Jan'!B1)", 5.0}},
+          true};
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
@@ -283,7 +385,8 @@ std::vector<std::uint8_t> NumberCell(std::uint16_t row, std::uint16_t col, doubl
 
 const std::vector<TFidelityFixture>& FidelityFixtures() {
   static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors(),
-                                                      SheetSpans(), ScopedAndExpressionNames()};
+                                                      SheetSpans(), ScopedAndExpressionNames(),
+                                                      ExternalReferences()};
   return fixtures;
 }
 

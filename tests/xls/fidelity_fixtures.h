@@ -24,6 +24,8 @@ struct TFidelityFixture {
   std::string Name;
   std::vector<std::uint8_t> File;  // the .xls file
   std::vector<TFixtureCell> Cells;
+  // Formulas that read other workbooks or links.
+  bool ReadsOtherBooks = false;
 };
 
 // Every fixture.
@@ -46,6 +48,7 @@ TTokens Area3d(std::uint16_t ixti, std::uint16_t row1, std::uint16_t row2, std::
 TTokens RefErr();
 TTokens AreaErr3d(std::uint16_t ixti);
 TTokens Name(std::uint16_t index);  // 1-based
+TTokens NameX(std::uint16_t ixti, std::uint16_t index);  // index 1-based
 TTokens FuncVar(std::uint8_t count, std::uint16_t function);
 TTokens Func(std::uint16_t function);
 TTokens Op(std::uint8_t code);  // an operator, 0x03..0x11
@@ -61,6 +64,16 @@ std::vector<std::uint8_t> ExternSheet(
 // its formula tokens.
 std::vector<std::uint8_t> NameRecord(const std::string& name, const ptg::TTokens& tokens,
                                      std::uint16_t itab = 0, std::uint16_t options = 0);
+// SUPBOOK of another workbook (its encoded place and sheets) or of a link.
+std::vector<std::uint8_t> ExternalSupBook(std::u16string_view encoded,
+                                          const std::vector<std::string>& sheets);
+// EXTERNNAME of another workbook (with its formula) or of a link (with its
+// values as SerAr bytes, or none).
+std::vector<std::uint8_t> WorkbookExternName(const std::string& name, const ptg::TTokens& tokens);
+std::vector<std::uint8_t> LinkExternName(const std::string& name,
+                                         const std::vector<std::uint8_t>& values = {});
+// A number as a value of a CRN record or of a link's values (SerAr).
+std::vector<std::uint8_t> SerArNumber(double value);
 // FORMULA with a number as its cached result.
 std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
                                         const ptg::TTokens& tokens, double cached = 0);

@@ -25,6 +25,7 @@ struct TRecordedCell {
   std::optional<TcxSSCellStyleRec> Style;  // its FontPtr is not kept
   std::optional<TcxSSFontRec> Font;         // a copy of the style's font
   int Assignments = 0;
+  std::optional<TcxSSCellValue> FileResult;  // the cached result handed over
 };
 
 struct THeaderEntry {
@@ -68,6 +69,9 @@ public:
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override {}
   void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    ExternalBooks = std::move(books);
+  }
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override { return static_cast<std::int32_t>(Sheets.size()); }
@@ -81,6 +85,7 @@ public:
 
   std::vector<std::unique_ptr<TRecordingSheet>> Sheets;
   std::vector<TcxSSDefinedNameInfo> Names;
+  std::vector<TcxSSExternalBook> ExternalBooks;
   bool Protected = false;
   std::optional<TcxSSCellStyleRec> DefaultStyle;  // its FontPtr is not kept
   std::optional<TcxSSFontRec> DefaultFont;
