@@ -842,6 +842,11 @@ void TcxSSFunctionHandler::EvaluateTokens(const std::vector<std::uint8_t>& token
       PushNameValue(ReadTokenU16(p + 1), nameDepth);
     } else if (code == tcNameX) {
       PushExternalName(ReadTokenU16(p + 1), ReadTokenU16(p + 3));
+    } else if (code == tcTable) {
+      // Data table tokens outside their table have no value.
+      const std::size_t inputs = (p[1] & kTableTwoInputs) ? 2 : 1;
+      FValueCount -= std::min(FValueCount, inputs);
+      PushError(ecNA);
     } else if (code != tcParentheses) {
       PushValue().assign(p, p + size);
     }
@@ -912,8 +917,22 @@ void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
   formula.CalcResult.Tokens.clear();
+  if (formula.InArray() && IsDataTableTokens(formula.FuncTree.Tokens)) {
+    // A cell of a data table shows the value its file kept.
+    if (formula.FileResult.Empty()) {
+      formula.States = fsError;
+      formula.CalcResult.Tokens.assign(1, ecNA);
+    } else {
+      formula.States = fsSource;
+      formula.CalcResult = formula.FileResult;
+    }
+    return;
+  }
   try {
-    EvaluateTokens(formula.FuncTree.Tokens, 0);
+    if (formula.InArray())
+      EvaluateArrayCell(formula);
+    else
+      EvaluateTokens(formula.FuncTree.Tokens, 0);
   } catch (...) {
     StoreResult(formula);
     throw;

@@ -43,9 +43,21 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
     case tcCellRefSheets: size = kCellRefSheetsSize; break;
     case tcAreaRefSheets: size = kAreaRefSheetsSize; break;
     case tcFunction: size = kFunctionSize; break;
+    case tcTable: size = kTableSize; break;
     default: break;
   }
   return size <= available ? size : 0;
+}
+
+bool IsDataTableTokens(const std::vector<std::uint8_t>& tokens) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) return false;
+    if (pos + size == tokens.size()) return tokens[pos] == tcTable;
+    pos += size;
+  }
+  return false;
 }
 
 bool IsReferenceToken(std::uint8_t code) {

@@ -75,6 +75,11 @@ enum TcxTokenCode : std::uint8_t {
   // 255. Layout: code, character count (1..255), UTF-16LE characters.
   tcFunctionName = 0x39,
   tcFunction = 0x42,
+  // The cell of a data table (what-if analysis): its value is the one the
+  // file kept. Layout: code; [1] options as the file gives them (0x04 the
+  // one input is the row input, 0x08 two inputs). Its operands are the
+  // input cells: the row input, then the column input, or the one input.
+  tcTable = 0x02,
   tcLongString = 0xF7,
 };
 
@@ -92,6 +97,10 @@ inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
 inline constexpr std::size_t kNameXSize = 5;
 inline constexpr std::size_t kFunctionSize = 4;
+inline constexpr std::size_t kTableSize = 2;
+// Options of a data table (tcTable): the one input is the row input; two inputs.
+inline constexpr std::uint8_t kTableRowInput = 0x04;
+inline constexpr std::uint8_t kTableTwoInputs = 0x08;
 inline constexpr std::size_t kErrorSize = 2;
 inline constexpr std::size_t kArrayHeaderSize = 7;
 // The function index of a call by name: its first operand is a tcFunctionName.
@@ -166,8 +175,26 @@ struct TcxSSFuncRec {
   // neither calculated nor changed by reference updates, since it returns to
   // a sheet laid out as it was when the copy was taken.
   bool Detached = false;
+  // A cell of an array formula or a data table over ArrayRows x ArrayCols
+  // cells, ArrayRow and ArrayCol below and right of its top-left cell; 0
+  // rows for an ordinary formula. Every cell of the range holds the same
+  // formula and shows its own element of the result.
+  std::int32_t ArrayRows = 0;
+  std::int32_t ArrayCols = 0;
+  std::int32_t ArrayRow = 0;
+  std::int32_t ArrayCol = 0;
+
+  bool InArray() const { return ArrayRows > 0; }
+  // The range of the array the cell belongs to.
+  TRect ArrayRange() const {
+    return TRect{Col - ArrayCol, Row - ArrayRow, Col - ArrayCol + ArrayCols - 1,
+                 Row - ArrayRow + ArrayRows - 1};
+  }
 };
 using PcxSSFuncRec = TcxSSFuncRec*;
+
+// Whether tokens are those of a data table's cell (input references, then tcTable).
+bool IsDataTableTokens(const std::vector<std::uint8_t>& tokens);
 
 // Left, Top, Right, Bottom: column, row, column, row, 0-based, inclusive.
 using TRange = TRect;

@@ -32,6 +32,7 @@ TcxSSFormulasCache::~TcxSSFormulasCache() = default;
 PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   if (!function) return nullptr;
   PcxSSFuncRec result = function.get();
+  if (result->InArray()) ++FArrayCells;
   // Many records destroyed without a walk in between (edits while the book
   // is locked): their gaps are closed here so the list stays in proportion.
   if (FHoles > 64 && FHoles * 2 > FFuncList.size()) CloseGaps();
@@ -101,12 +102,14 @@ void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
   const std::size_t* at = FIndex.Find(function);
   if (!at) return;
   std::size_t position = *at;
+  if (function->InArray()) --FArrayCells;
   FIndex.Erase(function);
   FFuncList[position].reset();
   ++FHoles;
 }
 
 void TcxSSFormulasCache::Clear() {
+  FArrayCells = 0;
   FDefinedNames.clear();
   FExternalBooks.clear();
   FIndex.Clear();
@@ -373,7 +376,7 @@ std::optional<std::uint16_t> TcxSSFormulasCache::ExternalName(std::uint16_t book
 }
 
 void TcxSSFormulasCache::KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) {
-  if (!Contains(function) || !ReadsOnlyALink(function->FuncTree)) return;
+  if (!Contains(function) || !(ReadsOnlyALink(function->FuncTree) || IsDataTable(function))) return;
   TcxStackItem& result = function->FileResult;
   result.Clear();
   if (const double* number = std::get_if<double>(&value)) AppendNumberToken(result.Tokens, *number);
@@ -382,6 +385,101 @@ void TcxSSFormulasCache::KeepFileResult(TcxSSFuncRec* function, const TcxSSCellV
     AppendStringToken(result.Tokens, *text);
   else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value))
     AppendErrorToken(result.Tokens, static_cast<TcxSSErrorCode>(error->Code));
+}
+
+bool TcxSSFormulasCache::ArrayRange(const TcxSSFuncRec* function, TRect& range) const {
+  if (!function || !function->InArray() || !Contains(const_cast<PcxSSFuncRec>(function))) return false;
+  range = function->ArrayRange();
+  return true;
+}
+
+bool TcxSSFormulasCache::IsDataTable(const TcxSSFuncRec* function) const {
+  TRect range;
+  return ArrayRange(function, range) && IsDataTableTokens(function->FuncTree.Tokens);
+}
+
+bool TcxSSFormulasCache::DataTableInputs(const TcxSSFuncRec* function, TcxSSDataTable& table) const {
+  if (!IsDataTable(function)) return false;
+  const std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
+  table = TcxSSDataTable{};
+  table.Options = tokens.back();
+  // The input cells, each a reference of one cell, before the table's token.
+  std::vector<TPoint> inputs;
+  for (std::size_t pos = 0; pos + kTableSize < tokens.size(); pos += kCellRefSize) {
+    const std::uint8_t* p = tokens.data() + pos;
+    if (p[0] != tcCellRef || pos + kCellRefSize > tokens.size()) return false;
+    const std::int32_t row = ReadTokenI32(p + 3);
+    const std::int32_t col = ReadTokenI32(p + 7);
+    const TPoint input{p[2] ? col : function->Col + col, p[1] ? row : function->Row + row};
+    if (input.X < 0 || input.Y < 0) return false;
+    inputs.push_back(input);
+  }
+  const bool two = (table.Options & kTableTwoInputs) != 0;
+  if (inputs.size() != (two ? 2u : 1u)) return false;
+  if (two || (table.Options & kTableRowInput)) table.RowInput = inputs.front();
+  if (two || !(table.Options & kTableRowInput)) table.ColInput = inputs.back();
+  return true;
+}
+
+std::vector<TRect> TcxSSFormulasCache::ArrayRanges(std::int32_t page) const {
+  std::vector<TRect> ranges;
+  if (FArrayCells == 0) return ranges;
+  for (const auto& function : FFuncList)
+    if (function && function->InArray() && !function->Detached && function->Page == page)
+      ranges.push_back(function->ArrayRange());
+  auto order = [](const TRect& a, const TRect& b) {
+    return std::tie(a.Top, a.Left, a.Bottom, a.Right) < std::tie(b.Top, b.Left, b.Bottom, b.Right);
+  };
+  std::sort(ranges.begin(), ranges.end(), order);
+  ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+  return ranges;
+}
+
+void TcxSSFormulasCache::SetArrayRange(TcxSSFuncRec* function, const TRect& range) {
+  if (!Contains(function) || range.Left > function->Col || range.Right < function->Col ||
+      range.Top > function->Row || range.Bottom < function->Row)
+    return;
+  if (!function->InArray()) ++FArrayCells;
+  function->ArrayRows = range.Bottom - range.Top + 1;
+  function->ArrayCols = range.Right - range.Left + 1;
+  function->ArrayRow = function->Row - range.Top;
+  function->ArrayCol = function->Col - range.Left;
+  function->CalcResult.Tokens.clear();
+}
+
+bool TcxSSFormulasCache::AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row,
+                                      const TRect& range, const TcxSSDataTable& table) {
+  const TcxSSCellRec* stored = FOwner.GetCellRecPtr(page, col, row);
+  if (!stored || col < range.Left || col > range.Right || row < range.Top || row > range.Bottom)
+    return false;
+  TcxSSCellRec cell = *stored;
+  if (cell.DataType == dtFunction && Contains(cell.FuncRecPtr)) DestroyFunction(cell.FuncRecPtr);
+  auto function = std::make_unique<TcxSSFuncRec>();
+  function->Page = page;
+  function->Col = col;
+  function->Row = row;
+  function->States = fsSource;
+  // The inputs as references relative to the cell, so that they show as
+  // typed (B1) and follow the sheet's edits.
+  std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
+  auto input = [&](const TPoint& at) {
+    tokens.insert(tokens.end(), {tcCellRef, 0, 0});
+    AppendTokenI32(tokens, at.Y - row);
+    AppendTokenI32(tokens, at.X - col);
+  };
+  const bool two = (table.Options & kTableTwoInputs) != 0;
+  if (two || (table.Options & kTableRowInput)) input(table.RowInput);
+  if (two || !(table.Options & kTableRowInput)) input(table.ColInput);
+  tokens.insert(tokens.end(), {tcTable, table.Options});
+  function->ArrayRows = range.Bottom - range.Top + 1;
+  function->ArrayCols = range.Right - range.Left + 1;
+  function->ArrayRow = row - range.Top;
+  function->ArrayCol = col - range.Left;
+  cell.Text = FFuncHandler->TokensToString(*function);
+  cell.DataType = dtFunction;
+  cell.FuncRecPtr = Add(std::move(function));
+  FOwner.SetCellRec(page, col, row, cell);
+  return true;
 }
 
 bool TcxSSFormulasCache::ReadsOnlyALink(const TcxStackItem& tokens) const {

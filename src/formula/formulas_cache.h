@@ -114,6 +114,14 @@ public:
   const std::vector<TcxSSExternalBook>& ExternalBooks() const override { return FExternalBooks; }
   void SetExternalBooks(std::vector<TcxSSExternalBook> books) override;
   void KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) override;
+  // Array formulas and data tables.
+  bool ArrayRange(const TcxSSFuncRec* function, TRect& range) const override;
+  bool IsDataTable(const TcxSSFuncRec* function) const override;
+  bool DataTableInputs(const TcxSSFuncRec* function, TcxSSDataTable& table) const override;
+  std::vector<TRect> ArrayRanges(std::int32_t page) const override;
+  void SetArrayRange(TcxSSFuncRec* function, const TRect& range) override;
+  bool AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row, const TRect& range,
+                    const TcxSSDataTable& table) override;
   // The number (from 1) of the book of that kind and place, added when new;
   // 0 when no more books can be added.
   std::uint16_t ExternalBook(TcxSSExternalKind kind, std::u16string_view path);
@@ -221,6 +229,7 @@ private:
   mutable TFuncList FFuncList;
   mutable TcxPointerIndex<TcxSSFuncRec, std::size_t> FIndex;  // position in FFuncList
   mutable std::size_t FHoles = 0;
+  std::size_t FArrayCells = 0;  // live records of array formulas and data tables
   int FWalks = 0;  // walks over FFuncList under way
   std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
   IcxFormulaBook& FOwner;

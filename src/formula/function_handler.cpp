@@ -1083,6 +1083,21 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
       case tcFunctionName:
         stack.push_back(ReadFunctionNameToken(p));
         break;
+      case tcTable: {
+        // TABLE(row input, column input), the input a table lacks left empty.
+        const bool two = (p[1] & kTableTwoInputs) != 0;
+        if (stack.size() < (two ? 2u : 1u)) return fail();
+        std::u16string rowInput, colInput;
+        if (two || (p[1] & kTableRowInput)) {
+          rowInput = two ? std::move(stack[stack.size() - 2]) : std::move(stack.back());
+          if (two) colInput = std::move(stack.back());
+        } else {
+          colInput = std::move(stack.back());
+        }
+        stack.resize(stack.size() - (two ? 2 : 1));
+        stack.push_back(u"TABLE(" + rowInput + FListSeparator + colInput + u')');
+        break;
+      }
       default:
         return fail();
     }

@@ -169,6 +169,8 @@ public:
   std::size_t StackCount() const { return FValueCount; }
 
 private:
+  friend class TcxArrayFormulaEvaluator;
+
   // A cell a reference item points at, or why it points at none.
   struct TCellTarget {
     std::int32_t Page = 0;
@@ -207,6 +209,9 @@ private:
   void PushNameValue(std::uint16_t index, int nameDepth);
   void PushExternalName(std::uint16_t book, std::uint16_t index);
   void StoreResult(TcxSSFuncRec& formula);
+  // A cell of an array formula computes its own element of the result
+  // (array_evaluation.cpp).
+  void EvaluateArrayCell(const TcxSSFuncRec& formula);
   std::u16string NumberText(double value) const;
   bool TextToNumber(std::u16string_view text, double& value) const;
 

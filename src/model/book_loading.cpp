@@ -47,6 +47,14 @@ void TcxSSSheetLoading::MergeCells(const TRect& rect, bool isMerge) {
   merged.ApplyMerge(rect, isMerge);
 }
 
+void TcxSSSheetLoading::SetArrayFormula(const TRect& range, const std::u16string& text) {
+  FSheet.PlaceArrayFormula(range, text);
+}
+
+void TcxSSSheetLoading::SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+  FSheet.PlaceDataTable(range, table);
+}
+
 void TcxSSSheetLoading::SetDimension(std::int32_t cols, std::int32_t rows) {
   FSheet.SetDimension(cols, rows);
 }

@@ -22,6 +22,8 @@ public:
                         std::int32_t originalSize, bool locked, bool visible) override;
   void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override;
   void MergeCells(const TRect& rect, bool isMerge) override;
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override;
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override;
   // The selection goes to the storage as it stands (no move off hidden cells).

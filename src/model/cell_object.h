@@ -29,6 +29,10 @@ enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaF
 // except "=" followed by an error value alone: "=#REF!" stays text, while
 // "=SUM(#REF!,A1)" is a formula.
 bool IsFormulaText(std::u16string_view text);
+// An array formula typed with its braces ("{=SUM(A1:A3*B1:B3)}"), and the
+// formula without them (any other text as it stands, blanks trimmed).
+bool IsArrayFormulaEntry(std::u16string_view text);
+std::u16string ArrayFormulaText(std::u16string_view text);
 // "TRUE" or "FALSE" in any case.
 bool IsBooleanText(std::u16string_view text);
 
@@ -103,6 +107,11 @@ private:
   TcxSSCellRec Record() const;
   TcxCustomSpreadSheetBook& Book() const;
   bool Locked() const;
+  // A text entered into a cell of an array formula or data table: braces
+  // enter it again over the whole array (true); anything else changes the
+  // cell alone, which only an array of one cell allows (ESpreadSheetError
+  // otherwise).
+  bool EnteredIntoArray(const std::u16string* AText);
   // After a stored text: the row's automatic height and the book's update.
   void TextStored();
 

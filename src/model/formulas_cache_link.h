@@ -74,6 +74,16 @@ struct TcxSSExternalBook {
   bool operator==(const TcxSSExternalBook&) const = default;
 };
 
+// The inputs of a data table (what-if analysis) as its file gives them:
+// the row input cell, the column input cell, or the one input (RowInput
+// with option 0x04, otherwise ColInput); a missing input is (-1, -1).
+struct TcxSSDataTable {
+  std::uint8_t Options = 0;  // 0x01 always calculate, 0x04 row input, 0x08 two inputs
+  TPoint RowInput{-1, -1};
+  TPoint ColInput{-1, -1};
+  bool operator==(const TcxSSDataTable&) const = default;
+};
+
 // Whole columns or rows inserted or deleted, for UpdateRef.
 enum class TcxSSBandEdit : std::uint8_t { Insert, Delete };
 enum class TcxSSBandAxis : std::uint8_t { Columns, Rows };
@@ -157,10 +167,30 @@ public:
   virtual const std::vector<TcxSSExternalBook>& ExternalBooks() const = 0;
   virtual void SetExternalBooks(std::vector<TcxSSExternalBook> books) = 0;
   // A formula that only reads a link keeps the result its file cached, which
-  // stands for the link's value when the file kept no other; other formulas
-  // keep nothing.
+  // stands for the link's value when the file kept no other; a cell of a
+  // data table keeps its value; other formulas keep nothing.
   virtual void KeepFileResult(TcxSSFuncRec* funcRec, const TcxSSCellValue& value) = 0;
 
+  // --- array formulas and data tables ---
+  // Whether a record is a cell of an array formula or a data table, with
+  // the range of cells that share it.
+  virtual bool ArrayRange(const TcxSSFuncRec* funcRec, TRect& range) const = 0;
+  // Whether a record is a cell of a data table.
+  virtual bool IsDataTable(const TcxSSFuncRec* funcRec) const = 0;
+  // The inputs of the data table a record is a cell of; false for another
+  // record, or when an input no longer is one cell of the sheet.
+  virtual bool DataTableInputs(const TcxSSFuncRec* funcRec, TcxSSDataTable& table) const = 0;
+  // The ranges of the array formulas and data tables of a page, each once
+  // (none at once when the book has none).
+  virtual std::vector<TRect> ArrayRanges(std::int32_t page) const = 0;
+  // Makes the formula of a cell of range a cell of the array formula over
+  // range.
+  virtual void SetArrayRange(TcxSSFuncRec* funcRec, const TRect& range) = 0;
+  // Turns the cell (col, row) of a page into a cell of the data table over
+  // range (the cells of its results) with those inputs. False when the cache
+  // keeps no formulas.
+  virtual bool AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row,
+                            const TRect& range, const TcxSSDataTable& table) = 0;
   // --- defined names ---
   // Appends a name and returns its index; -1 when validation refuses it (bad
   // characters, or the name already exists). Indexes never change.
@@ -246,6 +276,15 @@ public:
     FExternalBooks = std::move(books);
   }
   void KeepFileResult(TcxSSFuncRec*, const TcxSSCellValue&) override {}
+  bool ArrayRange(const TcxSSFuncRec*, TRect&) const override { return false; }
+  bool IsDataTable(const TcxSSFuncRec*) const override { return false; }
+  bool DataTableInputs(const TcxSSFuncRec*, TcxSSDataTable&) const override { return false; }
+  std::vector<TRect> ArrayRanges(std::int32_t) const override { return {}; }
+  void SetArrayRange(TcxSSFuncRec*, const TRect&) override {}
+  bool AddDataTable(std::int32_t, std::int32_t, std::int32_t, const TRect&,
+                    const TcxSSDataTable&) override {
+    return false;
+  }
 
   void UpdateOnDeleteSheet(std::int32_t) override {}
   void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}

@@ -89,6 +89,21 @@ public:
   virtual void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
                               std::int32_t originalSize) = 0;
   virtual void MergeCells(const TRect& rect, bool isMerge) = 0;
+  // The cells of range hold one array formula of that text and show its
+  // elements. This default enters the text as a formula into each cell.
+  virtual void SetArrayFormula(const TRect& range, const std::u16string& text) {
+    for (std::int32_t col = range.Left; col <= range.Right; ++col)
+      for (std::int32_t row = range.Top; row <= range.Bottom; ++row)
+        if (const std::unique_ptr<IcxSpreadSheetCell> cell = GetCell(col, row))
+          cell->AssignText(text, true, false);
+  }
+  // The cells of range are the results of a data table with those inputs;
+  // each cell's value then comes with SetFormulaResult. This default keeps
+  // nothing of the table.
+  virtual void SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+    (void)range;
+    (void)table;
+  }
   // The used extent announced by the file: column and row counts.
   virtual void SetDimension(std::int32_t cols, std::int32_t rows) = 0;
   virtual void SetProtected(bool value) = 0;

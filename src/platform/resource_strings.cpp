@@ -44,6 +44,7 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Invalid name reference: %d",  // sInvalidNameReference
     u"Some modified cells are merged",  // sSomeCellsMerged
     u"Cannot change part of merged cells",  // sCannotChangeMergedPart
+    u"Cannot change part of an array formula or data table",  // sCannotChangeArrayPart
     u"Change cells",  // sHistChangeCells
     u"Insert cells",  // sHistInsertCells
     u"Delete cells",  // sHistDeleteCells

@@ -45,6 +45,7 @@ enum class TResString {
   sInvalidNameReference,
   sSomeCellsMerged,
   sCannotChangeMergedPart,
+  sCannotChangeArrayPart,
   sHistChangeCells,
   sHistInsertCells,
   sHistDeleteCells,

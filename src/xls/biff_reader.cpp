@@ -105,6 +105,7 @@ constexpr TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0208, &TcxExcelFileReader::ReadRow},
     {0x0221, &TcxExcelFileReader::ReadArray},
     {0x0225, &TcxExcelFileReader::ReadDefaultRowHeight},
+    {0x0236, &TcxExcelFileReader::ReadTable},
     {0x023E, &TcxExcelFileReader::ReadWindow2},
     {0x027E, &TcxExcelFileReader::ReadRk},
     {0x041E, &TcxExcelFileReader::ReadFormat},
@@ -237,6 +238,7 @@ void TcxExcelFileReader::StartSheet(std::int32_t page) {
 }
 
 void TcxExcelFileReader::FinishSheet() {
+  PlaceArraysAndTables();
   FCurrentSheet = nullptr;
   FCurrentPage = -1;
   FContext.CurrentSheet = -1;

@@ -150,6 +150,7 @@ private:
   void ReadFormula(TBiffRecordCursor& c);
   void ReadSharedFormula(TBiffRecordCursor& c);
   void ReadArray(TBiffRecordCursor& c);
+  void ReadTable(TBiffRecordCursor& c);
   void ReadColInfo(TBiffRecordCursor& c);
   void ReadRow(TBiffRecordCursor& c);
   void ReadDefColWidth(TBiffRecordCursor& c);
@@ -159,8 +160,14 @@ private:
   void ReadDimensions(TBiffRecordCursor& c);
   void ReadWindow2(TBiffRecordCursor& c);
   void ReadString(TBiffRecordCursor& c);
-  // Hands a formula cell that reads another book the result its record cached.
-  void HandCachedResult(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached);
+  // Hands a formula cell that reads another book the result its record
+  // cached; a cell of a data table gets it when the sheet's tables are placed.
+  void HandCachedResult(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached,
+                        bool ofDataTable);
+  void HandResult(std::int32_t col, std::int32_t row, TcxSSCellValue value, bool ofDataTable);
+  // The array formulas and data tables of the sheet, with the values its
+  // data tables cached, once all its cells are read.
+  void PlaceArraysAndTables();
 
   void SetCell(std::int32_t col, std::int32_t row, const std::u16string& text, TCellText kind,
                std::int32_t xf);
@@ -217,7 +224,13 @@ private:
   std::int32_t FCrnSheet = -1;  // the sheet the CRN records being read belong to
   bool FGlobalsFinished = false;
   // A formula cell whose string result the STRING record that follows holds.
-  std::optional<std::pair<std::int32_t, std::int32_t>> FStringResultCell;  // (col, row)
+  // The cell whose text result the next STRING record holds.
+  struct TStringResultCell {
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+    bool OfDataTable = false;
+  };
+  std::optional<TStringResultCell> FStringResultCell;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
   std::vector<bool> FXFIsDate;
@@ -235,6 +248,25 @@ private:
   bool FHasLastAnchor = false;
   TCellKey FLastAnchor = 0;  // anchor named by the FORMULA record just read
   std::unordered_map<TCellKey, std::vector<TCellKey>> FPendingSharedCells;
+  // The sheet's array formulas, data tables and the values its data table
+  // cells cached: placed once the sheet's cells are read, since their cells'
+  // records come before and after the ARRAY and TABLE records.
+  struct TArrayFormula {
+    TRect Range;
+    std::u16string Text;
+  };
+  struct TDataTable {
+    TRect Range;
+    TcxSSDataTable Table;
+  };
+  struct TCachedResult {
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+    TcxSSCellValue Value;
+  };
+  std::vector<TArrayFormula> FSheetArrays;
+  std::vector<TDataTable> FSheetTables;
+  std::vector<TCachedResult> FTableResults;
 
   bool FHasUnknownFunction = false;
   bool FDate1904 = false;

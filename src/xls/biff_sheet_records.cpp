@@ -25,6 +25,7 @@ namespace {
 constexpr std::int32_t kLastColumn = 255;
 constexpr std::int32_t kLastRow = 65535;
 constexpr std::uint8_t kPtgExp = 0x01;
+constexpr std::uint8_t kPtgTbl = 0x02;
 // Days from 1900-01-00 to 1904-01-01 in the 1900 date system.
 constexpr double kDate1904Offset = 1462.0;
 
@@ -160,12 +161,10 @@ std::u16string TcxExcelFileReader::ConvertFormula(std::int32_t col, std::int32_t
 
 void TcxExcelFileReader::ApplySharedFormula(std::int32_t col, std::int32_t row,
                                             const TSharedFormula& formula) {
-  const std::u16string text = ConvertFormula(col, row, formula.Tokens, formula.Extra, formula.Source);
-  if (formula.Source == TcxBiffFormulaSource::fsSharedFormula) {
-    SetCell(col, row, text, TCellText::ctFormula, -1);
-  } else if (FCurrentSheet) {
-    if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetText(text);
-  }
+  // The cells of an array formula get it over its whole range at the end of the sheet.
+  if (formula.Source == TcxBiffFormulaSource::fsArrayFormula) return;
+  SetCell(col, row, ConvertFormula(col, row, formula.Tokens, formula.Extra, formula.Source),
+          TCellText::ctFormula, -1);
 }
 
 void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
@@ -182,6 +181,13 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   FHasLastAnchor = false;
   if (c.Failed() || !FCurrentSheet) return;
 
+  if (tokens.size() >= 5 && tokens[0] == kPtgTbl) {
+    // A cell of a data table: its value is the one cached here, its formula
+    // the TABLE record of the table's first cell.
+    SetCell(col, row, {}, TCellText::ctTyped, xf);
+    HandCachedResult(col, row, cached, true);
+    return;
+  }
   if (tokens.size() >= 5 && tokens[0] == kPtgExp) {
     // Part of a shared or array formula: the tokens name the anchor cell
     // whose SHRFMLA or ARRAY record holds the formula itself.
@@ -201,11 +207,12 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   }
   SetCell(col, row, ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula),
           TCellText::ctFormula, xf);
-  if (FFuncConverter.ReadsOtherBooks()) HandCachedResult(col, row, cached);
+  if (FFuncConverter.ReadsOtherBooks()) HandCachedResult(col, row, cached, false);
 }
 
 void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
-                                          const std::array<std::uint8_t, 8>& cached) {
+                                          const std::array<std::uint8_t, 8>& cached,
+                                          bool ofDataTable) {
   // A number, or a tagged value with 0xFFFF in the top two bytes: 0 a
   // string that the STRING record after the formula holds, 1 a boolean, 2
   // an error, 3 the empty string.
@@ -214,7 +221,7 @@ void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
     value = std::bit_cast<double>(cached);
   } else {
     switch (cached[0]) {
-      case 0: FStringResultCell = std::make_pair(col, row); return;
+      case 0: FStringResultCell = TStringResultCell{col, row, ofDataTable}; return;
       case 1: value = cached[2] != 0; break;
       case 2: {
         const TcxSSErrorCode code = BiffToErrorCode(cached[2]);
@@ -224,14 +231,22 @@ void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
       default: value = std::u16string(); break;
     }
   }
-  if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetFormulaResult(value);
+  HandResult(col, row, std::move(value), ofDataTable);
+}
+
+void TcxExcelFileReader::HandResult(std::int32_t col, std::int32_t row, TcxSSCellValue value,
+                                    bool ofDataTable) {
+  if (ofDataTable)
+    FTableResults.push_back({col, row, std::move(value)});
+  else if (auto cell = FCurrentSheet->GetCell(col, row))
+    cell->SetFormulaResult(value);
 }
 
 void TcxExcelFileReader::ReadString(TBiffRecordCursor& c) {
-  const std::u16string text = c.ReadString16();
+  std::u16string text = c.ReadString16();
   if (c.Failed() || !FStringResultCell || !FCurrentSheet) return;
-  const auto [col, row] = *std::exchange(FStringResultCell, std::nullopt);
-  if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetFormulaResult(text);
+  const TStringResultCell cell = *std::exchange(FStringResultCell, std::nullopt);
+  HandResult(cell.Col, cell.Row, std::move(text), cell.OfDataTable);
 }
 
 void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol,
@@ -267,12 +282,61 @@ void TcxExcelFileReader::ReadSharedFormula(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadArray(TBiffRecordCursor& c) {
   const std::int32_t firstRow = c.ReadU16();
-  c.ReadU16();  // last row
+  const std::int32_t lastRow = c.ReadU16();
   const std::int32_t firstCol = c.ReadU8();
-  c.ReadU8();   // last column
+  const std::int32_t lastCol = c.ReadU8();
   c.Skip(6);    // options, reserved
   const std::uint16_t tokenLength = c.ReadU16();
+  const TCellKey anchor = FHasLastAnchor ? FLastAnchor : CellKey(firstCol, firstRow);
   ReadSharedBody(c, firstCol, firstRow, tokenLength, TcxBiffFormulaSource::fsArrayFormula);
+  const auto body = FSharedFormulas.find(anchor);
+  if (c.Failed() || !FCurrentSheet || body == FSharedFormulas.end() || lastRow < firstRow ||
+      lastCol < firstCol)
+    return;
+  // The references of an array formula are those of its first cell.
+  FSheetArrays.push_back({TRect{firstCol, firstRow, lastCol, lastRow},
+                          ConvertFormula(firstCol, firstRow, body->second.Tokens,
+                                         body->second.Extra, TcxBiffFormulaSource::fsArrayFormula)});
+}
+
+void TcxExcelFileReader::ReadTable(TBiffRecordCursor& c) {
+  const std::int32_t firstRow = c.ReadU16();
+  const std::int32_t lastRow = c.ReadU16();
+  const std::int32_t firstCol = c.ReadU8();
+  const std::int32_t lastCol = c.ReadU8();
+  TDataTable table;
+  table.Table.Options = c.ReadU8();
+  c.Skip(1);
+  // Each input as its row, then its column; a table of one input gives it first.
+  auto readInput = [&c]() {
+    const std::int32_t row = c.ReadU16();
+    return TPoint{c.ReadU16(), row};
+  };
+  const TPoint first = readInput();
+  const TPoint second = readInput();
+  if (c.Failed() || !FCurrentSheet || lastRow < firstRow || lastCol < firstCol) return;
+  table.Range = TRect{firstCol, firstRow, lastCol, lastRow};
+  if (table.Table.Options & kTableTwoInputs) {
+    table.Table.RowInput = first;
+    table.Table.ColInput = second;
+  } else if (table.Table.Options & kTableRowInput) {
+    table.Table.RowInput = first;
+  } else {
+    table.Table.ColInput = first;
+  }
+  FSheetTables.push_back(table);
+}
+
+void TcxExcelFileReader::PlaceArraysAndTables() {
+  if (FCurrentSheet) {
+    for (const TArrayFormula& array : FSheetArrays) FCurrentSheet->SetArrayFormula(array.Range, array.Text);
+    for (const TDataTable& table : FSheetTables) FCurrentSheet->SetDataTable(table.Range, table.Table);
+    for (const TCachedResult& result : FTableResults)
+      if (auto cell = FCurrentSheet->GetCell(result.Col, result.Row)) cell->SetFormulaResult(result.Value);
+  }
+  FSheetArrays.clear();
+  FSheetTables.clear();
+  FTableResults.clear();
 }
 
 // ---- sizes ----

@@ -36,6 +36,8 @@ enum : std::uint16_t {
   kRecPalette = 0x0092,
   kRecStandardWidth = 0x0099,
   kRecDefaultRowHeight = 0x0225,
+  kRecArray = 0x0221,
+  kRecTable = 0x0236,
   kRecColInfo = 0x007D,
   kRecXF = 0x00E0,
   kRecMergedCells = 0x00E5,
@@ -696,6 +698,67 @@ void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
   data.insert(data.end(), AExtra.begin(), AExtra.end());
   AppendSheetRecord(sheet, kRecFormula, data);
   if (stringResult) AppendStringRecord(sheet, *stringResult);
+}
+
+namespace {
+
+TxlsBytes PartTokens(std::uint8_t code, int AFirstCol, int AFirstRow) {
+  TxlsBytes tokens;
+  PutU8(tokens, code);
+  PutU16(tokens, static_cast<std::uint16_t>(AFirstRow));
+  PutU16(tokens, static_cast<std::uint16_t>(AFirstCol));
+  return tokens;
+}
+
+// The range part of ARRAY and TABLE: rows as 16 bits, columns as 8.
+void PutShortRange(TxlsBytes& data, const TxlsCellRange& range) {
+  PutU16(data, static_cast<std::uint16_t>(range.Top));
+  PutU16(data, static_cast<std::uint16_t>(std::min(range.Bottom, TcxExcelFileWriter::MaxRowCount - 1)));
+  PutU8(data, static_cast<std::uint8_t>(range.Left));
+  PutU8(data, static_cast<std::uint8_t>(std::min(range.Right, TcxExcelFileWriter::MaxColumnCount - 1)));
+}
+
+} // namespace
+
+TxlsBytes TcxExcelFileWriter::ArrayPartTokens(int AFirstCol, int AFirstRow) {
+  return PartTokens(0x01, AFirstCol, AFirstRow);
+}
+
+TxlsBytes TcxExcelFileWriter::DataTablePartTokens(int AFirstCol, int AFirstRow) {
+  return PartTokens(0x02, AFirstCol, AFirstRow);
+}
+
+void TcxExcelFileWriter::SetArrayFormula(int APage, const TxlsCellRange& ARange,
+                                         std::span<const std::uint8_t> AParsedExpr,
+                                         std::span<const std::uint8_t> AExtra) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  TxlsBytes data;
+  PutShortRange(data, ARange);
+  PutU16(data, 0x0001);  // always calculate
+  PutU32(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(AParsedExpr.size()));
+  data.insert(data.end(), AParsedExpr.begin(), AParsedExpr.end());
+  data.insert(data.end(), AExtra.begin(), AExtra.end());
+  AppendSheetRecord(sheet, kRecArray, data);
+}
+
+void TcxExcelFileWriter::SetDataTable(int APage, const TxlsCellRange& ARange,
+                                      const TcxSSDataTable& ATable) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  TxlsBytes data;
+  PutShortRange(data, ARange);
+  PutU8(data, ATable.Options);
+  PutU8(data, 0);
+  // Each input as its row, then its column; a table of one input gives it first.
+  auto putInput = [&data](const TPoint& input) {
+    PutU16(data, static_cast<std::uint16_t>(std::max(input.Y, 0)));
+    PutU16(data, static_cast<std::uint16_t>(std::max(input.X, 0)));
+  };
+  const bool two = (ATable.Options & kTableTwoInputs) != 0;
+  const bool rowInput = two || (ATable.Options & kTableRowInput) != 0;
+  putInput(rowInput ? ATable.RowInput : ATable.ColInput);
+  putInput(two ? ATable.ColInput : TPoint{});
+  AppendSheetRecord(sheet, kRecTable, data);
 }
 
 void TcxExcelFileWriter::SetMergedCells(int APage, std::span<const TxlsCellRange> ARanges) {

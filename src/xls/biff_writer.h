@@ -198,6 +198,19 @@ public:
                        std::span<const std::uint8_t> AParsedExpr,
                        std::span<const std::uint8_t> AExtra = {});
   static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
+  // The tokens of a FORMULA record of a cell of an array formula, or of a
+  // data table, whose first cell is (AFirstCol, AFirstRow): they point at
+  // the ARRAY or TABLE record that follows the first cell's FORMULA record.
+  static TxlsBytes ArrayPartTokens(int AFirstCol, int AFirstRow);
+  static TxlsBytes DataTablePartTokens(int AFirstCol, int AFirstRow);
+  // ARRAY: the formula of an array formula over ARange, with its encoded
+  // BIFF8 tokens and the values of their array constants. Written right
+  // after the FORMULA record of the range's first cell.
+  void SetArrayFormula(int APage, const TxlsCellRange& ARange, std::span<const std::uint8_t> AParsedExpr,
+                       std::span<const std::uint8_t> AExtra = {});
+  // TABLE: a data table over ARange with its inputs, written right after the
+  // FORMULA record of the range's first cell.
+  void SetDataTable(int APage, const TxlsCellRange& ARange, const TcxSSDataTable& ATable);
   // The EXTERNSHEET entries the formula encoder adds after those of the
   // sheets (spans of sheets, the add-in book), and the functions called by
   // name, written as EXTERNNAME records of an add-in SUPBOOK. Ask for them

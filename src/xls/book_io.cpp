@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -288,6 +289,44 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     std::vector<std::uint8_t> arrayData;  // the array constants that follow a formula's tokens
     const TBoolWordFilter boolWords;
 
+    // A cell of an array formula or data table: its FORMULA record points at
+    // the range's first cell, whose record the ARRAY or TABLE record follows
+    // (the first cell comes first in the column-by-column order). An array
+    // whose formula cannot be written is left out whole.
+    std::set<std::pair<std::int32_t, std::int32_t>> unwrittenArrays;  // first cells
+    auto writeArrayCell = [&](std::int32_t page, const TPoint& cell, const TcxSSCellRec& rec,
+                              const TRect& array, bool replay) {
+      const bool table = FFormulasCache->IsDataTable(rec.FuncRecPtr);
+      TcxStackItem body;
+      TcxSSDataTable inputs;
+      if (cell.X == array.Left && cell.Y == array.Top) {
+        bool written = false;
+        if (table) {
+          written = FFormulasCache->DataTableInputs(rec.FuncRecPtr, inputs);
+        } else {
+          body = TokensToExcelFormat(*rec.FuncRecPtr, writer.FormulaContext(&arrayData));
+          written = !body.Empty() &&
+                    body.Tokens.size() + arrayData.size() <= TcxExcelFileWriter::MaxFormulaTokenBytes;
+        }
+        if (!written) unwrittenArrays.insert({array.Left, array.Top});
+      }
+      if (unwrittenArrays.contains({array.Left, array.Top})) {
+        if (!replay) ++unwrittenFormulas;
+        return;
+      }
+      const TxlsBytes part = table ? TcxExcelFileWriter::DataTablePartTokens(array.Left, array.Top)
+                                   : TcxExcelFileWriter::ArrayPartTokens(array.Left, array.Top);
+      writer.SetCellFunction(page, cell.X, cell.Y,
+                             FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr), resultText),
+                             part);
+      if (cell.X != array.Left || cell.Y != array.Top) return;
+      const TxlsCellRange range{array.Left, array.Top, array.Right, array.Bottom};
+      if (table)
+        writer.SetDataTable(page, range, inputs);
+      else
+        writer.SetArrayFormula(page, range, body.Tokens, arrayData);
+    };
+
     // A sheet's records, described twice: first to measure them (and count
     // what the file cannot hold), then again while the writer streams them
     // to the file, so that no copy of the sheet's records is ever held.
@@ -343,9 +382,15 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
             writer.SetCellValue(page, col, row, TextCellValue(rec, FFormatSettings, boolWords));
         }
       }
+      unwrittenArrays.clear();
       for (const TPoint& cell : formulaCells) {
         storage.GetOwnCellRec(cell.X, cell.Y, rec);
         writer.SelectStyle(*rec.StylePtr);
+        TRect array;
+        if (rec.FuncRecPtr && FFormulasCache->ArrayRange(rec.FuncRecPtr, array)) {
+          writeArrayCell(page, cell, rec, array, replay);
+          continue;
+        }
         const TcxStackItem tokens =
             rec.FuncRecPtr
                 ? TokensToExcelFormat(*rec.FuncRecPtr, writer.FormulaContext(&arrayData))

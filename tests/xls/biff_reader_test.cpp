@@ -43,8 +43,8 @@ std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings) {
 }
 
 std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                                      const std::vector<std::uint8_t>& tokens) {
-  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(0));
+                                      const std::vector<std::uint8_t>& tokens, double cached = 0) {
+  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(cached));
   PutU16(data, 0);
   PutU32(data, 0);
   PutU16(data, static_cast<std::uint16_t>(tokens.size()));
@@ -319,7 +319,10 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(sharedCalls, (std::vector<std::pair<int, int>>{{1, 0}, {1, 2}}));
 }
 
-TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
+// An array formula reaches the sheet once, over its range, with the text of
+// its first cell; a data table with its inputs, its cells with the values
+// the file cached, whatever the order of their records.
+TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   TSheetLayout sheet{"S"};
   const std::vector<std::uint8_t> body = {0x1E, 1, 0};
   std::vector<std::uint8_t> array = Bytes({3, 4});
@@ -329,15 +332,36 @@ TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
   PutU16(array, static_cast<std::uint16_t>(body.size()));
   array.insert(array.end(), body.begin(), body.end());
   const std::vector<std::uint8_t> exp = {0x01, 3, 0, 2, 0};
+  // A table of two inputs over E1:F2: row input A1, column input B7.
+  std::vector<std::uint8_t> table = Bytes({0, 1});
+  table.insert(table.end(), {4, 5, 0x08, 0});
+  PutU16(table, 0);
+  PutU16(table, 0);
+  PutU16(table, 6);
+  PutU16(table, 1);
+  const std::vector<std::uint8_t> tbl = {0x02, 0, 0, 4, 0};
   sheet.Body.Record(0x0006, FormulaData(3, 2, 15, exp))
       .Record(0x0221, array)
-      .Record(0x0006, FormulaData(4, 2, 15, exp));
+      .Record(0x0006, FormulaData(4, 2, 15, exp))
+      .Record(0x0006, FormulaData(0, 4, 15, tbl, 7.5))
+      .Record(0x0236, table)
+      .Record(0x0006, FormulaData(1, 5, 15, tbl, 9));
   TReadResult r;
   Read(BuildWorkbook(StandardGlobals(), {sheet}), r);
+  const TRecordingSheet& s = *r.Book.Sheets.at(0);
+  ASSERT_EQ(s.Arrays.size(), 1u);
+  EXPECT_EQ(s.Arrays[0].first, (TRect{2, 3, 2, 4}));
+  EXPECT_EQ(s.Arrays[0].second, FakeFormulaText(body));
   for (int row : {3, 4}) {
     EXPECT_EQ(CellAt(r, 0, 2, row).Text, FakeFormulaText(body));
-    EXPECT_EQ(CellAt(r, 0, 2, row).Kind, TValueKind::SetText);
+    EXPECT_EQ(CellAt(r, 0, 2, row).Kind, TValueKind::Formula);
   }
+  ASSERT_EQ(s.Tables.size(), 1u);
+  EXPECT_EQ(s.Tables[0].first, (TRect{4, 0, 5, 1}));
+  EXPECT_EQ(s.Tables[0].second, (TcxSSDataTable{0x08, TPoint{0, 0}, TPoint{1, 6}}));
+  EXPECT_EQ(CellAt(r, 0, 4, 0).FileResult, TcxSSCellValue(7.5));
+  EXPECT_EQ(CellAt(r, 0, 5, 1).FileResult, TcxSSCellValue(9.0));
+  EXPECT_EQ(CellAt(r, 0, 4, 0).Kind, TValueKind::Formula);
 }
 
 TEST(BiffReader, GlobalsRecords) {

@@ -40,8 +40,9 @@ void LoadBytes(TcxCustomSpreadSheetBook& book, const std::vector<std::uint8_t>& 
   book.LoadFromStream(stream);
 }
 
-// The book's content with every formula cell's value and the other books
-// with the values Excel kept of them.
+// The book's content with every formula cell's value, the ranges of its
+// array formulas and data tables, and the other books with the values Excel
+// kept of them.
 std::vector<std::string> ContentWithValues(const TcxCustomSpreadSheetBook& book) {
   std::vector<std::string> lines = BookSnapshot(book);
   const std::vector<TcxSSExternalBook>& books = book.FormulasCache().ExternalBooks();
@@ -64,6 +65,10 @@ std::vector<std::string> ContentWithValues(const TcxCustomSpreadSheetBook& book)
                       '|' + std::to_string(cell.Col) + '|' + ValueText(cell.Value));
   }
   for (std::int32_t page = 0; page < book.PageCount(); ++page) {
+    for (const TRect& array : book.FormulasCache().ArrayRanges(page))
+      lines.push_back("A|" + std::to_string(page) + '|' + std::to_string(array.Left) + ',' +
+                      std::to_string(array.Top) + ',' + std::to_string(array.Right) + ',' +
+                      std::to_string(array.Bottom));
     const TcxSSDataStorage& storage = book.Pages(page).DataStorage();
     TcxSSCellRec rec;
     for (std::int32_t col = 0; col < storage.MaxColumn(); ++col)

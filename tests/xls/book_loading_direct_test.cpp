@@ -45,6 +45,12 @@ public:
     FTarget.SetDefaultSize(kind, size, originalSize);
   }
   void MergeCells(const TRect& rect, bool isMerge) override { FTarget.MergeCells(rect, isMerge); }
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override {
+    FTarget.SetArrayFormula(range, text);
+  }
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override {
+    FTarget.SetDataTable(range, table);
+  }
   void SetDimension(std::int32_t cols, std::int32_t rows) override { FTarget.SetDimension(cols, rows); }
   void SetProtected(bool value) override { FTarget.SetProtected(value); }
   void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,

@@ -32,6 +32,28 @@ TTokens AbsArea(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::
   return t;
 }
 
+TTokens Area(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::uint8_t col2) {
+  TTokens t{0x25};
+  PutU16(t, row1);
+  PutU16(t, row2);
+  PutU16(t, static_cast<std::uint16_t>(col1 | kRelative));
+  PutU16(t, static_cast<std::uint16_t>(col2 | kRelative));
+  return t;
+}
+
+TTokens Exp(std::uint16_t row, std::uint8_t col) {
+  TTokens t{0x01};
+  PutU16(t, row);
+  PutU16(t, col);
+  return t;
+}
+
+TTokens Tbl(std::uint16_t row, std::uint8_t col) {
+  TTokens t = Exp(row, col);
+  t[0] = 0x02;
+  return t;
+}
+
 TTokens Num(double value) {
   TTokens t{0x1F};
   PutDouble(t, value);
@@ -363,6 +385,65 @@ TFidelityFixture ExternalReferences() {
           true};
 }
 
+// ARRAY over rows row1..row2 and columns col1..col2 with its formula.
+std::vector<std::uint8_t> ArrayRecord(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1,
+                                      std::uint8_t col2, const ptg::TTokens& tokens) {
+  std::vector<std::uint8_t> data = Bytes({row1, row2});
+  data.insert(data.end(), {col1, col2});
+  PutU16(data, 0x0001);  // always calculate
+  PutU32(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+  data.insert(data.end(), tokens.begin(), tokens.end());
+  return data;
+}
+
+// Multi-cell array formulas (a function and an operator element by
+// element), one of one cell that sums element-wise products, and a data
+// table of one column input whose cells show the values Excel cached.
+TFidelityFixture ArraysAndADataTable() {
+  using namespace ptg;
+  TSheetLayout main("Main");
+  for (std::uint16_t row = 0; row < 3; ++row)
+    main.Body.Record(0x0203, NumberCell(row, 1, (row + 1) * (row + 1)));  // B1:B3 1, 4, 9
+  main.Body.Record(0x0006, FormulaRecord(0, 2, Exp(0, 2), 1))
+      .Record(0x0221, ArrayRecord(0, 2, 2, 2, Join({Area(0, 2, 1, 1), Func(20)})))
+      .Record(0x0006, FormulaRecord(1, 2, Exp(0, 2), 2))
+      .Record(0x0006, FormulaRecord(2, 2, Exp(0, 2), 3))
+      .Record(0x0006, FormulaRecord(0, 3, Exp(0, 3), 2))
+      .Record(0x0221, ArrayRecord(0, 2, 3, 3, Join({Area(0, 2, 1, 1), Int(2), Op(0x05)})))
+      .Record(0x0006, FormulaRecord(1, 3, Exp(0, 3), 8))
+      .Record(0x0006, FormulaRecord(2, 3, Exp(0, 3), 18))
+      .Record(0x0006, FormulaRecord(0, 4, Exp(0, 4), 98))
+      .Record(0x0221, ArrayRecord(0, 0, 4, 4, Join({Area(0, 2, 1, 1), Area(0, 2, 1, 1), Op(0x05),
+                                                    FuncVar(1, 4)})))
+      // The table: input cell A6, input values F6:F8, formula G5, results G6:G8.
+      .Record(0x0203, NumberCell(5, 0, 3))
+      .Record(0x0006, FormulaRecord(4, 6, Join({Ref(5, 0), Int(10), Op(0x05)}), 30));
+  for (std::uint16_t row = 5; row < 8; ++row)
+    main.Body.Record(0x0203, NumberCell(row, 5, row - 4));
+  std::vector<std::uint8_t> table = Bytes({5, 7});
+  table.insert(table.end(), {6, 6, 0, 0});  // columns G..G; one column input
+  PutU16(table, 5);  // A6
+  PutU16(table, 0);
+  PutU16(table, 0);
+  PutU16(table, 0);
+  main.Body.Record(0x0006, FormulaRecord(5, 6, Tbl(5, 6), 10))
+      .Record(0x0236, table)
+      .Record(0x0006, FormulaRecord(6, 6, Tbl(5, 6), 20))
+      .Record(0x0006, FormulaRecord(7, 6, Tbl(5, 6), 30));
+  return {"arrays and a data table",
+          WorkbookFile(StandardGlobals(), {main}),
+          {{0, 2, 0, u"{=SQRT(B1:B3)}", 1.0},
+           {0, 2, 1, u"{=SQRT(B1:B3)}", 2.0},
+           {0, 2, 2, u"{=SQRT(B1:B3)}", 3.0},
+           {0, 3, 0, u"{=B1:B3*2}", 2.0},
+           {0, 3, 2, u"{=B1:B3*2}", 18.0},
+           {0, 4, 0, u"{=SUM(B1:B3*B1:B3)}", 98.0},
+           {0, 6, 4, u"=A6*10", 30.0},
+           {0, 6, 5, u"{=TABLE(,A6)}", 10.0},
+           {0, 6, 7, u"{=TABLE(,A6)}", 30.0}}};
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FormulaRecord(std::uint16_t row, std::uint16_t col,
@@ -386,7 +467,7 @@ std::vector<std::uint8_t> NumberCell(std::uint16_t row, std::uint16_t col, doubl
 const std::vector<TFidelityFixture>& FidelityFixtures() {
   static const std::vector<TFidelityFixture> fixtures{NameEqualToASheet(), ReferenceErrors(),
                                                       SheetSpans(), ScopedAndExpressionNames(),
-                                                      ExternalReferences()};
+                                                      ExternalReferences(), ArraysAndADataTable()};
   return fixtures;
 }
 

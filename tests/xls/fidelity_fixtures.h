@@ -40,6 +40,10 @@ TTokens Int(std::uint16_t value);
 TTokens Num(double value);
 TTokens Ref(std::uint16_t row, std::uint8_t col);             // relative row and column
 TTokens AbsArea(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::uint8_t col2);
+TTokens Area(std::uint16_t row1, std::uint16_t row2, std::uint8_t col1, std::uint8_t col2);  // relative
+// A cell of an array formula (tExp) or of a data table (tTbl) whose first cell is (row, col).
+TTokens Exp(std::uint16_t row, std::uint8_t col);
+TTokens Tbl(std::uint16_t row, std::uint8_t col);
 // References through an EXTERNSHEET index, relative as Excel writes them
 // in cells; names hold absolute ones.
 TTokens Ref3d(std::uint16_t ixti, std::uint16_t row, std::uint8_t col, bool absolute = false);

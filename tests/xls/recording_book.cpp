@@ -60,6 +60,23 @@ void TRecordingSheet::MergeCells(const TRect& rect, bool isMerge) {
   if (isMerge) Merged.push_back(rect);
 }
 
+void TRecordingSheet::SetArrayFormula(const TRect& range, const std::u16string& text) {
+  Arrays.emplace_back(range, text);
+  for (std::int32_t row = range.Top; row <= range.Bottom; ++row)
+    for (std::int32_t col = range.Left; col <= range.Right; ++col) {
+      TRecordedCell& cell = Cells[{row, col}];
+      cell.Text = text;
+      cell.Kind = TValueKind::Formula;
+      ++cell.Assignments;
+    }
+}
+
+void TRecordingSheet::SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+  Tables.emplace_back(range, table);
+  SetArrayFormula(range, u"=TABLE()");
+  Arrays.pop_back();
+}
+
 void TRecordingSheet::SetDimension(std::int32_t cols, std::int32_t rows) {
   Dimensions.emplace_back(cols, rows);
 }

@@ -43,6 +43,9 @@ public:
                         std::int32_t originalSize, bool locked, bool visible) override;
   void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override;
   void MergeCells(const TRect& rect, bool isMerge) override;
+  // Every cell of the range becomes a formula cell of that text, and the call is kept.
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override;
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override { Protected = value; }
   void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,
@@ -60,6 +63,8 @@ public:
   std::optional<std::int32_t> DefaultColumnWidth, DefaultRowHeight;
   std::optional<std::int32_t> DefaultColumnWidthUnits, DefaultRowHeightUnits;  // file units
   std::vector<TRect> Merged;
+  std::vector<std::pair<TRect, std::u16string>> Arrays;
+  std::vector<std::pair<TRect, TcxSSDataTable>> Tables;
   std::vector<std::pair<std::int32_t, std::int32_t>> Dimensions;  // every SetDimension call
   std::optional<bool> ShowFormulas, ShowGrid;
 };
