@@ -62,6 +62,10 @@ const TScriptCase kCellCases[] = {
     {"ShowFormulasSwitch", "type A1 =1+2\nshowformulas on\nshow A1\nshowformulas off\nshow A1\n",
      "=1+2\n3\n"},
     {"Recalc", "type A1 =2*3\nrecalc\nshow A1\n", "6\n"},
+    {"ArrayFormulaShowsItsElements",
+     "type B1 1\ntype B2 4\ntype B3 9\narray C1:C3 =SQRT(B1:B3)\nshow C2\nedit C3\nvalue C3\n"
+     "undo\nraw C1\n",
+     "2\n{=SQRT(B1:B3)}\nnumber 3\ndtText|0|\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Cells, ScriptCommands, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -179,6 +183,15 @@ TEST(ScriptMessages, EngineMessagesReachStderrAndMessagesCommand) {
   EXPECT_NE(first, "");
   EXPECT_NE(result.Err.find(first.substr(0, first.find(" / "))), std::string::npos);
   EXPECT_EQ(result.Out.substr(lineEnd + 1), "\n");
+}
+
+// Typing into one cell of an array formula is refused with the message, and
+// the script stops there.
+TEST(ScriptMessages, PartOfAnArrayIsRefused) {
+  const auto result = RunScript("array C1:C3 ={1;2;3}\ntype C2 5\nshow C2\n");
+  EXPECT_EQ(result.ExitCode, 3);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "error: line 2: Cannot change part of an array formula or data table\n");
 }
 
 } // namespace
