@@ -246,6 +246,12 @@ void TcxCustomSpreadSheetBook::SetAutoRecalc(bool Value) {
   Recalc();
 }
 
+void TcxCustomSpreadSheetBook::SetDocumentModified(bool value) {
+  if (FModified == value) return;
+  FModified = value;
+  if (OnModifiedChanged) OnModifiedChanged(*this);
+}
+
 void TcxCustomSpreadSheetBook::ClearAll() {
   // The history first: its steps hold formula copies that go back to the cache.
   FHistory->Clear();
