@@ -1,6 +1,5 @@
 #pragma once
-// The commands on whole workbook files: info, cat and convert, and the
-// loading and saving they share with `run`.
+// The commands on whole workbook files: info and cat.
 
 #include <string>
 #include <vector>
@@ -12,7 +11,6 @@ class TcxSpreadSheetBook;
 namespace tabulora::cli {
 
 struct TCliInvocation;
-class TCliMessageReporter;
 
 // Prints the sheets (visibility, used range, cells, formulas, merged areas),
 // the defined names and the warnings given.

@@ -1,6 +1,5 @@
-// The text helpers of tabulora-cli are plain functions without the engine's
-// state, so their source is compiled into this test directly.
-#include "cli/cli_text.cpp"
+// The text helpers of tabulora-cli: plain functions without the engine's state.
+#include "cli/cli_text.h"
 
 #include <gtest/gtest.h>
 
