@@ -81,6 +81,38 @@ void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u1
   std::cout.flush();
 }
 
+void PrintWorkbookInfoJson(const TcxSpreadSheetBook& book,
+                           const std::vector<std::u16string>& warnings) {
+  std::string json = "{\"sheets\":[";
+  for (std::int32_t i = 0; i < book.PageCount(); ++i) {
+    const TSheetFacts sheet = SheetFacts(book, i);
+    if (i > 0) json += ',';
+    json += "{\"index\":" + std::to_string(i) + ",\"caption\":" + JsonString(sheet.Caption) +
+            ",\"visible\":" + (sheet.Visible ? "true" : "false") + ",\"used\":" +
+            (sheet.Used ? "\"" + CellRangeText(*sheet.Used) + "\"" : "null") +
+            ",\"cells\":" + std::to_string(sheet.Cells) +
+            ",\"formulas\":" + std::to_string(sheet.Formulas) +
+            ",\"merged_areas\":" + std::to_string(sheet.MergedAreas) + "}";
+  }
+  json += "],\"names\":[";
+  bool first = true;
+  for (const TNameFacts& name : NameFacts(book)) {
+    if (!first) json += ',';
+    first = false;
+    json += "{\"name\":" + JsonString(name.Name) +
+            ",\"sheet\":" + (name.Sheet ? JsonString(*name.Sheet) : "null") + ",\"range\":\"" +
+            CellRangeText(name.Area) + "\"}";
+  }
+  json += "],\"warnings\":[";
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    if (i > 0) json += ',';
+    json += JsonString(warnings[i]);
+  }
+  json += "]}\n";
+  std::cout << json;
+  std::cout.flush();
+}
+
 void PrintSheets(TcxSpreadSheetBook& book, const TCliInvocation& invocation) {
   const std::optional<TRect> range = RangeOption(invocation.Range);
   const char separator = invocation.Tsv ? '\t' : ',';

@@ -15,6 +15,9 @@ struct TCliInvocation;
 // Prints the sheets (visibility, used range, cells, formulas, merged areas),
 // the defined names and the warnings given.
 void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u16string>& warnings);
+// The same facts as one JSON object on one line.
+void PrintWorkbookInfoJson(const TcxSpreadSheetBook& book,
+                           const std::vector<std::u16string>& warnings);
 
 // Prints the sheets the invocation chooses as CSV or TSV; throws EUsageError
 // for a sheet or range that the book does not have.
