@@ -48,8 +48,9 @@ constexpr std::string_view kHelpHead =
     "  --locale NAME        locale of numbers and dates (default en-US; known: ";
 
 constexpr std::string_view kHelpOptions =
-    "  --progress           progress bar on standard error while loading and saving\n"
-    "                       (default: on when standard error is a terminal)\n"
+    "  --progress           progress bar on standard error while loading, reading a\n"
+    "                       text table and saving (default: on when standard error\n"
+    "                       is a terminal)\n"
     "  --no-progress        no progress bar\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"

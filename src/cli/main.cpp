@@ -65,7 +65,10 @@ bool ReadInput(TcxSpreadSheetBook& book, const TCliInvocation& invocation) {
     const TTextTableImport options{invocation.SeparatorOf(invocation.Source), invocation.Encoding,
                                    invocation.Entry};
     TLeftOutCounts leftOut;
-    if (!FileStep("read", fileName, [&] { leftOut = ImportTextTable(book, fileName, options); }))
+    if (!FileStep("read", fileName, [&] {
+          leftOut = ImportTextTable(book, ReadTextTableFile(fileName), SheetCaptionForFile(fileName),
+                                    options);
+        }))
       return false;
     WarnLeftOut(fileName, leftOut);
     return true;

@@ -26,17 +26,6 @@ constexpr std::size_t kMaxCaptionLength = 31;
 constexpr TxlsDataFormat kWholePercentFormat = 9;     // 0%
 constexpr TxlsDataFormat kDecimalPercentFormat = 10;  // 0.00%
 
-std::string ReadFileText(const std::string& fileName) {
-  std::error_code error;
-  if (std::filesystem::is_directory(fileName, error)) throw EFileError(fileName, "it is a folder");
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EFileError(fileName, std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) throw EFileError(fileName, "reading failed");
-  return std::move(bytes).str();
-}
-
 // The format that makes the typing rules store a percentage: a number
 // followed by "%" (blanks around allowed) gets 0% or, with decimals, 0.00%.
 std::optional<TxlsDataFormat> PercentFormatFor(std::u16string_view text,
@@ -69,6 +58,17 @@ private:
 
 } // namespace
 
+std::string ReadTextTableFile(const std::string& fileName) {
+  std::error_code error;
+  if (std::filesystem::is_directory(fileName, error)) throw EFileError(fileName, "it is a folder");
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) throw EFileError(fileName, std::strerror(errno));
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) throw EFileError(fileName, "reading failed");
+  return std::move(bytes).str();
+}
+
 std::u16string SheetCaptionForFile(std::string_view fileName) {
   std::u16string caption = Utf8ToUtf16(std::filesystem::path(fileName).stem().string());
   for (char16_t& c : caption)
@@ -85,9 +85,9 @@ std::u16string SheetCaptionForFile(std::string_view fileName) {
   return caption.empty() ? u"Sheet1" : caption;
 }
 
-TLeftOutCounts ImportTextTable(TcxSpreadSheetBook& book, const std::string& fileName,
-                               const TTextTableImport& options) {
-  const std::string text = DecodeTextTable(ReadFileText(fileName), options.Encoding);
+TLeftOutCounts ImportTextTable(TcxSpreadSheetBook& book, std::string bytes,
+                               const std::u16string& caption, const TTextTableImport& options) {
+  const std::string text = DecodeTextTable(std::move(bytes), options.Encoding);
   TcxSSBookSheet& sheet = book.Pages(0);
   const TFormatSettings& settings = book.FormatSettings();
 
@@ -105,7 +105,7 @@ TLeftOutCounts ImportTextTable(TcxSpreadSheetBook& book, const std::string& file
     book.History().EndUpdate();
   });
 
-  sheet.SetCaption(SheetCaptionForFile(fileName));
+  sheet.SetCaption(caption);
   TLeftOutCounts leftOut;
   TCsvReader reader(text, options.Separator);
   TReadProgress progress(book, text.size());

@@ -30,16 +30,19 @@ struct TLeftOutCounts {
   std::int64_t Rows = 0;
 };
 
-// Fills the first sheet of a new book with the table in the file and names
-// the sheet after it (SheetCaptionForFile). Each non-empty field becomes its
-// cell through the typed-text entry in the book's locale (numbers, dates,
-// currency amounts, booleans and formulas as typed; a number followed by "%"
-// is first given a percent format, so that it is stored as a percentage), or
-// stays the text it is with fePlainText. Progress goes to the book's
-// OnProgress. EFileError when the file cannot be read, ETextTableError when
-// its text is malformed (not UTF-8, a quoted field never closed).
-TLeftOutCounts ImportTextTable(TcxSpreadSheetBook& book, const std::string& fileName,
-                               const TTextTableImport& options);
+// The bytes of a file; EFileError when it cannot be read.
+std::string ReadTextTableFile(const std::string& fileName);
+
+// Fills the first sheet of a new book with the table the bytes hold and gives
+// the sheet the caption. Each non-empty field becomes its cell through the
+// typed-text entry in the book's locale (numbers, dates, currency amounts,
+// booleans and formulas as typed; a number followed by "%" is first given a
+// percent format, so that it is stored as a percentage), or stays the text it
+// is with fePlainText. Progress goes to the book's OnProgress.
+// ETextTableError when the text is malformed (not UTF-8, a quoted field never
+// closed).
+TLeftOutCounts ImportTextTable(TcxSpreadSheetBook& book, std::string bytes,
+                               const std::u16string& caption, const TTextTableImport& options);
 
 // The caption of the sheet for a file: its base name without the extension,
 // with the characters a caption may not hold (: \ / ? * [ ], control
