@@ -1,15 +1,22 @@
 // The pieces of convert between workbooks and text tables, in the process:
-// how text splits into records, how bytes become text, and how files and
-// sheets are named.
+// how text splits into records, how bytes become text, how files and sheets
+// are named, and that damaged input ends cleanly.
 
 #include "cli/command_line.h"
 #include "cli/csv_reader.h"
 #include "cli/file_formats.h"
 #include "cli/text_table_export.h"
 #include "cli/text_table_import.h"
+#include "model/book.h"
+#include "platform/message_reporter.h"
+#include "platform/platform_services.h"
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +169,45 @@ TEST(TextTableNames, OneFilePerSheetNamedFromTheOutput) {
       {"two.dots.csv", u"\u00e4", "two.dots.\xc3\xa4.csv"},
   };
   for (const TCase& c : cases) EXPECT_EQ(SheetFileName(c.Target, c.Caption), c.File) << c.File;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tabulora;
+using namespace tabulora::cli;
+
+// Every input that ever crashed a fuzz target (tests/fuzz/regressions), read
+// as a text table with each encoding, entry and locale: the import ends
+// normally or in ETextTableError, and the book reads back and saves.
+TEST(TextTableImport, FuzzRegressionsEndCleanly) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TABULORA_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter reporterScope(reporter);
+  int count = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!item.is_regular_file()) continue;
+    SCOPED_TRACE(item.path().string());
+    const std::vector<std::uint8_t> bytes = tabulora::testing::ReadFileBytes(item.path());
+    for (int variant = 0; variant < 8; ++variant) {
+      TcxSpreadSheetBook book;
+      if (variant & 4) book.SetFormatSettings(*TFormatSettings::ForLocale("de-DE"));
+      const TTextTableImport options{',', variant & 1 ? TTextEncoding::teWindows1252 : TTextEncoding::teUtf8,
+                                     variant & 2 ? TFieldEntry::fePlainText : TFieldEntry::feTyped};
+      try {
+        ImportTextTable(book, std::string(bytes.begin(), bytes.end()), u"regression", options);
+      } catch (const ETextTableError&) {
+        continue;
+      }
+      std::ostringstream saved;
+      EXPECT_NO_THROW(book.SaveToStream(saved));
+      EXPECT_FALSE(saved.str().empty());
+    }
+    ++count;
+  }
+  if (count == 0) GTEST_SKIP() << "no regression inputs in " << folder;
 }
 
 }  // namespace
