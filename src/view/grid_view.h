@@ -220,6 +220,7 @@ private:
   // The edited cell while the editor is open.
   TcxSSBookSheet* FEditSheet = nullptr;
   TPoint FEditCell;
+  bool FForwardingKey = false;  // a key of the grid is on its way to the editor
 };
 
 } // namespace tabulora

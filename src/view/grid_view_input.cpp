@@ -278,7 +278,15 @@ bool TcxSSGridView::HandleNavigationKey(QKeyEvent* event) {
 
 void TcxSSGridView::keyPressEvent(QKeyEvent* event) {
   if (IsEditing()) {
+    // Keys reaching the grid while it edits belong to the editor; one the
+    // editor leaves comes back here and ends with the grid.
+    if (FForwardingKey) {
+      event->ignore();
+      return;
+    }
+    FForwardingKey = true;
     QCoreApplication::sendEvent(FEditor, event);
+    FForwardingKey = false;
     return;
   }
   if (!HasSheet()) {

@@ -1,6 +1,12 @@
 #include "view_test_support.h"
 
+#include "view/grid_view.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 
 namespace tabulora::testing {
 
@@ -60,5 +66,58 @@ int DarkPixels(const QImage& image, const QRect& rect) {
       if (IsDark(image.pixelColor(x, y))) ++count;
   return count;
 }
+
+TMessageBoxCatcher::TMessageBoxCatcher() {
+  FTimer.setInterval(10);
+  QObject::connect(&FTimer, &QTimer::timeout, [this] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      FTexts << box->text();
+      box->accept();
+    }
+  });
+  FTimer.start();
+}
+
+void GridViewTest::SetUp() {
+  Book().OnActiveCellChanging = [this](TcxSSBookSheet&, const TPoint&, bool&) { ++ActiveCellChanges; };
+  Book().OnSetSelection = [this](TcxCustomSpreadSheetBook&, TcxSSBookSheet&) { ++SelectionChanges; };
+  Book().OnEndEdit = [this](TcxSSBookSheet&) { ++EndEdits; };
+  FView = std::make_unique<TcxSSGridView>(Book());
+  FView->resize(900, 600);
+  FView->show();
+  FView->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FView.get()));
+  FView->setFocus();
+}
+
+void GridViewTest::TearDown() { FView.reset(); }
+
+QWidget* GridViewTest::Port() const { return FView->viewport(); }
+
+QPoint GridViewTest::CellCenter(std::int32_t col, std::int32_t row) const {
+  return FView->CellRect(col, row).center();
+}
+
+void GridViewTest::Click(std::int32_t col, std::int32_t row, Qt::KeyboardModifiers modifiers) {
+  ClickAt(CellCenter(col, row), modifiers);
+}
+
+void GridViewTest::ClickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+  QTest::mouseClick(Port(), Qt::LeftButton, modifiers, pos);
+}
+
+void GridViewTest::Drag(const QPoint& from, const QPoint& to) {
+  QTest::mousePress(Port(), Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(Port()->mapToGlobal(to)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Port(), &move);
+  QTest::mouseRelease(Port(), Qt::LeftButton, Qt::NoModifier, to);
+}
+
+void GridViewTest::Key(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(FView.get(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void GridViewTest::Type(const QString& text) { QTest::keyClicks(FView.get(), text); }
 
 } // namespace tabulora::testing

@@ -12,6 +12,10 @@
 #include "view/qt_text_measurer.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -61,5 +65,54 @@ QRect CellBox(const TcxSSBookSheet& sheet, const TRect& painted, std::int32_t co
 bool IsDark(const QColor& color);
 // The number of dark pixels inside a rectangle of an image.
 int DarkPixels(const QImage& image, const QRect& rect);
+
+// Closes every message box that opens while it lives and keeps their texts.
+class TMessageBoxCatcher {
+public:
+  TMessageBoxCatcher();
+  const QStringList& Texts() const { return FTexts; }
+
+private:
+  QTimer FTimer;
+  QStringList FTexts;
+};
+
+} // namespace tabulora::testing
+
+namespace tabulora {
+class TcxSSGridView;
+}
+
+namespace tabulora::testing {
+
+// A grid view on a fresh book, shown offscreen at 900 x 600, with counters
+// of the book's selection and editing events.
+class GridViewTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TcxSpreadSheetBook& Book() { return Fixture.Book(); }
+  TcxSSBookSheet& Sheet() { return Fixture.Sheet(); }
+  TcxSSGridView& View() { return *FView; }
+  QWidget* Port() const;
+  TRect Selection() { return Sheet().SelectionRect(); }
+  QPoint CellCenter(std::int32_t col, std::int32_t row) const;
+
+  void Click(std::int32_t col, std::int32_t row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void ClickAt(const QPoint& pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Press at one place, move with the button held, release at another.
+  void Drag(const QPoint& from, const QPoint& to);
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void Type(const QString& text);
+
+  TViewTestBook Fixture;
+  int ActiveCellChanges = 0;
+  int SelectionChanges = 0;
+  int EndEdits = 0;
+
+private:
+  std::unique_ptr<TcxSSGridView> FView;
+};
 
 } // namespace tabulora::testing
