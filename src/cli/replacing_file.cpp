@@ -27,7 +27,7 @@ std::string ErrnoText() { return std::strerror(errno); }
 TReplacingFile::TReplacingFile(std::filesystem::path target)
     : FTarget(std::move(target)), FTemporary(TemporaryPathFor(FTarget)) {
   std::error_code error;
-  if (std::filesystem::is_directory(FTarget, error)) Fail("it is a folder");
+  if (std::filesystem::is_directory(FTarget, error)) Fail(std::strerror(EISDIR));
   FStream.open(FTemporary, std::ios::binary | std::ios::trunc);
   if (!FStream) Fail(ErrnoText());
 }

@@ -60,7 +60,8 @@ private:
 
 std::string ReadTextTableFile(const std::string& fileName) {
   std::error_code error;
-  if (std::filesystem::is_directory(fileName, error)) throw EFileError(fileName, "it is a folder");
+  if (std::filesystem::is_directory(fileName, error))
+    throw EFileError(fileName, std::strerror(EISDIR));
   std::ifstream file(fileName, std::ios::binary);
   if (!file) throw EFileError(fileName, std::strerror(errno));
   std::ostringstream bytes;
