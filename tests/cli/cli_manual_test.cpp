@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -21,12 +22,18 @@ using tabulora::testing::TTempDirectory;
 
 const fs::path kManualPage = fs::path(TABULORA_SOURCE_DIR) / "docs" / "tabulora-cli.1";
 
+// The text without every occurrence of a piece.
+std::string Without(std::string text, std::string_view piece) {
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+    text.erase(at, piece.size());
+  return text;
+}
+
 // The page as plain words: roff's escaped hyphens and font changes removed.
 std::string ManualText() {
   std::string text = ReadWholeFile(kManualPage);
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  return text;
+  for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) text = Without(text, font);
+  return Without(text, "\\");
 }
 
 // The README's section on the command-line tool.
@@ -37,12 +44,29 @@ std::string ReadmeCliSection() {
   return readme.substr(start, end - start);
 }
 
+// Every "--name" in the text.
 std::set<std::string> Options(const std::string& text) {
   std::set<std::string> options;
-  const std::regex option(R"(--[a-z][a-z0-9-]*)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-    options.insert(it->str());
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    if (end >= text.size() || !std::islower(static_cast<unsigned char>(text[end]))) continue;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
+                                 std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+      ++end;
+    options.insert(text.substr(at, end - at));
+  }
   return options;
+}
+
+// Whether the text holds the word with no letter right before or after it.
+bool HasWord(const std::string& text, const std::string& word) {
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool startsWord = at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]));
+    const std::size_t end = at + word.size();
+    const bool endsWord = end == text.size() || !std::isalpha(static_cast<unsigned char>(text[end]));
+    if (startsWord && endsWord) return true;
+  }
+  return false;
 }
 
 TEST(CliManual, HelpManualAndReadmeNameTheSameOptions) {
@@ -58,11 +82,9 @@ TEST(CliManual, ManualNamesEveryCommandAndScriptCommand) {
   const std::string manual = ManualText();
   for (const char* command : {"info", "cat", "convert", "run"})
     EXPECT_NE(manual.find(std::string(".B ") + command), std::string::npos) << command;
-  for (const auto& command : tabulora::cli::ScriptCommands().Commands()) {
-    const std::regex word("\\b" + command.Name + "\\b");
-    EXPECT_TRUE(std::regex_search(manual.substr(manual.find(".SH SCRIPT COMMANDS")), word))
-        << command.Name;
-  }
+  const std::string scriptSection = manual.substr(manual.find(".SH SCRIPT COMMANDS"));
+  for (const auto& command : tabulora::cli::ScriptCommands().Commands())
+    EXPECT_TRUE(HasWord(scriptSection, command.Name)) << command.Name;
   EXPECT_NE(manual.find(std::string("\"Tabulora ") + TABULORA_VERSION + "\""), std::string::npos)
       << "the page names the version being built";
 }
