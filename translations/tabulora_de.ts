@@ -222,6 +222,10 @@
         <source>Cannot paste beyond the last column or row of the sheet</source>
         <translation>Einfügen über die letzte Spalte oder Zeile des Tabellenblatts hinaus ist nicht möglich</translation>
     </message>
+    <message>
+        <source>The cell is protected and cannot be changed</source>
+        <translation>Die Zelle ist geschützt und kann nicht geändert werden</translation>
+    </message>
 </context>
 <context>
     <name>tabulora::OpenLink</name>
@@ -432,6 +436,10 @@ existiert bereits. Möchten Sie sie ersetzen?</translation>
         <translation>Einige Dateien konnten nicht bearbeitet werden:
 
 %1</translation>
+    </message>
+    <message>
+        <source>there is no trash folder for it</source>
+        <translation>es gibt keinen Papierkorb dafür</translation>
     </message>
 </context>
 <context>

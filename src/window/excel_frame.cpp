@@ -275,7 +275,6 @@ bool TExcelFrame::LoadFile(const QString& fileName) {
   FFileName = path;
   FLastFolder = QFileInfo(path).absolutePath();
   FNoName = false;
-  FBook->SetDocumentModified(false);
   SetCaption();
   UpdateControls();
   RememberRecentFile(path);
