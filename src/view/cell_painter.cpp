@@ -6,6 +6,7 @@
 #include "styles/excel_palette.h"
 #include "styles/style_cache.h"
 #include "view/border_lines.h"
+#include "view/qt_colors.h"
 #include "view/qt_text_support.h"
 
 #include <QFontMetricsF>
@@ -31,8 +32,6 @@ struct TBand {
   int Size;
   int End() const { return Start + Size; }
 };
-
-QColor ToQColor(TColorRef color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 bool HasFill(const TcxSSCellStyleRec& style) {
   return style.BrushStyle != fsSolid || style.BrushBkColor < kPaletteColorCount;

@@ -8,8 +8,11 @@
 #include "platform/scope_exit.h"
 #include "view/grid_view.h"
 #include "window/desktop_locale.h"
+#include "window/formatting_toolbar.h"
+#include "window/formula_bar.h"
 #include "window/program_icons.h"
 #include "window/recent_files.h"
+#include "window/sum_sort_commands.h"
 
 #include <QActionEvent>
 #include <QCoreApplication>
@@ -98,13 +101,19 @@ TExcelFrame::TExcelFrame(QWidget* parent) : QMainWindow(parent) {
   setWindowFlags(Qt::Widget);
   CreateMenus();
   CreateStandardToolbar();
+  tbFormating = new TFormattingToolbar(*this);
+  tbControl = new TFormulaBar(*this);
+  SumSortCommands = new TSumSortCommands(*this);
   AttachBook(std::make_unique<TcxSpreadSheetBook>());
   FBook->SetFormatSettings(DesktopFormatSettings());
   UpdateControls();
 }
 
 TExcelFrame::~TExcelFrame() {
-  // The view goes first: it detaches itself from the book it shows.
+  // What follows the book goes before it: the formula bar, which ends an
+  // edit when its field loses the focus, and the view, which detaches itself
+  // from the book it shows.
+  delete tbControl;
   delete takeCentralWidget();
 }
 
@@ -183,6 +192,13 @@ void TExcelFrame::SetGridContextMenu(QMenu* menu) {
 void TExcelFrame::BindBook(TcxCustomSpreadSheetBook& book) {
   book.OnSetSelection = [this](TcxCustomSpreadSheetBook&, TcxSSBookSheet&) { UpdateControls(); };
   book.OnEndEdit = [this](TcxSSBookSheet&) { UpdateControls(); };
+  // Undo, redo and the commands that record steps may change the first cell
+  // without selecting anew; one refresh follows however many steps a command records.
+  book.OnHistoryChanged = [this](TcxCustomSpreadSheetBook&) { UpdateControlsLater(); };
+  // Another page keeps its own selection, which may equal this one's.
+  book.OnActiveSheetChanging = [this](TcxCustomSpreadSheetBook&, std::int32_t, bool&) {
+    UpdateControlsLater();
+  };
   book.OnModifiedChanged = [this](TcxCustomSpreadSheetBook& changed) {
     window()->setWindowModified(changed.DocumentModified());
   };
@@ -215,6 +231,18 @@ void TExcelFrame::SetCaption() {
 void TExcelFrame::UpdateControls() {
   window()->setWindowModified(FBook->DocumentModified());
   emit ControlsUpdate();
+}
+
+void TExcelFrame::UpdateControlsLater() {
+  if (FControlsUpdatePending) return;
+  FControlsUpdatePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FControlsUpdatePending = false;
+        UpdateControls();
+      },
+      Qt::QueuedConnection);
 }
 
 void TExcelFrame::RunBusy(TcxCustomSpreadSheetBook& book, const QString& status,
@@ -290,6 +318,8 @@ bool TExcelFrame::OpenFile(const QString& fileName) {
 }
 
 bool TExcelFrame::CheckModify() {
+  // A cell being edited is entered first: the question is about it too.
+  FBook->DeactivateEditor();
   if (!FBook->DocumentModified()) return true;
   switch (QMessageBox::warning(this, QCoreApplication::applicationName(),
                                tr("The book has been modified.\nDo you want to save changes?"),
@@ -319,6 +349,7 @@ QString TExcelFrame::AskSaveFileName() {
 }
 
 bool TExcelFrame::SaveDocument(bool asNew) {
+  FBook->DeactivateEditor();
   QString target = FFileName;
   if (asNew || FNoName || FFileName.isEmpty()) {
     target = AskSaveFileName();

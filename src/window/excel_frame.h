@@ -32,6 +32,9 @@ namespace tabulora {
 class TcxCustomSpreadSheetBook;
 class TcxSpreadSheetBook;
 class TcxSSGridView;
+class TFormattingToolbar;
+class TFormulaBar;
+class TSumSortCommands;
 
 enum class TFrameMenu { File, Edit, Insert, Format, Help };
 
@@ -72,6 +75,8 @@ public:
   void BuildMruList();
   // Refreshes what follows the active cell and the window's modified mark.
   void UpdateControls();
+  // UpdateControls once the events being handled are done.
+  void UpdateControlsLater();
 
   // --- seams for the commands of other files ---
   QMenu* Menu(TFrameMenu menu) const;
@@ -88,6 +93,9 @@ public:
   QAction* miExit;      // handled by the main window
   QAction* miMruSep;
   QAction* miHelpAbout; // handled by the main window
+  TFormattingToolbar* tbFormating;
+  TFormulaBar* tbControl;
+  TSumSortCommands* SumSortCommands;  // AutoSum and sorting on the Standard toolbar
 
 signals:
   // A line for the status bar, and the progress of a load or save (0..100,
@@ -127,6 +135,7 @@ private:
   QString FLastFolder;
   bool FNoName = false;
   bool FBusy = false;
+  bool FControlsUpdatePending = false;
   int FNewBookCounter = 0;
 };
 

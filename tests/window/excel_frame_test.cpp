@@ -382,13 +382,14 @@ TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
       if (action->isVisible()) items.append(action->isSeparator() ? QStringLiteral("|") : action->text());
     return items;
   };
-  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save"}));
-  QAction autoSum("AutoSum"), undo("Undo"), copy("Copy");
-  frame.AddStandardAction(TStandardGroup::Calculation, &autoSum);
+  const QStringList calculation({"AutoSum", "Sort Ascending", "Sort Descending"});
+  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save", "|"}) + calculation);
+  QAction later("Later"), undo("Undo"), copy("Copy");
+  frame.AddStandardAction(TStandardGroup::Calculation, &later);
   frame.AddStandardAction(TStandardGroup::Clipboard, &copy);
   frame.AddStandardAction(TStandardGroup::History, &undo);
-  EXPECT_EQ(visibleItems(),
-            QStringList({"New", "Open...", "Save", "|", "Copy", "|", "Undo", "|", "AutoSum"}));
+  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save", "|", "Copy", "|", "Undo", "|"}) +
+                                calculation + QStringList({"Later"}));
 }
 
 } // namespace
