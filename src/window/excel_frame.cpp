@@ -208,6 +208,7 @@ void TExcelFrame::AttachBook(std::unique_ptr<TcxSpreadSheetBook> book) {
   const bool hadFocus = FGridView && FGridView->hasFocus();
   auto* view = new TcxSSGridView(*book);
   view->SetContextMenu(FGridContextMenu);
+  connect(view, &TcxSSGridView::EditsEnding, this, &TExcelFrame::EditsEnding);
   BindBook(*book);
   // The old view detaches from the old book, so it goes before the book.
   delete takeCentralWidget();

@@ -14,7 +14,8 @@
 // - UpdateControls emits ControlsUpdate, to which the formula bar and the
 //   formatting toolbar connect to follow the active cell;
 // - SetGridContextMenu gives the grid its context menu, kept for every book;
-// - BookReplaced tells that a load put a new book and grid view in place.
+// - BookReplaced tells that a load put a new book and grid view in place;
+// - EditsEnding tells editors outside the grid to end their edits.
 
 #include <QMainWindow>
 #include <QString>
@@ -104,6 +105,9 @@ signals:
   void ProgressChanged(int percent);
   void ControlsUpdate();
   void BookReplaced();
+  // The book asked for every edit in progress to end, before an operation
+  // on many cells (the grid's own editor ends with it).
+  void EditsEnding();
 
 private:
   void miFileNewClick();

@@ -2,6 +2,7 @@
 
 #include "editing/cells_style_change.h"
 #include "model/book.h"
+#include "platform/scope_exit.h"
 #include "styles/cell_style.h"
 #include "styles/style_cache.h"
 #include "view/grid_navigation.h"
@@ -16,6 +17,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,8 +88,10 @@ TFormattingToolbar::TFormattingToolbar(TExcelFrame& frame)
   cbFontName->setEditText(QStringLiteral("Calibri"));
   cbFontName->installEventFilter(this);
   addWidget(cbFontName);
-  connect(cbFontName->lineEdit(), &QLineEdit::textEdited, this, &TFormattingToolbar::cbFontNameChange);
-  connect(cbFontName, &QComboBox::textActivated, this, &TFormattingToolbar::cbFontNameChange);
+  connect(cbFontName->lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& text) { cbFontNameChange(text, TBoxChange::Typed); });
+  connect(cbFontName, &QComboBox::textActivated, this,
+          [this](const QString& text) { cbFontNameChange(text, TBoxChange::Picked); });
 
   auto* blank = new QWidget(this);
   blank->setFixedWidth(6);
@@ -102,8 +106,10 @@ TFormattingToolbar::TFormattingToolbar(TExcelFrame& frame)
   cbFontSize->setFixedWidth(48);
   cbFontSize->installEventFilter(this);
   addWidget(cbFontSize);
-  connect(cbFontSize->lineEdit(), &QLineEdit::textEdited, this, &TFormattingToolbar::cbFontSizeChange);
-  connect(cbFontSize, &QComboBox::textActivated, this, &TFormattingToolbar::cbFontSizeChange);
+  connect(cbFontSize->lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& text) { cbFontSizeChange(text, TBoxChange::Typed); });
+  connect(cbFontSize, &QComboBox::textActivated, this,
+          [this](const QString& text) { cbFontSizeChange(text, TBoxChange::Picked); });
   // The size list of the box's first font name; nothing is applied yet.
   RebuildFontSizes(cbFontName->currentText());
 
@@ -166,6 +172,8 @@ TFormattingToolbar::TFormattingToolbar(TExcelFrame& frame)
       addColorButton(TColorButton::TKind::Background, kInitialBackground, tr("Background color"), saBackground);
 
   connect(&frame, &TExcelFrame::ControlsUpdate, this, &TFormattingToolbar::UpdateControls);
+  connect(&frame, &TExcelFrame::EditsEnding, this, [this] { FTyping.reset(); });
+  connect(&frame, &TExcelFrame::BookReplaced, this, [this] { FTyping.reset(); });
   frame.addToolBarBreak();
   frame.addToolBar(this);
 }
@@ -174,6 +182,7 @@ TFormattingToolbar::TFormattingToolbar(TExcelFrame& frame)
 
 void TFormattingToolbar::ApplyStyle(TStyleFlags AFlags, TcxHorzTextAlign AAlign, TColorRef AColor,
                                     TFontStyles AFontStyle, const QString& AFontName, int AFontSize) {
+  FTyping.reset();
   TcxSpreadSheetBook& book = FFrame.Book();
   // An edit of a cell ends first, so that it stays an undo step of its own.
   book.DeactivateEditor();
@@ -197,18 +206,36 @@ void TFormattingToolbar::ApplyStyle(TStyleFlags AFlags, TcxHorzTextAlign AAlign,
   FFrame.UpdateControls();
 }
 
-void TFormattingToolbar::cbFontNameChange(const QString& text) {
+void TFormattingToolbar::cbFontNameChange(const QString& text, TBoxChange change) {
   RebuildFontSizes(text);
   // An emptied box names no font: there is nothing to apply.
   if (text.trimmed().isEmpty()) return;
-  ApplyStyle(StyleFlag(saFontName), haGENERAL, 0, 0, text, 0);
+  ApplyBoxChange(*cbFontName, change, StyleFlag(saFontName), text, 0);
 }
 
-void TFormattingToolbar::cbFontSizeChange(const QString& text) {
+void TFormattingToolbar::cbFontSizeChange(const QString& text, TBoxChange change) {
   bool isNumber = false;
   const int size = text.trimmed().toInt(&isNumber);
   if (!isNumber || size < kMinFontSize || size > kMaxFontSize) return;
-  ApplyStyle(StyleFlag(saFontSize), haGENERAL, 0, 0, {}, size);
+  ApplyBoxChange(*cbFontSize, change, StyleFlag(saFontSize), {}, size);
+}
+
+void TFormattingToolbar::ApplyBoxChange(const QComboBox& box, TBoxChange change, TStyleFlags flags,
+                                        const QString& fontName, int fontSize) {
+  if (change == TBoxChange::Picked) {
+    ApplyStyle(flags, haGENERAL, 0, 0, fontName, fontSize);
+    return;
+  }
+  TcxSpreadSheetBook& book = FFrame.Book();
+  const TTyping typing{&box, &book.ActiveSheet(), FormattedRect(book.ActiveSheet())};
+  const bool joins = FTyping == typing;
+  IcxSSHistory& history = book.History();
+  if (joins) history.BeginUpdate();
+  TFinally unlock([&] {
+    if (joins) history.EndUpdate();
+  });
+  ApplyStyle(flags, haGENERAL, 0, 0, fontName, fontSize);
+  FTyping = typing;
 }
 
 void TFormattingToolbar::FontStyleClick(TStyleAttribute attribute, bool checked) {
@@ -226,10 +253,15 @@ void TFormattingToolbar::SetMergedState(bool isMerge) {
 }
 
 bool TFormattingToolbar::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || (watched != cbFontName && watched != cbFontSize))
-    return QToolBar::eventFilter(watched, event);
+  if (watched != cbFontName && watched != cbFontSize) return QToolBar::eventFilter(watched, event);
+  // Typing ends when the box loses the focus, not when a list drops down.
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    FTyping.reset();
+  if (event->type() != QEvent::KeyPress) return QToolBar::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    FTyping.reset();
     FFrame.GridView().setFocus(Qt::OtherFocusReason);
     return true;
   }

@@ -6,12 +6,14 @@
 // selection's first (top-left) cell (UpdateControls) without applying
 // anything itself.
 
+#include "model/model_types.h"
 #include "styles/excel_palette.h"
 #include "styles/style_types.h"
 
 #include <QToolBar>
 
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 
@@ -19,6 +21,7 @@ namespace tabulora {
 
 class TColorButton;
 class TExcelFrame;
+class TcxSSBookSheet;
 
 // The attributes a style change request names (the bits of TStyleFlags).
 enum TStyleAttribute : std::uint8_t {
@@ -68,8 +71,24 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void cbFontNameChange(const QString& text);
-  void cbFontSizeChange(const QString& text);
+  // A change of a box's text: typed, or picked from its list.
+  enum class TBoxChange { Typed, Picked };
+  // The cells a font name or size being typed goes to.
+  struct TTyping {
+    const QComboBox* Box;
+    const TcxSSBookSheet* Sheet;
+    TRect Cells;
+    bool operator==(const TTyping&) const = default;
+  };
+
+  void cbFontNameChange(const QString& text, TBoxChange change);
+  void cbFontSizeChange(const QString& text, TBoxChange change);
+  // Applies a font name or size from a box. Typing makes one undo step of
+  // all the changes it applies to the same cells: the first is recorded,
+  // the later ones are not (undoing the step takes the cells back from
+  // whatever they hold then, and redoing it gives them that again).
+  void ApplyBoxChange(const QComboBox& box, TBoxChange change, TStyleFlags flags,
+                      const QString& fontName, int fontSize);
   void FontStyleClick(TStyleAttribute attribute, bool checked);
   void SetMergedState(bool isMerge);
   // The size list for a font name, rebuilt only when the name changes; the
@@ -78,7 +97,9 @@ private:
 
   TExcelFrame& FFrame;
   QString FFontSizesFor;
-  bool FIsUpdating = false;
+  // Typing in a box; ends with the box's focus, Enter, another command,
+  // and whatever ends the edits of the book.
+  std::optional<TTyping> FTyping;
 };
 
 } // namespace tabulora

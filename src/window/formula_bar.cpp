@@ -79,6 +79,7 @@ TFormulaBar::TFormulaBar(TExcelFrame& frame) : QToolBar(tr("Formula bar"), &fram
   connect(&frame, &TExcelFrame::ControlsUpdate, this, &TFormulaBar::UpdateControls);
   // The book an edit wrote into is gone with its view.
   connect(&frame, &TExcelFrame::BookReplaced, this, [this] { FEdit.reset(); });
+  connect(&frame, &TExcelFrame::EditsEnding, this, [this] { EndEdit(TEditEnd::Commit); });
 
   frame.addToolBarBreak();
   frame.addToolBar(this);
@@ -118,7 +119,6 @@ bool TFormulaBar::eventFilter(QObject* watched, QEvent* event) {
 // ---- showing ----
 
 void TFormulaBar::UpdateControls() {
-  FollowGridView();
   const TcxSpreadSheetBook& book = FFrame.Book();
   if (book.PageCount() == 0) {
     edPos->clear();
@@ -133,13 +133,6 @@ void TFormulaBar::UpdateControls() {
   ShowText(*edCellText, Text(sheet.DataStorage().GetCellEditText(selection.Left, selection.Top)));
   // A cell the book refuses to change cannot be typed into here either.
   edCellText->setReadOnly(IsCellLocked(book, sheet, selection.Left, selection.Top));
-}
-
-void TFormulaBar::FollowGridView() {
-  TcxSSGridView* grid = &FFrame.GridView();
-  if (FGridView == grid) return;
-  FGridView = grid;
-  connect(grid, &TcxSSGridView::EditsEnding, this, [this] { EndEdit(TEditEnd::Commit); });
 }
 
 void TFormulaBar::FocusGrid() { FFrame.GridView().setFocus(Qt::OtherFocusReason); }

@@ -11,7 +11,6 @@
 // edit that ends with the text it started with writes nothing: a string from
 // a file such as "00123" does not turn into a number by passing through.
 
-#include <QPointer>
 #include <QString>
 #include <QToolBar>
 
@@ -26,7 +25,6 @@ namespace tabulora {
 class TExcelFrame;
 class TcxCustomSpreadSheetBook;
 class TcxSSBookSheet;
-class TcxSSGridView;
 
 class TFormulaBar : public QToolBar {
   Q_OBJECT
@@ -73,15 +71,12 @@ private:
   void EndEdit(TEditEnd how);
   // The edit's sheet is still a page of the frame's book.
   bool EditTargetAlive(const TEdit& edit) const;
-  // Ends the edit when the grid ends its own (before operations on many cells).
-  void FollowGridView();
   void FocusGrid();
 
   TExcelFrame& FFrame;
   std::optional<TEdit> FEdit;
   // The cell's text when the field got the focus or the edit began.
   QString FLastCellText;
-  QPointer<TcxSSGridView> FGridView;
 };
 
 } // namespace tabulora

@@ -158,8 +158,10 @@ TEST_F(FormattingToolbarTest, TheAlignmentButtonsAlignEverySelectedCell) {
   }
 }
 
-TEST_F(FormattingToolbarTest, ATypedFontNameIsAppliedAsItGrows) {
+TEST_F(FormattingToolbarTest, ATypedFontNameIsAppliedAsItGrowsAndUndoneAsOneStep) {
   Select({0, 0, 0, 1});
+  const std::u16string before = FontOf(0, 0).Name;
+  const std::int32_t steps = UndoCount();
   QComboBox& box = *Toolbar().cbFontName;
   TypeInto(box, QString());
   const QString name = QStringLiteral("DejaVu Sans");
@@ -180,6 +182,20 @@ TEST_F(FormattingToolbarTest, ATypedFontNameIsAppliedAsItGrows) {
   QTest::keyClick(&box, Qt::Key_Delete);
   EXPECT_EQ(box.currentText(), QString());
   EXPECT_EQ(FontOf(0, 0).Name, u"DejaVu Sans");
+  // The whole typed name is one step; a command after it is another.
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(UndoCount(), steps + 1);
+  History().Undo(1);
+  EXPECT_EQ(FontOf(0, 0).Name, before);
+  EXPECT_EQ(FontOf(0, 1).Name, before);
+  History().Redo(1);
+  EXPECT_EQ(FontOf(0, 1).Name, u"DejaVu Sans");
+  TypeInto(box, QStringLiteral("DejaVu Serif"));
+  Toolbar().miFontBold->trigger();
+  EXPECT_EQ(UndoCount(), steps + 3);
+  History().Undo(1);
+  EXPECT_EQ(FontOf(0, 0).Name, u"DejaVu Serif");
+  EXPECT_FALSE(FontStyles(0, 0) & FontStyleBit(fsBold));
 }
 
 TEST_F(FormattingToolbarTest, TheSizeBoxTakesDigitsOnlyAndAppliesEachOne) {
@@ -206,6 +222,13 @@ TEST_F(FormattingToolbarTest, TheSizeBoxTakesDigitsOnlyAndAppliesEachOne) {
   QTest::keyClick(&box, Qt::Key_Return);
   EXPECT_EQ(FontOf(0, 0).Size, 16);
   EXPECT_EQ(QApplication::focusWidget(), &frame.GridView());
+  // All the sizes typed on the way were one step.
+  const std::int32_t steps = UndoCount();
+  History().Undo(1);
+  EXPECT_EQ(FontOf(0, 0).Size, 10);
+  History().Redo(1);
+  EXPECT_EQ(FontOf(0, 0).Size, 16);
+  EXPECT_EQ(UndoCount(), steps);
   // A pick from the list.
   emit box.textActivated(QStringLiteral("24"));
   EXPECT_EQ(FontOf(0, 0).Size, 24);
