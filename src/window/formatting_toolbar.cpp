@@ -11,14 +11,13 @@
 #include "window/color_palette.h"
 #include "window/engine_command.h"
 #include "window/excel_frame.h"
-#include "window/font_size_list.h"
+#include "window/font_lists.h"
 #include "window/program_icons.h"
 
 #include <QActionGroup>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,7 +76,7 @@ TFormattingToolbar::TFormattingToolbar(TExcelFrame& frame)
   cbFontName->setToolTip(tr("Font"));
   cbFontName->setEditable(true);
   cbFontName->setInsertPolicy(QComboBox::NoInsert);
-  cbFontName->addItems(QFontDatabase::families());
+  cbFontName->addItems(FontFamilyNames());
   // Completions are offered below the box; the text stays as typed, and
   // each typed name is applied as it stands.
   auto* completer = new QCompleter(cbFontName->model(), cbFontName);

@@ -11,7 +11,7 @@
 #include "view/qt_colors.h"
 #include "window/color_button.h"
 #include "window/color_palette.h"
-#include "window/font_size_list.h"
+#include "window/font_lists.h"
 #include "window/formatting_toolbar.h"
 
 #include <QComboBox>
@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 
 #include <set>
 
@@ -233,6 +234,22 @@ TEST_F(FormattingToolbarTest, TheSizeBoxTakesDigitsOnlyAndAppliesEachOne) {
   emit box.textActivated(QStringLiteral("24"));
   EXPECT_EQ(FontOf(0, 0).Size, 24);
   EXPECT_EQ(box.currentText(), QStringLiteral("24"));
+}
+
+TEST_F(FormattingToolbarTest, TheFontBoxListsEachInstalledFamilyOnceByItsPlainName) {
+  const QStringList names = FontFamilyNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("DejaVu Sans")));
+  EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size());
+  for (const QString& name : names) {
+    EXPECT_FALSE(name.endsWith(u']')) << name.toStdString();
+    EXPECT_FALSE(FontSizeList(name).isEmpty()) << "sizes for " << name.toStdString();
+  }
+  // Every family Qt knows, a family of several foundries among them, is in the list.
+  for (const QString& family : QFontDatabase::families())
+    EXPECT_TRUE(names.contains(family.section(QStringLiteral(" ["), 0, 0))) << family.toStdString();
+  QStringList listed;
+  for (int i = 0; i < Toolbar().cbFontName->count(); ++i) listed.append(Toolbar().cbFontName->itemText(i));
+  EXPECT_EQ(listed, names);
 }
 
 TEST(FontSizeList, ScalableFontsGetTheStandardSizesAndUnknownNamesNone) {
