@@ -63,6 +63,7 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sCellProtected,
   Count
 };
 
