@@ -498,9 +498,7 @@ void TcxSSGridView::PasteAtSelection() {
 }
 
 void TcxSSGridView::ResizeHeaderElement(TcxSSHeaderType kind, std::int32_t index, std::int32_t size) {
-  RunCommand([&](TcxSSBookSheet& sheet) {
-    (kind == htCol ? sheet.Cols() : sheet.Rows()).SetElementSize(index, std::max(size, 0));
-  });
+  RunCommand([&](TcxSSBookSheet& sheet) { sheet.SetHeaderSize(kind, index, std::max(size, 0)); });
 }
 
 std::int32_t TcxSSGridView::FittedColumnWidth(std::int32_t col) const {

@@ -208,10 +208,13 @@ TEST_F(CellPainterTest, UnderlinedAndStruckOutTextsKeepTheirLinesInTheirCell) {
       }
     }
     EXPECT_GT(longestRun, 20) << int(style);
-    for (std::int32_t row = 0; row <= 3; ++row)
-      for (std::int32_t col = 0; col <= 3; ++col)
-        if (row != 1 || col != 1)
+    for (std::int32_t row = 0; row <= 3; ++row) {
+      for (std::int32_t col = 0; col <= 3; ++col) {
+        if (row != 1 || col != 1) {
           EXPECT_EQ(DarkPixels(image, CellBox(Sheet, painted, col, row).translated(origin)), 0);
+        }
+      }
+    }
   }
 }
 

@@ -41,6 +41,17 @@ TEST_F(GridViewTest, DraggingAHeaderBorderResizesThroughTheBook) {
   Drag(bottom, bottom + QPoint(0, 12));
   EXPECT_EQ(Sheet().Rows().GetElementSize(2), height + 12);
   EXPECT_EQ(resized, (std::vector<std::pair<TcxSSHeaderType, std::int32_t>>{{htCol, 1}, {htRow, 2}}));
+
+  // Each drag is a step of the history.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Rows().GetElementSize(2), height);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width + 30);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width);
+  // The cells follow: C1 starts where B1 ended before the drag.
+  EXPECT_EQ(View().CellRect(2, 0).left(), columnB.right() + 1);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width + 30);
 }
 
 TEST_F(GridViewTest, ADoubleClickOnAHeaderBorderFitsTheColumnToItsTexts) {
