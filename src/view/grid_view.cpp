@@ -550,7 +550,13 @@ std::int32_t TcxSSGridView::FittedRowHeight(std::int32_t row) const {
 
 // ---- the in-place editor ----------------------------------------------------
 
-bool TcxSSGridView::IsEditing() const { return FEditSheet != nullptr && FEditor; }
+bool TcxSSGridView::IsEditing() const {
+  if (FEditSheet == nullptr || !FEditor) return false;
+  // The edited sheet must still be one of the book's (compared, not touched).
+  for (std::int32_t page = 0; page < FBook.PageCount(); ++page)
+    if (&FBook.Pages(page) == FEditSheet) return true;
+  return false;
+}
 
 void TcxSSGridView::ShowEditor() { BeginEdit(nullptr, TcxSSEditMode::emText); }
 
