@@ -33,8 +33,6 @@ struct TBand {
   int End() const { return Start + Size; }
 };
 
-QColor ToQColor(TColorRef color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
-
 bool HasFill(const TcxSSCellStyleRec& style) {
   return style.BrushStyle != fsSolid || style.BrushBkColor < kPaletteColorCount;
 }
@@ -398,7 +396,7 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
 
   TTextItem item;
   item.Font = &FontOf(fontRec);
-  item.Color = ToQColor(FontColorToRGB(colorIndex, FBook.Palette()));
+  item.Color = QtColor(FontColorToRGB(colorIndex, FBook.Palette()));
   const QFontMetricsF& metrics = item.Font->Metrics();
   const int textLeft = cellRect.left() + kCellTextMargin;
   const int textWidth = std::max(cellRect.width() - 2 * kCellTextMargin, 0);
@@ -484,12 +482,10 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
 
 void TCellsPaint::FillRect(const QRect& rect, const TcxSSCellStyleRec& style) {
   const TcxExcelPalette& palette = FBook.Palette();
-  const TColorRef window = RGBColor(static_cast<std::uint8_t>(FOptions.WindowColor.red()),
-                                    static_cast<std::uint8_t>(FOptions.WindowColor.green()),
-                                    static_cast<std::uint8_t>(FOptions.WindowColor.blue()));
-  FPainter.fillRect(rect, ToQColor(BackgroundColorToRGB(style.BrushBkColor, palette, window)));
+  const TColorRef window = ColorRefOf(FOptions.WindowColor);
+  FPainter.fillRect(rect, QtColor(BackgroundColorToRGB(style.BrushBkColor, palette, window)));
   if (style.BrushStyle != fsSolid)
-    FPainter.fillRect(rect, QBrush(ToQColor(FontColorToRGB(style.BrushFgColor, palette)),
+    FPainter.fillRect(rect, QBrush(QtColor(FontColorToRGB(style.BrushFgColor, palette)),
                                    PatternOf(style.BrushStyle)));
 }
 
@@ -579,7 +575,7 @@ void TCellsPaint::PaintBorders() {
       if (!IsBorderLine(edge.Line.Style)) continue;
       const int x = after.Present ? FColBands[k].Start - 1 : FColBands[k - 1].End() - 1;
       DrawBorderLine(FPainter, Qt::Vertical, x, row.Start - 1, row.End() - 1, edge.Line.Style,
-                     ToQColor(FontColorToRGB(edge.Line.Color, palette)));
+                     QtColor(FontColorToRGB(edge.Line.Color, palette)));
     }
   }
   for (std::size_t k = FRowBegin; k <= FRowEnd; ++k) {
@@ -592,7 +588,7 @@ void TCellsPaint::PaintBorders() {
       if (!IsBorderLine(edge.Line.Style)) continue;
       const int y = after.Present ? FRowBands[k].Start - 1 : FRowBands[k - 1].End() - 1;
       DrawBorderLine(FPainter, Qt::Horizontal, y, col.Start - 1, col.End() - 1, edge.Line.Style,
-                     ToQColor(FontColorToRGB(edge.Line.Color, palette)));
+                     QtColor(FontColorToRGB(edge.Line.Color, palette)));
     }
   }
 }

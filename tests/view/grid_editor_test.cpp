@@ -8,6 +8,7 @@
 #include "view/grid_view.h"
 #include "view/qt_text_support.h"
 
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace tabulora::testing {
@@ -32,6 +33,16 @@ TEST_F(GridViewTest, TypingStartsAnEditThatEnterCommitsAsTypedText) {
   EXPECT_EQ(Sheet().DataStorage().GetCellDisplayText(1, 1, color), u"3");
   EXPECT_EQ(EndEdits, 1);
   EXPECT_EQ(Sheet().ActiveCell(), (TPoint{1, 2}));
+}
+
+TEST_F(GridViewTest, TextOfAnInputMethodStartsAnEditToo) {
+  Click(1, 1);
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("\u00e9t\u00e9"));
+  QCoreApplication::sendEvent(&View(), &composed);
+  ASSERT_TRUE(View().IsEditing());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(CellText(Sheet(), 1, 1), u"\u00e9t\u00e9");
 }
 
 TEST_F(GridViewTest, EachKeyThatEndsAnEditMovesItsWay) {

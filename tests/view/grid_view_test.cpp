@@ -96,6 +96,18 @@ TEST_F(GridViewTest, TabsShowTheVisiblePagesAndAClickActivatesOne) {
   EXPECT_EQ(tabs.tabText(1), QStringLiteral("Renamed"));
 }
 
+TEST_F(GridViewTest, ManyTabsScrollAndTheActivePagesTabIsShown) {
+  for (int page = 1; page < 40; ++page) Book().AddSheetPage();
+  TcxSSSheetTabBar& tabs = View().TabBar();
+  ASSERT_EQ(tabs.count(), 40);
+  EXPECT_GT(tabs.tabRect(39).right(), tabs.width());  // more tabs than room
+  Book().SetActivePage(39);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs.currentIndex(), 39);
+  EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(39).center()));
+  EXPECT_FALSE(tabs.rect().contains(tabs.tabRect(0).center()));
+}
+
 TEST_F(GridViewTest, EachSheetKeepsItsOwnScrollPosition) {
   Book().AddSheetPage();
   Sheet().SetActiveCell({0, 300});
@@ -114,6 +126,10 @@ TEST_F(GridViewTest, TheWheelScrollsThreeRowsAStepAndTheRangeGrowsAsTheUserGoes)
   EXPECT_EQ(View().TopLeftCell(), (TPoint{0, 3}));
 
   QScrollBar* vertical = View().verticalScrollBar();
+  vertical->setValue(40);
+  EXPECT_EQ(View().TopLeftCell(), (TPoint{0, 40}));
+  View().horizontalScrollBar()->setValue(2);
+  EXPECT_EQ(View().TopLeftCell(), (TPoint{2, 40}));
   const int range = vertical->maximum();
   EXPECT_LT(range, 200);  // an empty sheet: about two pages
   Sheet().SetActiveCell({0, 5000});
