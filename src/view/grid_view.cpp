@@ -615,10 +615,13 @@ void TcxSSGridView::PlaceEditor() {
   FEditSheet->DataStorage().CheckInMergeRange(FEditCell, area);
   const QRect cell = SheetCellsRect(*FEditSheet, {FLeftCol, FTopRow}, area)
                          .translated(HeaderWidth(), HeaderHeight());
+  // Inside the selection's frame (which covers the grid lines and one pixel
+  // within), growing to the right and down as the text needs.
+  const QRect inside = cell.adjusted(1, 1, -2, -2);
   const QSize needed = FEditor->TextExtent();
-  const int room = std::max(viewport()->width() - cell.left(), cell.width());
-  FEditor->setGeometry(cell.left(), cell.top(), std::clamp(needed.width(), cell.width(), room),
-                       std::max(needed.height(), cell.height()));
+  const int room = std::max(viewport()->width() - inside.left(), inside.width());
+  FEditor->setGeometry(inside.left(), inside.top(), std::clamp(needed.width(), inside.width(), room),
+                       std::max(needed.height(), inside.height()));
 }
 
 void TcxSSGridView::CloseEditor() {
