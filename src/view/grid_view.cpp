@@ -61,6 +61,12 @@ TcxSSGridView::~TcxSSGridView() { FBook.SetView(nullptr); }
 
 bool TcxSSGridView::HasSheet() const { return FBook.PageCount() > 0; }
 
+bool TcxSSGridView::BookHasSheet(const TcxSSBookSheet* sheet) const {
+  for (std::int32_t page = 0; page < FBook.PageCount(); ++page)
+    if (&FBook.Pages(page) == sheet) return true;
+  return false;
+}
+
 TcxSSBookSheet& TcxSSGridView::Sheet() const { return FBook.ActiveSheet(); }
 
 // ---- the book's requests ----------------------------------------------------
@@ -90,12 +96,8 @@ void TcxSSGridView::Refresh() {
 void TcxSSGridView::RefreshTabs() {
   FTabBar->Rebuild();
   // Positions are kept only for the sheets the book still has.
-  for (auto it = FSheetPositions.begin(); it != FSheetPositions.end();) {
-    bool present = false;
-    for (std::int32_t page = 0; page < FBook.PageCount() && !present; ++page)
-      present = &FBook.Pages(page) == it->first;
-    it = present ? std::next(it) : FSheetPositions.erase(it);
-  }
+  for (auto it = FSheetPositions.begin(); it != FSheetPositions.end();)
+    it = BookHasSheet(it->first) ? std::next(it) : FSheetPositions.erase(it);
 }
 
 void TcxSSGridView::InvalidateCells(TcxSSBookSheet& sheet, const TRect& rect) {
@@ -557,11 +559,8 @@ std::int32_t TcxSSGridView::FittedRowHeight(std::int32_t row) const {
 // ---- the in-place editor ----------------------------------------------------
 
 bool TcxSSGridView::IsEditing() const {
-  if (FEditSheet == nullptr || !FEditor) return false;
-  // The edited sheet must still be one of the book's (compared, not touched).
-  for (std::int32_t page = 0; page < FBook.PageCount(); ++page)
-    if (&FBook.Pages(page) == FEditSheet) return true;
-  return false;
+  // The edited sheet must still be one of the book's.
+  return FEditSheet != nullptr && FEditor && BookHasSheet(FEditSheet);
 }
 
 void TcxSSGridView::ShowEditor() { BeginEdit(nullptr, TcxSSEditMode::emText); }

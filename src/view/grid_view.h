@@ -118,6 +118,9 @@ private:
 
   bool HasSheet() const;
   TcxSSBookSheet& Sheet() const;
+  // Whether a sheet (perhaps freed since) is one of the book's pages; the
+  // pointer is compared, never followed.
+  bool BookHasSheet(const TcxSSBookSheet* sheet) const;
 
   // --- geometry ---
   int HeaderHeight() const;
