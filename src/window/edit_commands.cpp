@@ -151,10 +151,15 @@ TcxSpreadSheetBook& TEditCommands::Book() const { return FFrame.Book(); }
 
 TcxSSBookSheet& TEditCommands::Sheet() const { return FFrame.Book().ActiveSheet(); }
 
-template <typename TOperation>
-bool TEditCommands::RunOnBook(TOperation&& operation) {
+bool TEditCommands::StartCommand() {
   if (Book().PageCount() == 0) return false;
   FFrame.GridView().DeactivateEditor();
+  return true;
+}
+
+template <typename TOperation>
+bool TEditCommands::RunOnBook(TOperation&& operation) {
+  if (!StartCommand()) return false;
   try {
     operation();
   } catch (const EdxException& error) {
@@ -180,8 +185,7 @@ void TEditCommands::miInsertRowClick() { ChangeCells(mtInsert, msAllRow); }
 void TEditCommands::miInsertColClick() { ChangeCells(mtInsert, msAllCol); }
 
 void TEditCommands::ModifyCells(TcxSSModifyType AModifyType) {
-  if (Book().PageCount() == 0) return;
-  FFrame.GridView().DeactivateEditor();
+  if (!StartCommand()) return;
   TModifyCellsForm form(&FFrame);
   if (!form.Execute(AModifyType)) return;
   ChangeCells(AModifyType, form.Modify());
@@ -217,8 +221,7 @@ void TEditCommands::miFormatRowHeightClick() { AskHeaderSize(htRow); }
 void TEditCommands::miFormatColWidthClick() { AskHeaderSize(htCol); }
 
 void TEditCommands::AskHeaderSize(TcxSSHeaderType AKind) {
-  if (Book().PageCount() == 0) return;
-  FFrame.GridView().DeactivateEditor();
+  if (!StartCommand()) return;
   auto index = [&] { return AKind == htRow ? Book().ActiveCell().Y : Book().ActiveCell().X; };
   const TcxSSHeader& header = AKind == htRow ? Sheet().Rows() : Sheet().Cols();
   std::int32_t size = header.GetElementSize(index());
@@ -255,8 +258,7 @@ void TEditCommands::miInsertSheetClick() {
 }
 
 void TEditCommands::miEditDeleteSheetClick() {
-  if (Book().PageCount() == 0) return;
-  FFrame.GridView().DeactivateEditor();
+  if (!StartCommand()) return;
   const std::int32_t page = Book().ActivePage();
   if (!HasOtherVisiblePage(Book(), page)) {
     ShowRefusal(EngineText(TResString::sCannotDeleteLastSheet));
@@ -278,8 +280,7 @@ void TEditCommands::miEditDeleteSheetClick() {
 }
 
 void TEditCommands::miFormatSheetRenameClick() {
-  if (Book().PageCount() == 0) return;
-  FFrame.GridView().DeactivateEditor();
+  if (!StartCommand()) return;
   QInputDialog input(&FFrame);
   input.setWindowTitle(tr("Rename sheet"));
   input.setLabelText(tr("Sheet name:"));
@@ -294,11 +295,10 @@ void TEditCommands::miFormatSheetRenameClick() {
 }
 
 void TEditCommands::miFormatSheetHideClick() {
-  if (Book().PageCount() == 0) return;
+  if (!StartCommand()) return;
   const std::int32_t page = Book().ActivePage();
   if (!HasOtherVisiblePage(Book(), page)) {
     // A book whose every sheet is hidden could neither be shown nor opened elsewhere.
-    FFrame.GridView().DeactivateEditor();
     ShowRefusal(tr("The last visible sheet cannot be hidden."));
     return;
   }
@@ -321,8 +321,7 @@ void TEditCommands::miFormatSheetHideClick() {
 }
 
 void TEditCommands::miFormatSheetShowClick() {
-  if (Book().PageCount() == 0) return;
-  FFrame.GridView().DeactivateEditor();
+  if (!StartCommand()) return;
   std::vector<TSheetListEntry> chosen;
   TSheetListForm form(&FFrame);
   if (!form.Execute(Book(), TPopulateType::ptInvisible, chosen) || chosen.empty()) return;

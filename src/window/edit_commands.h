@@ -94,9 +94,11 @@ private:
   // Hides or shows the selected rows or columns.
   void SetSelectionVisible(TcxSSHeaderType AKind, bool AShow);
 
-  // Runs an operation on the book with the in-place editor closed first (its
-  // text entered); an error of the book shows its message. False when the
-  // book refused.
+  // Every command starts here: false when the book has no sheet; else an
+  // open edit is entered first, so that the command sees the typed text.
+  bool StartCommand();
+  // Runs an operation on the book after StartCommand; an error of the book
+  // shows its message. False when the book refused.
   template <typename TOperation>
   bool RunOnBook(TOperation&& operation);
   void ShowRefusal(const QString& message);

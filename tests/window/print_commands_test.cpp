@@ -10,6 +10,10 @@
 #include "window/print_commands.h"
 
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -19,6 +23,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 
 namespace tabulora {
@@ -136,6 +143,26 @@ TEST_F(PrintCommandsTest, AnEmptyBookHasNothingToPrint) {
   }
 }
 
+// Where a picture of the preview is kept for the record: beside the program.
+QString ArtifactPath(const QString& name) {
+  const QString folder = QFileInfo(QStringLiteral(TABULORA_GUI_PATH)).absolutePath() + "/artifacts";
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
+// The share of an image's pixels that are white paper, and that are dark ink.
+std::pair<double, double> PaperAndInk(const QImage& image) {
+  qint64 white = 0, dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int gray = qGray(image.pixel(x, y));
+      white += gray == 255 ? 1 : 0;
+      dark += gray < 100 ? 1 : 0;
+    }
+  const double all = static_cast<double>(image.width()) * image.height();
+  return {white / all, dark / all};
+}
+
 TEST_F(PrintCommandsTest, PreviewShowsThePagesOfTheLayout) {
   // Enough rows for three pages on the default paper.
   for (int row = 0; row < 120; ++row) TypeText(frame.Book(), 0, row, u"row " + QString::number(row + 1).toStdU16String());
@@ -143,25 +170,43 @@ TEST_F(PrintCommandsTest, PreviewShowsThePagesOfTheLayout) {
       TBookPrinter(frame.Book()).LayoutPages(TBookPrinter::DefaultPageLayout()).size();
   ASSERT_GE(expected, 2u);
   int pages = -1;
-  QString artifact;
+  QImage picture;
   Run(commands.miFilePreview, {[&](QWidget* dialog) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
         if (!preview) {
           ADD_FAILURE() << "not the preview: " << dialog->windowTitle().toStdString();
           return;
         }
-        preview->resize(900, 700);
-        auto* view = preview->findChild<QPrintPreviewWidget*>();
-        pages = view->pageCount();
-        // What the preview looks like, kept beside the program for the record.
-        const QString folder = QFileInfo(QStringLiteral(TABULORA_GUI_PATH)).absolutePath() + "/artifacts";
-        QDir().mkpath(folder);
-        artifact = folder + "/preview_offscreen.png";
-        preview->grab().save(artifact);
+        preview->setGeometry(0, 0, 900, 700);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QTest::qWait(100);
+        pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+        // On a display the screen is photographed, offscreen the dialog paints itself.
+        const bool display = QGuiApplication::platformName() == "xcb";
+        picture = display ? preview->screen()->grabWindow(preview->winId()).toImage() : preview->grab().toImage();
+        picture.save(ArtifactPath(display ? "preview_xvfb.png" : "preview_offscreen.png"));
         preview->reject();
       }});
   EXPECT_EQ(pages, static_cast<int>(expected));
-  EXPECT_TRUE(QFileInfo(artifact).size() > 0);
+  // The page on show: white paper with the dark text of its cells.
+  const auto [paper, ink] = PaperAndInk(picture);
+  EXPECT_GT(paper, 0.1);
+  EXPECT_GT(ink, 0.0005);
+}
+
+TEST(PrintPreviewOnADisplay, AScreenshotUnderXvfbRunIsKept) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is missing";
+  const QString artifact = ArtifactPath("preview_xvfb.png");
+  QFile::remove(artifact);
+  // This test program again, on a virtual X display, for the preview test alone.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" + self +
+                              "' --gtest_filter=PrintCommandsTest.PreviewShowsThePagesOfTheLayout >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const QImage picture(artifact);
+  ASSERT_FALSE(picture.isNull()) << artifact.toStdString();
+  EXPECT_EQ(picture.size(), QSize(900, 700));
+  EXPECT_GT(PaperAndInk(picture).second, 0.0005);
 }
 
 } // namespace
