@@ -8,7 +8,7 @@ TABULORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth
-  python3-xlrd python3-xlwt gnumeric groff-base
+  python3-xlrd python3-xlwt gnumeric groff-base time
 )
 
 tabulora_install_packages() {
