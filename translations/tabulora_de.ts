@@ -226,6 +226,10 @@
         <source>The cell is protected and cannot be changed</source>
         <translation>Die Zelle ist geschützt und kann nicht geändert werden</translation>
     </message>
+    <message>
+        <source>Change size</source>
+        <translation>Größe ändern</translation>
+    </message>
 </context>
 <context>
     <name>tabulora::OpenLink</name>

@@ -63,6 +63,7 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Invalid clipboard data format",  // sInvalidClipboardData
     u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
     u"The cell is protected and cannot be changed",  // sCellProtected
+    u"Change size",  // sHistChangeSize
   };
   return texts;
 }

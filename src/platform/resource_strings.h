@@ -64,6 +64,7 @@ enum class TResString {
   sInvalidClipboardData,
   sPasteBeyondSheet,
   sCellProtected,
+  sHistChangeSize,
   Count
 };
 

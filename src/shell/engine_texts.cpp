@@ -69,6 +69,7 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sInvalidClipboardData, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Invalid clipboard data format")},
     {TResString::sPasteBeyondSheet, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cannot paste beyond the last column or row of the sheet")},
     {TResString::sCellProtected, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "The cell is protected and cannot be changed")},
+    {TResString::sHistChangeSize, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Change size")},
 }};
 
 } // namespace

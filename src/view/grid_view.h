@@ -96,6 +96,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -117,6 +118,9 @@ private:
 
   bool HasSheet() const;
   TcxSSBookSheet& Sheet() const;
+  // Whether a sheet (perhaps freed since) is one of the book's pages; the
+  // pointer is compared, never followed.
+  bool BookHasSheet(const TcxSSBookSheet* sheet) const;
 
   // --- geometry ---
   int HeaderHeight() const;

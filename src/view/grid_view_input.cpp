@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -310,6 +311,17 @@ void TcxSSGridView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->ignore();
+}
+
+void TcxSSGridView::inputMethodEvent(QInputMethodEvent* event) {
+  // Text composed with an input method starts an edit as a typed character does.
+  const QString text = event->commitString();
+  if (!IsEditing() && HasSheet() && !text.isEmpty()) {
+    BeginEdit(&text, TcxSSEditMode::emTyping);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::inputMethodEvent(event);
 }
 
 void TcxSSGridView::focusInEvent(QFocusEvent* event) {
