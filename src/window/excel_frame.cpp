@@ -158,7 +158,7 @@ void TExcelFrame::CreateStandardToolbar() {
   tbStandard->setMovable(false);
   tbStandard->setFloatable(false);
   // Each later group starts with a separator that shows once the group has an item.
-  for (int group = 1; group < 5; ++group) {
+  for (int group = 1; group < kStandardGroupCount; ++group) {
     FStandardGroupStarts[group] = tbStandard->addSeparator();
     FStandardGroupStarts[group]->setVisible(false);
   }
@@ -170,7 +170,7 @@ QMenu* TExcelFrame::Menu(TFrameMenu menu) const { return FMenus[static_cast<int>
 
 void TExcelFrame::AddStandardAction(TStandardGroup group, QAction* action) {
   const int index = static_cast<int>(group);
-  QAction* before = index + 1 < 5 ? FStandardGroupStarts[index + 1] : nullptr;
+  QAction* before = index + 1 < kStandardGroupCount ? FStandardGroupStarts[index + 1] : nullptr;
   tbStandard->insertAction(before, action);
   if (FStandardGroupStarts[index]) FStandardGroupStarts[index]->setVisible(true);
 }
