@@ -75,17 +75,19 @@ endif()
 add_executable(tabulora_paint_icons EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/resources/paint_icons.cpp)
 target_link_libraries(tabulora_paint_icons PRIVATE Qt6::Gui)
 
-# `cmake --install`: both programs, the catalogues, and what makes the desktop
+# `cmake --install`: the program, its catalogues, and what makes the desktop
 # list the program in its menus and offer it for .xls files.
-install(TARGETS tabulora tabulora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TRANSLATION_CATALOGUES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulora/locale)
+install(TARGETS tabulora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
+install(FILES ${TRANSLATION_CATALOGUES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulora/locale
+        COMPONENT desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/tabulora.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/tabulora-mime.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tabulora.xml)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tabulora.xml COMPONENT desktop)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/tabulora-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tabulora.png)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tabulora.png
+          COMPONENT desktop)
 endforeach()
 # The desktop's caches of file types and programs, refreshed when installing
 # into the live system (a packaging run with DESTDIR leaves that to the package).
@@ -99,4 +101,4 @@ install(CODE "
     if(UPDATE_DESKTOP)
       execute_process(COMMAND \${UPDATE_DESKTOP} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
     endif()
-  endif()")
+  endif()" COMPONENT desktop)

@@ -597,7 +597,7 @@ existiert bereits. Möchten Sie sie ersetzen?</translation>
     </message>
     <message>
         <source>there is no trash folder for it</source>
-        <translation>es gibt dafür keinen Papierkorb</translation>
+        <translation>es gibt keinen Papierkorb dafür</translation>
     </message>
 </context>
 <context>

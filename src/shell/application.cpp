@@ -8,6 +8,8 @@
 #include "shell/qt_message_reporter.h"
 #include "shell/translations.h"
 #include "view/grid_view.h"
+#include "view/qt_clipboard.h"
+#include "view/qt_text_measurer.h"
 #include "window/desktop_locale.h"
 #include "window/excel_frame.h"
 #include "window/program_icons.h"
@@ -74,6 +76,12 @@ int ExecuteApplication(int argc, char** argv) {
   InstallTranslations(app);
   SetCollationLocale(DesktopFormatSettings().LocaleName);
 
+  // The engine measures text with the fonts the grid paints with, uses the
+  // desktop's clipboard and shows its messages in message boxes.
+  TQtTextMeasurer measurer;
+  TScopedTextMeasurer measurerScope(measurer);
+  TQtClipboard clipboard;
+  TScopedClipboard clipboardScope(clipboard);
   TQtMessageReporter reporter;
   TScopedMessageReporter reporterScope(reporter);
 

@@ -162,7 +162,7 @@ void TExcelFrame::CreateStandardToolbar() {
   tbStandard->setMovable(false);
   tbStandard->setFloatable(false);
   // Each later group starts with a separator that shows once the group has an item.
-  for (int group = 1; group < 5; ++group) {
+  for (int group = 1; group < kStandardGroupCount; ++group) {
     FStandardGroupStarts[group] = tbStandard->addSeparator();
     FStandardGroupStarts[group]->setVisible(false);
   }
@@ -174,7 +174,7 @@ QMenu* TExcelFrame::Menu(TFrameMenu menu) const { return FMenus[static_cast<int>
 
 void TExcelFrame::AddStandardAction(TStandardGroup group, QAction* action) {
   const int index = static_cast<int>(group);
-  QAction* before = index + 1 < 5 ? FStandardGroupStarts[index + 1] : nullptr;
+  QAction* before = index + 1 < kStandardGroupCount ? FStandardGroupStarts[index + 1] : nullptr;
   tbStandard->insertAction(before, action);
   if (FStandardGroupStarts[index]) FStandardGroupStarts[index]->setVisible(true);
 }
@@ -279,7 +279,6 @@ bool TExcelFrame::LoadFile(const QString& fileName) {
   FFileName = path;
   FLastFolder = QFileInfo(path).absolutePath();
   FNoName = false;
-  FBook->SetDocumentModified(false);
   SetCaption();
   UpdateControls();
   RememberRecentFile(path);

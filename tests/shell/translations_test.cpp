@@ -12,8 +12,11 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tabulora {
 namespace {
@@ -32,28 +35,50 @@ TEST(TranslationTest, TheCataloguesKnowTheEnginesOwnTexts) {
   }
 }
 
-// Every message of the German source catalogue is translated.
-TEST(TranslationTest, TheGermanCatalogueIsComplete) {
-  QFile file(kGermanSource);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+// The messages of a .ts file ("context|source") and whether each is translated.
+std::map<QString, bool> CatalogueMessages(const QString& path) {
+  std::map<QString, bool> messages;
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
   QXmlStreamReader xml(&file);
-  int messages = 0;
-  QStringList untranslated;
-  QString source;
+  QString context, source;
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
+    if (xml.name() == u"name") context = xml.readElementText();
     if (xml.name() == u"source") source = xml.readElementText();
     if (xml.name() == u"translation") {
-      ++messages;
       const bool unfinished = !xml.attributes().value("type").isEmpty();
-      if (unfinished || xml.readElementText(QXmlStreamReader::IncludeChildElements).isEmpty())
-        untranslated.append(source);
+      const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      messages[context + u'|' + source] = !unfinished && !text.isEmpty();
     }
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  EXPECT_GT(messages, static_cast<int>(TResString::Count));
-  EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(u'\n').toStdString();
+  return messages;
+}
+
+// Every text the sources hold now is in the German catalogue, translated.
+TEST(TranslationTest, TheGermanCatalogueIsComplete) {
+  const std::map<QString, bool> german = CatalogueMessages(kGermanSource);
+  EXPECT_GT(german.size(), static_cast<std::size_t>(TResString::Count));
+  QStringList missing;
+  for (const auto& [message, translated] : german)
+    if (!translated) missing.append(message);
+#ifdef TABULORA_LUPDATE
+  testing::TTempDirectory folder;
+  const QString fresh = QString::fromStdString((folder.Path() / "fresh.ts").string());
+  const QString root = QStringLiteral(TABULORA_SOURCE_DIR);
+  QProcess lupdate;
+  lupdate.start(QStringLiteral(TABULORA_LUPDATE),
+                {"-silent", "-locations", "none", "-I", root + "/src", root + "/src/window",
+                 root + "/src/shell", root + "/src/view", "-ts", fresh});
+  ASSERT_TRUE(lupdate.waitForFinished(60000));
+  ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+  for (const auto& [message, translated] : CatalogueMessages(fresh))
+    if (!german.contains(message)) missing.append(message);
+#endif
+  EXPECT_TRUE(missing.isEmpty()) << "not translated (see docs/translations.md):\n"
+                                 << missing.join(u'\n').toStdString();
 }
 
 TEST(TranslationTest, GermanShowsInTheWindowAndInTheEngine) {
