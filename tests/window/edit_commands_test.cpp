@@ -636,6 +636,7 @@ TEST_F(EditCommandsTest, RefusedOperationsShowTheEnginesMessageAndChangeNothing)
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     test.Prepare();
+    Book().SetDocumentModified(false);
     QString message;
     TDialogAnswers dialogs;
     for (const TAnswer& answer : test.Answers) dialogs.Then(answer);
@@ -647,6 +648,10 @@ TEST_F(EditCommandsTest, RefusedOperationsShowTheEnginesMessageAndChangeNothing)
     EXPECT_EQ(Texts(3, 4), before);
     EXPECT_EQ(Sheet().Caption(), u"Sheet1");
     EXPECT_EQ(Book().PageCount(), 2);
+    // (Renaming marks the book before the caption is checked, refused or not.)
+    if (test.Action != commands.miFormatSheetRename) {
+      EXPECT_FALSE(Book().DocumentModified());
+    }
     test.Undo();
   }
 }
