@@ -248,6 +248,12 @@ void TcxCustomSpreadSheetBook::SetAutoRecalc(bool Value) {
   Recalc();
 }
 
+void TcxCustomSpreadSheetBook::SetDocumentModified(bool value) {
+  if (FModified == value) return;
+  FModified = value;
+  if (OnModifiedChanged) OnModifiedChanged(*this);
+}
+
 void TcxCustomSpreadSheetBook::ClearAll() {
   // An open edit ends while its sheet is there (loading a file clears all).
   FView->DeactivateEditor();

@@ -68,6 +68,8 @@ public:
   std::function<void(std::int32_t ASheet1, std::int32_t ASheet2, bool& CanExchange)> OnExchangeSheets;
   std::function<void(TcxCustomSpreadSheetBook&, TRect&, bool& CanFormat)> OnFormatCells;
   std::function<void(TcxSSBookSheet&)> OnEndEdit;
+  // DocumentModified changed (raised also while the book is locked).
+  std::function<void(TcxCustomSpreadSheetBook&)> OnModifiedChanged;
 
   // --- owned services ---
   TcxSSStyleCache& StyleCache() const { return *FStyleCache; }
@@ -189,7 +191,7 @@ public:
   // Also sets the read-only state of the default style.
   void SetReadOnly(bool value);
   bool DocumentModified() const { return FModified; }
-  void SetDocumentModified(bool value) { FModified = value; }
+  void SetDocumentModified(bool value);
   // True while a file is loaded into the book (rows beyond the dimension are dropped).
   bool IsLoaded() const { return FIsLoaded; }
   void SetIsLoaded(bool value) { FIsLoaded = value; }
@@ -207,7 +209,9 @@ public:
   // --- IcxSSStyleCacheOwner ---
   TcxSSControlFont ControlFont() const override { return FControlFont; }
   const TcxExcelPalette& Palette() const override { return FPalette; }
-  void MarkModified() override { FModified = true; }
+  void MarkModified() override {
+    if (!FModified) SetDocumentModified(true);
+  }
   bool IsLoading() const override { return FIsDataLoading; }
   bool IsReadOnly() const override { return FReadOnly; }
   void DefaultStyleChanged(const TcxSSCellStyleRec& oldStyle,
