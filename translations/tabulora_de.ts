@@ -410,6 +410,10 @@ Sie können den Entwicklern von Tabulora per E-Mail einen Bericht darüber sende
         <source>Report by mail</source>
         <translation>Per E-Mail melden</translation>
     </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
 </context>
 <context>
     <name>tabulora::TExcelFrame</name>

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 namespace tabulora {
 
@@ -51,14 +50,7 @@ protected:
 TTabuloraApplication::TTabuloraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TTabuloraApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ApplicationEventsException(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ApplicationEventsException(QStringLiteral("Unknown error"));
-  }
-  return false;
+  return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });
 }
 
 int ExecuteApplication(int argc, char** argv) {

@@ -83,7 +83,7 @@ QString FunctionWarning(const TcxSpreadSheetBook& book, const QString& fileName,
   const auto* cache = dynamic_cast<const TcxSSFormulasCache*>(&book.FormulasCache());
   if (cache) {
     QStringList names;
-    for (const std::u16string& name : NamedFunctionCalls(*cache)) names.append(Text(name));
+    for (const std::u16string& name : UnevaluatedFunctionCalls(*cache)) names.append(Text(name));
     if (!names.isEmpty())
       parts.append(TExcelFrame::tr("%1 uses functions Tabulora cannot calculate (%2): their "
                                    "cells show %3 and are saved unchanged.")
