@@ -65,6 +65,17 @@ enum class TResString {
   sPasteBeyondSheet,
   sCellProtected,
   sHistChangeSize,
+  // The cells dialog of inserting and deleting.
+  sModifyInsert,
+  sModifyDelete,
+  sShiftCellsRight,
+  sShiftCellsLeft,
+  sShiftCellsBottom,
+  sShiftCellsTop,
+  sEntireRow,
+  sEntireColumn,
+  sDialogOk,
+  sDialogCancel,
   Count
 };
 

@@ -178,9 +178,6 @@ private:
 
   // --- header sizes ---
   void ResizeHeaderElement(TcxSSHeaderType kind, std::int32_t index, std::int32_t size);
-  // The size a column or row needs for its texts (the default size when it has none).
-  std::int32_t FittedColumnWidth(std::int32_t col) const;
-  std::int32_t FittedRowHeight(std::int32_t row) const;
 
   // --- painting ---
   TcxSSPaintOptions PaintOptions() const;

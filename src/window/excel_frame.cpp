@@ -8,6 +8,8 @@
 #include "platform/scope_exit.h"
 #include "view/grid_view.h"
 #include "window/desktop_locale.h"
+#include "window/edit_commands.h"
+#include "window/print_commands.h"
 #include "window/program_icons.h"
 #include "window/recent_files.h"
 
@@ -100,6 +102,8 @@ TExcelFrame::TExcelFrame(QWidget* parent) : QMainWindow(parent) {
   CreateStandardToolbar();
   AttachBook(std::make_unique<TcxSpreadSheetBook>());
   FBook->SetFormatSettings(DesktopFormatSettings());
+  new TEditCommands(*this);
+  new TPrintCommands(*this);
   UpdateControls();
 }
 

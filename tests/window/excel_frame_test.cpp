@@ -352,7 +352,7 @@ TEST_F(ExcelFrameTest, MenusFollowTheCommandMapAndShowOnlyWithItems) {
   QStringList shown;
   for (QAction* menu : frame.tbMenu->actions())
     if (menu->isVisible()) shown.append(menu->text());
-  EXPECT_EQ(shown, QStringList({"&File", "&Help"}));
+  EXPECT_EQ(shown, QStringList({"&File", "&Edit", "&Insert", "F&ormat", "&Help"}));
 
   struct TItem {
     QAction* Action;
@@ -369,10 +369,12 @@ TEST_F(ExcelFrameTest, MenusFollowTheCommandMapAndShowOnlyWithItems) {
     EXPECT_EQ(item.Action->shortcut(), item.Shortcut) << item.Caption;
   }
 
-  QAction* undo = frame.Menu(TFrameMenu::Edit)->addAction("Undo");
-  EXPECT_TRUE(frame.Menu(TFrameMenu::Edit)->menuAction()->isVisible());
-  undo->setVisible(false);
-  EXPECT_FALSE(frame.Menu(TFrameMenu::Edit)->menuAction()->isVisible());
+  // A menu shows only while one of its items does.
+  QMenu* insert = frame.Menu(TFrameMenu::Insert);
+  for (QAction* item : insert->actions()) item->setVisible(false);
+  EXPECT_FALSE(insert->menuAction()->isVisible());
+  insert->actions().first()->setVisible(true);
+  EXPECT_TRUE(insert->menuAction()->isVisible());
 }
 
 TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
@@ -382,13 +384,17 @@ TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
       if (action->isVisible()) items.append(action->isSeparator() ? QStringLiteral("|") : action->text());
     return items;
   };
-  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save"}));
-  QAction autoSum("AutoSum"), undo("Undo"), copy("Copy");
+  const QStringList before = visibleItems();
+  EXPECT_EQ(before.mid(0, 4), QStringList({"New", "Open...", "Save", "|"}));
+  QAction autoSum("AutoSum"), redo("Redo!"), paste("Paste!");
   frame.AddStandardAction(TStandardGroup::Calculation, &autoSum);
-  frame.AddStandardAction(TStandardGroup::Clipboard, &copy);
-  frame.AddStandardAction(TStandardGroup::History, &undo);
-  EXPECT_EQ(visibleItems(),
-            QStringList({"New", "Open...", "Save", "|", "Copy", "|", "Undo", "|", "AutoSum"}));
+  frame.AddStandardAction(TStandardGroup::Clipboard, &paste);
+  frame.AddStandardAction(TStandardGroup::History, &redo);
+  // Each goes to the end of its group, the calculation group after a separator.
+  QStringList expected = before;
+  expected.insert(before.lastIndexOf("|"), "Paste!");
+  expected.append({"Redo!", "|", "AutoSum"});
+  EXPECT_EQ(visibleItems(), expected);
 }
 
 } // namespace
