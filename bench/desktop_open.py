@@ -11,6 +11,9 @@ generates (numeric.xls, mixed.xls; made here when missing), it measures
   tabulora-cli info FILE loading the file and describing it
 and prints the best wall time and the largest peak resident memory of each,
 and the desktop program's ratios to the tool (the aim: at most 1.3 for both).
+To tell the workbook's share from the programs' own, it also measures both
+without a workbook (tabulora to its first painted empty grid, tabulora-cli
+--version) and prints what the workbook added to each.
 
 Usage: bench/desktop_open.py [--program build/tabulora] [--cli build/tabulora-cli]
                              [--data build/bench-data] [--repeat 3]
@@ -28,19 +31,27 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def measure(command, repeat, env=None):
-    """Best wall time (s) and largest peak resident memory (MB) over the runs."""
-    best, peak = None, 0.0
-    for _ in range(repeat):
-        start = time.monotonic()
-        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        _, status, usage = os.wait4(child.pid, 0)
-        elapsed = time.monotonic() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit("%s failed: %s" % (" ".join(command),
-                                        child.stderr.read().decode(errors="replace")[:300]))
-        best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss / 1024.0)
-    return best, peak
+    """Best wall time (s), best processor time (user + system, s) and largest
+    peak resident memory (MB) over the runs. The processor time is the steadier
+    figure on a machine that others share. Both processor time and memory come
+    from /usr/bin/time: a direct child of this script would count the script's
+    own pages, which it shares until it starts the program."""
+    best, cpu, peak = None, None, 0.0
+    with tempfile.NamedTemporaryFile("r") as report:
+        for _ in range(repeat):
+            start = time.monotonic()
+            child = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report.name] + command,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+            elapsed = time.monotonic() - start
+            if child.returncode != 0:
+                sys.exit("%s failed: %s" % (" ".join(command),
+                                            child.stderr.decode(errors="replace")[:300]))
+            report.seek(0)
+            user, system, rss = report.read().split()[-3:]
+            best = elapsed if best is None else min(best, elapsed)
+            cpu = float(user) + float(system) if cpu is None else min(cpu, float(user) + float(system))
+            peak = max(peak, int(rss) / 1024.0)
+    return best, cpu, peak
 
 
 def workbook(data, name):
@@ -67,18 +78,28 @@ def main():
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TABULORA_QUIT_AFTER_FIRST_PAINT="1",
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=runtime,
                    HOME=home)
-        print("%-12s %-22s %10s %10s" % ("workbook", "command", "seconds", "peak MB"))
+        row = "%-12s %-24s %9s %9s %9s"
+        print(row % ("workbook", "command", "wall s", "cpu s", "peak MB"))
+        row = "%-12s %-24s %9.3f %9.3f %9.1f"
+        cli_idle = measure([args.cli, "--version"], args.repeat)
+        gui_idle = measure([args.program], args.repeat, env)
+        print(row % ("(none)", "tabulora-cli --version", *cli_idle))
+        print(row % ("(none)", "tabulora (to 1st paint)", *gui_idle))
         for name in ("numeric", "mixed"):
             path = workbook(args.data, name)
-            cli_time, cli_peak = measure([args.cli, "info", path], args.repeat)
-            gui_time, gui_peak = measure([args.program, path], args.repeat, env)
-            print("%-12s %-22s %10.3f %10.1f" % (name, "tabulora-cli info", cli_time, cli_peak))
-            print("%-12s %-22s %10.3f %10.1f" % (name, "tabulora (to 1st paint)", gui_time, gui_peak))
-            time_ratio, memory_ratio = gui_time / cli_time, gui_peak / cli_peak
-            ok = time_ratio <= LIMIT and memory_ratio <= LIMIT
+            cli_time, cli_cpu, cli_peak = measure([args.cli, "info", path], args.repeat)
+            gui_time, gui_cpu, gui_peak = measure([args.program, path], args.repeat, env)
+            print(row % (name, "tabulora-cli info", cli_time, cli_cpu, cli_peak))
+            print(row % (name, "tabulora (to 1st paint)", gui_time, gui_cpu, gui_peak))
+            ratios = (gui_time / cli_time, gui_cpu / cli_cpu, gui_peak / cli_peak)
+            ok = all(ratio <= LIMIT for ratio in ratios)
             within = within and ok
-            print("%-12s time %.2fx, peak memory %.2fx the tool's: %s" %
-                  (name, time_ratio, memory_ratio, "within %.1fx" % LIMIT if ok else "OVER %.1fx" % LIMIT))
+            print("%-12s wall time %.2fx, processor time %.2fx, peak memory %.2fx the tool's: %s" %
+                  (name, *ratios, "within %.1fx" % LIMIT if ok else "OVER %.1fx" % LIMIT))
+            print("%-12s the workbook added %.3f s processor time and %.1f MB to the desktop "
+                  "program, %.3f s and %.1f MB to the tool" %
+                  (name, gui_cpu - gui_idle[1], gui_peak - gui_idle[2],
+                   cli_cpu - cli_idle[1], cli_peak - cli_idle[2]))
     return 0 if within else 1
 
 

@@ -7,8 +7,8 @@ TABULORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TABULORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth
-  python3-xlrd python3-xlwt gnumeric groff-base
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool imagemagick
+  python3-xlrd python3-xlwt gnumeric groff-base time poppler-utils
 )
 
 tabulora_install_packages() {

@@ -226,12 +226,170 @@
         <source>The cell is protected and cannot be changed</source>
         <translation>Die Zelle ist geschützt und kann nicht geändert werden</translation>
     </message>
+    <message>
+        <source>Change size</source>
+        <translation>Größe ändern</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Zellen einfügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Zellen löschen</translation>
+    </message>
+    <message>
+        <source>Shift cells right</source>
+        <translation>Zellen nach rechts verschieben</translation>
+    </message>
+    <message>
+        <source>Shift cells left</source>
+        <translation>Zellen nach links verschieben</translation>
+    </message>
+    <message>
+        <source>Shift cells bottom</source>
+        <translation>Zellen nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Shift cells top</source>
+        <translation>Zellen nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Entire row</source>
+        <translation>Ganze Zeile</translation>
+    </message>
+    <message>
+        <source>Entire column</source>
+        <translation>Ganze Spalte</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>tabulora::OpenLink</name>
     <message>
         <source>The desktop could not open %1</source>
         <translation>Die Arbeitsumgebung konnte %1 nicht öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TBookPrinter</name>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TEditCommands</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen...</translation>
+    </message>
+    <message>
+        <source>Delete Sheet</source>
+        <translation>Tabellenblatt löschen</translation>
+    </message>
+    <message>
+        <source>Cell..</source>
+        <translation>Zellen..</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>Col</source>
+        <translation>Spalte</translation>
+    </message>
+    <message>
+        <source>Sheet</source>
+        <translation>Tabellenblatt</translation>
+    </message>
+    <message>
+        <source>Height...</source>
+        <translation>Höhe...</translation>
+    </message>
+    <message>
+        <source>Auto Height</source>
+        <translation>Optimale Höhe</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Einblenden</translation>
+    </message>
+    <message>
+        <source>Width...</source>
+        <translation>Breite...</translation>
+    </message>
+    <message>
+        <source>Auto Width</source>
+        <translation>Optimale Breite</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Zellen einfügen...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Zellen löschen...</translation>
+    </message>
+    <message>
+        <source>Row height</source>
+        <translation>Zeilenhöhe</translation>
+    </message>
+    <message>
+        <source>Column width</source>
+        <translation>Spaltenbreite</translation>
+    </message>
+    <message>
+        <source>This sheet contains data. Do you really want to delete it?</source>
+        <translation>Dieses Tabellenblatt enthält Daten. Möchten Sie es wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Rename sheet</source>
+        <translation>Tabellenblatt umbenennen</translation>
+    </message>
+    <message>
+        <source>Sheet name:</source>
+        <translation>Name des Tabellenblatts:</translation>
+    </message>
+    <message>
+        <source>The last visible sheet cannot be hidden.</source>
+        <translation>Das letzte sichtbare Tabellenblatt kann nicht ausgeblendet werden.</translation>
     </message>
 </context>
 <context>
@@ -251,6 +409,10 @@ Sie können den Entwicklern von Tabulora per E-Mail einen Bericht darüber sende
     <message>
         <source>Report by mail</source>
         <translation>Per E-Mail melden</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -574,6 +736,85 @@ existiert bereits. Möchten Sie sie ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>tabulora::TPrintCommands</name>
+    <message>
+        <source>Preview</source>
+        <translation>Seitenansicht</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Export as PDF...</source>
+        <translation>Als PDF exportieren...</translation>
+    </message>
+    <message>
+        <source>The pages could not be printed on %1.</source>
+        <translation>Die Seiten konnten nicht auf %1 gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>There is no printer on this computer.
+Do you want to save the book as a PDF file instead?</source>
+        <translation>Auf diesem Computer ist kein Drucker eingerichtet.
+Möchten Sie die Arbeitsmappe stattdessen als PDF-Datei speichern?</translation>
+    </message>
+    <message>
+        <source>The book could not be printed on %1.</source>
+        <translation>Die Arbeitsmappe konnte nicht auf %1 gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>Sent %1 to %2</source>
+        <translation>%1 an %2 gesendet</translation>
+    </message>
+    <message>
+        <source>Could not write the file
+%1
+
+%2</source>
+        <translation>Die Datei
+%1
+konnte nicht geschrieben werden.
+
+%2</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>There is nothing to print: the visible sheets of the book are empty.</source>
+        <translation>Es gibt nichts zu drucken: Die sichtbaren Tabellenblätter der Arbeitsmappe sind leer.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2...</source>
+        <translation>Seite %1 von %2...</translation>
+    </message>
+    <message>
+        <source>Export as PDF</source>
+        <translation>Als PDF exportieren</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf);;Any files (*)</source>
+        <translation>PDF-Dateien (*.pdf);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Book</source>
+        <translation>Mappe</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TSheetListForm</name>
+    <message>
+        <source>Sheets</source>
+        <translation>Tabellenblätter</translation>
+    </message>
+</context>
+<context>
     <name>tabulora::TSumSortCommands</name>
     <message>
         <source>AutoSum</source>
@@ -645,6 +886,17 @@ existiert bereits. Möchten Sie sie ersetzen?</translation>
     <message>
         <source>Need a friendly advice?</source>
         <translation>Brauchen Sie einen freundlichen Rat?</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TcmExcelDialog</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "formula/formula_types.h"
 #include "formula/formulas_cache.h"
+#include "formula/function_table.h"
 #include "platform/unicode_text.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace tabulora {
 
-std::vector<std::u16string> NamedFunctionCalls(const TcxSSFormulasCache& cache) {
+std::vector<std::u16string> UnevaluatedFunctionCalls(const TcxSSFormulasCache& cache) {
   std::map<std::u16string, std::u16string> byUpperName;
   for (const auto& record : cache.FuncList()) {
     if (!record) continue;
@@ -21,6 +22,11 @@ std::vector<std::u16string> NamedFunctionCalls(const TcxSSFormulasCache& cache) 
       if (tokens[offset] == tcFunctionName) {
         std::u16string name = ReadFunctionNameToken(tokens.data() + offset);
         byUpperName.try_emplace(AsciiUpperCase(name), std::move(name));
+      } else if (tokens[offset] == tcFunction) {
+        TcxFuncDefinition def;
+        const std::uint16_t index = ReadTokenU16(tokens.data() + offset + 2);
+        if (index != kNamedFunctionToken && FuncDefByToken(index, def) && !def.Definition)
+          byUpperName.try_emplace(def.Name, def.Name);
       }
       offset += size;
     }

@@ -86,8 +86,10 @@ public:
   void SetView(IcxSSBookView* view);
 
   // --- pages ---
-  // Appends a sheet named APageName, or "Sheet" + (page count + 1) when empty;
-  // the caption is taken as it is, without the duplicate check.
+  // Appends a sheet named APageName, taken as it is without the duplicate
+  // check; when empty, "Sheet" + (page count + 1), or the next number after
+  // it that no page uses (after a deletion "Sheet3" may already be there,
+  // and a book must not hold one caption twice).
   virtual TcxSSBookSheet& AddSheetPage(const std::u16string& APageName = {});
   // Nothing for an invalid index or the only page; the page to activate is the
   // nearest visible one below, else above ("Cannot delete the last sheet" when none).

@@ -64,6 +64,18 @@ enum class TResString {
   sInvalidClipboardData,
   sPasteBeyondSheet,
   sCellProtected,
+  sHistChangeSize,
+  // The cells dialog of inserting and deleting.
+  sModifyInsert,
+  sModifyDelete,
+  sShiftCellsRight,
+  sShiftCellsLeft,
+  sShiftCellsBottom,
+  sShiftCellsTop,
+  sEntireRow,
+  sEntireColumn,
+  sDialogOk,
+  sDialogCancel,
   Count
 };
 

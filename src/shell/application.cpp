@@ -8,6 +8,8 @@
 #include "shell/qt_message_reporter.h"
 #include "shell/translations.h"
 #include "view/grid_view.h"
+#include "view/qt_clipboard.h"
+#include "view/qt_text_measurer.h"
 #include "window/desktop_locale.h"
 #include "window/excel_frame.h"
 #include "window/program_icons.h"
@@ -16,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 namespace tabulora {
 
@@ -49,14 +50,7 @@ protected:
 TTabuloraApplication::TTabuloraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TTabuloraApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ApplicationEventsException(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ApplicationEventsException(QStringLiteral("Unknown error"));
-  }
-  return false;
+  return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });
 }
 
 int ExecuteApplication(int argc, char** argv) {
@@ -74,6 +68,12 @@ int ExecuteApplication(int argc, char** argv) {
   InstallTranslations(app);
   SetCollationLocale(DesktopFormatSettings().LocaleName);
 
+  // The engine measures text with the fonts the grid paints with, uses the
+  // desktop's clipboard and shows its messages in message boxes.
+  TQtTextMeasurer measurer;
+  TScopedTextMeasurer measurerScope(measurer);
+  TQtClipboard clipboard;
+  TScopedClipboard clipboardScope(clipboard);
   TQtMessageReporter reporter;
   TScopedMessageReporter reporterScope(reporter);
 

@@ -69,6 +69,17 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sInvalidClipboardData, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Invalid clipboard data format")},
     {TResString::sPasteBeyondSheet, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cannot paste beyond the last column or row of the sheet")},
     {TResString::sCellProtected, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "The cell is protected and cannot be changed")},
+    {TResString::sHistChangeSize, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Change size")},
+    {TResString::sModifyInsert, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Insert")},
+    {TResString::sModifyDelete, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Delete")},
+    {TResString::sShiftCellsRight, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Shift cells right")},
+    {TResString::sShiftCellsLeft, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Shift cells left")},
+    {TResString::sShiftCellsBottom, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Shift cells bottom")},
+    {TResString::sShiftCellsTop, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Shift cells top")},
+    {TResString::sEntireRow, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Entire row")},
+    {TResString::sEntireColumn, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Entire column")},
+    {TResString::sDialogOk, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Ok")},
+    {TResString::sDialogCancel, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cancel")},
 }};
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <iostream>
 
 namespace tabulora {
@@ -57,6 +58,17 @@ void ApplicationEventsException(const QString& message) {
   TErrorReportDialog dialog(message, QApplication::activeWindow());
   dialog.exec();
   showing = false;
+}
+
+bool DeliverReportingErrors(const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (const std::exception& error) {
+    ApplicationEventsException(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ApplicationEventsException(TErrorReportDialog::tr("Unknown error"));
+  }
+  return false;
 }
 
 } // namespace tabulora

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 namespace tabulora {
 
 class TErrorReportDialog : public QDialog {
@@ -25,5 +27,9 @@ private:
 // Shows the dialog for an error; an error raised while one is shown waits
 // for nothing and is only written to standard error.
 void ApplicationEventsException(const QString& message);
+
+// Runs the delivery of an event; an exception that escapes it is shown with
+// ApplicationEventsException and the event counts as not handled.
+bool DeliverReportingErrors(const std::function<bool()>& deliver);
 
 } // namespace tabulora

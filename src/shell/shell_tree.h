@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <memory>
+
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 
 namespace tabulora {
@@ -16,6 +19,7 @@ class TShellTree : public QTreeView {
 
 public:
   explicit TShellTree(QWidget* parent = nullptr);
+  ~TShellTree() override;
 
   QFileSystemModel& Model() const { return *FModel; }
 
@@ -39,6 +43,7 @@ protected:
 
 private:
   QFileSystemModel* FModel;
+  std::unique_ptr<QAbstractFileIconProvider> FIcons;
 };
 
 } // namespace tabulora

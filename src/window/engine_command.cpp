@@ -2,7 +2,7 @@
 
 #include "platform/exceptions.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace tabulora {
@@ -12,7 +12,7 @@ bool RunEngineCommand(QWidget* parent, const std::function<void()>& command) {
     command();
     return true;
   } catch (const EdxException& error) {
-    QMessageBox::warning(parent, QCoreApplication::applicationName(),
+    QMessageBox::warning(parent, QApplication::applicationDisplayName(),
                          QString::fromStdU16String(error.Message()));
     return false;
   }

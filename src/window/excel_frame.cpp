@@ -8,8 +8,10 @@
 #include "platform/scope_exit.h"
 #include "view/grid_view.h"
 #include "window/desktop_locale.h"
+#include "window/edit_commands.h"
 #include "window/formatting_toolbar.h"
 #include "window/formula_bar.h"
+#include "window/print_commands.h"
 #include "window/program_icons.h"
 #include "window/recent_files.h"
 #include "window/sum_sort_commands.h"
@@ -84,7 +86,7 @@ QString FunctionWarning(const TcxSpreadSheetBook& book, const QString& fileName,
   const auto* cache = dynamic_cast<const TcxSSFormulasCache*>(&book.FormulasCache());
   if (cache) {
     QStringList names;
-    for (const std::u16string& name : NamedFunctionCalls(*cache)) names.append(Text(name));
+    for (const std::u16string& name : UnevaluatedFunctionCalls(*cache)) names.append(Text(name));
     if (!names.isEmpty())
       parts.append(TExcelFrame::tr("%1 uses functions Tabulora cannot calculate (%2): their "
                                    "cells show %3 and are saved unchanged.")
@@ -101,11 +103,13 @@ TExcelFrame::TExcelFrame(QWidget* parent) : QMainWindow(parent) {
   setWindowFlags(Qt::Widget);
   CreateMenus();
   CreateStandardToolbar();
+  AttachBook(std::make_unique<TcxSpreadSheetBook>());
+  FBook->SetFormatSettings(DesktopFormatSettings());
+  new TEditCommands(*this);
+  new TPrintCommands(*this);
   tbFormating = new TFormattingToolbar(*this);
   tbControl = new TFormulaBar(*this);
   SumSortCommands = new TSumSortCommands(*this);
-  AttachBook(std::make_unique<TcxSpreadSheetBook>());
-  FBook->SetFormatSettings(DesktopFormatSettings());
   UpdateControls();
 }
 
@@ -167,7 +171,7 @@ void TExcelFrame::CreateStandardToolbar() {
   tbStandard->setMovable(false);
   tbStandard->setFloatable(false);
   // Each later group starts with a separator that shows once the group has an item.
-  for (int group = 1; group < 5; ++group) {
+  for (int group = 1; group < kStandardGroupCount; ++group) {
     FStandardGroupStarts[group] = tbStandard->addSeparator();
     FStandardGroupStarts[group]->setVisible(false);
   }
@@ -179,7 +183,7 @@ QMenu* TExcelFrame::Menu(TFrameMenu menu) const { return FMenus[static_cast<int>
 
 void TExcelFrame::AddStandardAction(TStandardGroup group, QAction* action) {
   const int index = static_cast<int>(group);
-  QAction* before = index + 1 < 5 ? FStandardGroupStarts[index + 1] : nullptr;
+  QAction* before = index + 1 < kStandardGroupCount ? FStandardGroupStarts[index + 1] : nullptr;
   tbStandard->insertAction(before, action);
   if (FStandardGroupStarts[index]) FStandardGroupStarts[index]->setVisible(true);
 }

@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -38,9 +39,11 @@ class TFormulaBar;
 class TSumSortCommands;
 
 enum class TFrameMenu { File, Edit, Insert, Format, Help };
+inline constexpr int kFrameMenuCount = 5;
 
 // The groups of the Standard toolbar, left to right.
 enum class TStandardGroup { File, Print, Clipboard, History, Calculation };
+inline constexpr int kStandardGroupCount = 5;
 
 class TExcelFrame : public QMainWindow {
   Q_OBJECT
@@ -132,8 +135,9 @@ private:
 
   std::unique_ptr<TcxSpreadSheetBook> FBook;
   TcxSSGridView* FGridView = nullptr;
-  QMenu* FMenus[5] = {};
-  QAction* FStandardGroupStarts[5] = {};
+  std::array<QMenu*, kFrameMenuCount> FMenus{};
+  // The separator before each group (none before the first).
+  std::array<QAction*, kStandardGroupCount> FStandardGroupStarts{};
   QMenu* FGridContextMenu = nullptr;
   QString FFileName;
   QString FLastFolder;

@@ -6,7 +6,7 @@
 #include "window/excel_frame.h"
 #include "window/program_icons.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolBar>
@@ -45,7 +45,7 @@ void TSumSortCommands::miAutoSumClick(TcxAutoSumFunction function) {
   TcxSpreadSheetBook& book = FFrame.Book();
   book.DeactivateEditor();
   if (AutoSumTarget(book.SelectionRect()).Y >= kSheetRowCount) {
-    QMessageBox::information(&FFrame, QCoreApplication::applicationName(),
+    QMessageBox::information(&FFrame, QApplication::applicationDisplayName(),
                              tr("AutoSum puts its result below the selection, and the selection "
                                 "reaches the last row of the sheet."));
     return;

@@ -14,7 +14,7 @@ std::vector<std::u16string> CallsOf(std::initializer_list<const char16_t*> formu
   TcxSpreadSheetBook book;
   int row = 0;
   for (const char16_t* formula : formulas) book.GetCellObject(0, row++)->SetText(formula);
-  return NamedFunctionCalls(dynamic_cast<const TcxSSFormulasCache&>(book.FormulasCache()));
+  return UnevaluatedFunctionCalls(dynamic_cast<const TcxSSFormulasCache&>(book.FormulasCache()));
 }
 
 TEST(FunctionCallsTest, NamesEachUnknownFunctionOnceSorted) {
@@ -22,6 +22,14 @@ TEST(FunctionCallsTest, NamesEachUnknownFunctionOnceSorted) {
   EXPECT_EQ(CallsOf({u"=SUM(1,2)", u"=1+2", u"plain text"}), TNames{});
   EXPECT_EQ(CallsOf({u"=ZETA(1)+alpha(2)", u"=SUM(Zeta(3),\"MYFUNC(\")"}), TNames({u"alpha", u"ZETA"}));
   EXPECT_EQ(CallsOf({u"=IF(A2>1,OUTER(INNER(1)),2)"}), TNames({u"INNER", u"OUTER"}));
+}
+
+// Functions the table knows by index but the library cannot compute are
+// named too; those it computes are not.
+TEST(FunctionCallsTest, NamesTableFunctionsWithoutABody) {
+  using TNames = std::vector<std::u16string>;
+  EXPECT_EQ(CallsOf({u"=TTEST(A1:A3,B1:B3,2,1)+SUM(1)", u"=ttest(C1:C3,D1:D3,1,1)"}), TNames{u"TTEST"});
+  EXPECT_EQ(CallsOf({u"=ABS(-1)+ROUND(2.5,0)"}), TNames{});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The about box, the bug-report mail of the error dialog and the links.
 
 #include "gui_support/dialog_answers.h"
+#include "platform/exceptions.h"
 #include "shell/about_dialog.h"
 #include "shell/error_report.h"
 #include "shell/maker_contacts.h"
@@ -99,6 +100,32 @@ TEST(ErrorDialogTest, ShowsTheMessageAndReportsItByMail) {
   ASSERT_EQ(mail.Links.size(), 1);
   EXPECT_EQ(mail.Links[0], BugReportMailUrl("Invalid page number & more"));
   EXPECT_TRUE(BodyOf(mail.Links[0]).contains("(Invalid page number & more)"));
+}
+
+TEST(ErrorDialogTest, AnErrorEscapingAnEventIsShownAndTheEventUnhandled) {
+  struct TCase {
+    std::function<bool()> Deliver;
+    bool Handled;
+    QString Shown;
+  };
+  const TCase cases[] = {
+      {[] { return true; }, true, ""},
+      {[]() -> bool { throw ESpreadSheetError(u"Invalid page number"); }, false, "Invalid page number"},
+      {[]() -> bool { throw 42; }, false, "Unknown error"},
+  };
+  for (const TCase& c : cases) {
+    QString shown;
+    testing::TDialogAnswers answers;
+    if (!c.Shown.isEmpty()) {
+      answers.Then([&](QWidget* dialog) {
+        if (auto* report = qobject_cast<TErrorReportDialog*>(dialog)) shown = report->Message();
+        testing::Cancel()(dialog);
+      });
+    }
+    EXPECT_EQ(DeliverReportingErrors(c.Deliver), c.Handled);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_TRUE(answers.Unexpected().isEmpty());
+  }
 }
 
 } // namespace

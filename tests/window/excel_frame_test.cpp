@@ -352,7 +352,7 @@ TEST_F(ExcelFrameTest, MenusFollowTheCommandMapAndShowOnlyWithItems) {
   QStringList shown;
   for (QAction* menu : frame.tbMenu->actions())
     if (menu->isVisible()) shown.append(menu->text());
-  EXPECT_EQ(shown, QStringList({"&File", "&Help"}));
+  EXPECT_EQ(shown, QStringList({"&File", "&Edit", "&Insert", "F&ormat", "&Help"}));
 
   struct TItem {
     QAction* Action;
@@ -369,10 +369,12 @@ TEST_F(ExcelFrameTest, MenusFollowTheCommandMapAndShowOnlyWithItems) {
     EXPECT_EQ(item.Action->shortcut(), item.Shortcut) << item.Caption;
   }
 
-  QAction* undo = frame.Menu(TFrameMenu::Edit)->addAction("Undo");
-  EXPECT_TRUE(frame.Menu(TFrameMenu::Edit)->menuAction()->isVisible());
-  undo->setVisible(false);
-  EXPECT_FALSE(frame.Menu(TFrameMenu::Edit)->menuAction()->isVisible());
+  // A menu shows only while one of its items does.
+  QMenu* insert = frame.Menu(TFrameMenu::Insert);
+  for (QAction* item : insert->actions()) item->setVisible(false);
+  EXPECT_FALSE(insert->menuAction()->isVisible());
+  insert->actions().first()->setVisible(true);
+  EXPECT_TRUE(insert->menuAction()->isVisible());
 }
 
 TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
@@ -382,14 +384,21 @@ TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
       if (action->isVisible()) items.append(action->isSeparator() ? QStringLiteral("|") : action->text());
     return items;
   };
-  const QStringList calculation({"AutoSum", "Sort Ascending", "Sort Descending"});
-  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save", "|"}) + calculation);
-  QAction later("Later"), undo("Undo"), copy("Copy");
+  const QStringList before = visibleItems();
+  // The order the toolbar has when every command is in place.
+  EXPECT_EQ(before, QStringList({"New", "Open...", "Save", "|", "Print", "Preview", "|", "Copy", "Cut", "Paste",
+                                 "Delete...", "|", "Undo", "Redo", "|", "AutoSum", "Sort Ascending",
+                                 "Sort Descending"}));
+  QAction later("Later"), redo("Redo!"), paste("Paste!");
   frame.AddStandardAction(TStandardGroup::Calculation, &later);
-  frame.AddStandardAction(TStandardGroup::Clipboard, &copy);
-  frame.AddStandardAction(TStandardGroup::History, &undo);
-  EXPECT_EQ(visibleItems(), QStringList({"New", "Open...", "Save", "|", "Copy", "|", "Undo", "|"}) +
-                                calculation + QStringList({"Later"}));
+  frame.AddStandardAction(TStandardGroup::Clipboard, &paste);
+  frame.AddStandardAction(TStandardGroup::History, &redo);
+  // Each goes to the end of its group.
+  QStringList expected = before;
+  expected.insert(expected.indexOf("Delete...") + 1, "Paste!");
+  expected.insert(expected.indexOf("Redo") + 1, "Redo!");
+  expected.append("Later");
+  EXPECT_EQ(visibleItems(), expected);
 }
 
 } // namespace
