@@ -605,6 +605,84 @@ existiert bereits. Möchten Sie sie ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>tabulora::TFormattingToolbar</name>
+    <message>
+        <source>Formating</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schriftart</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgrad</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>Strikeout</source>
+        <translation>Durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Align Left</source>
+        <translation>Linksbündig</translation>
+    </message>
+    <message>
+        <source>Align Center</source>
+        <translation>Zentriert</translation>
+    </message>
+    <message>
+        <source>Align Right</source>
+        <translation>Rechtsbündig</translation>
+    </message>
+    <message>
+        <source>Merge and Center</source>
+        <translation>Verbinden und zentrieren</translation>
+    </message>
+    <message>
+        <source>Split cells</source>
+        <translation>Zellverbund aufheben</translation>
+    </message>
+    <message>
+        <source>Font color</source>
+        <translation>Schriftfarbe</translation>
+    </message>
+    <message>
+        <source>Background color</source>
+        <translation>Füllfarbe</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TFormulaBar</name>
+    <message>
+        <source>Formula bar</source>
+        <translation>Bearbeitungsleiste</translation>
+    </message>
+    <message>
+        <source>F(x) </source>
+        <translation>F(x) </translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Eingeben</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>tabulora::TMainForm</name>
     <message>
         <source>Standard</source>
@@ -734,6 +812,45 @@ konnte nicht geschrieben werden.
     <message>
         <source>Sheets</source>
         <translation>Tabellenblätter</translation>
+    </message>
+</context>
+<context>
+    <name>tabulora::TSumSortCommands</name>
+    <message>
+        <source>AutoSum</source>
+        <translation>AutoSumme</translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation>Summe</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Sort Ascending</source>
+        <translation>Aufsteigend sortieren</translation>
+    </message>
+    <message>
+        <source>Sort Descending</source>
+        <translation>Absteigend sortieren</translation>
+    </message>
+    <message>
+        <source>AutoSum puts its result below the selection, and the selection reaches the last row of the sheet.</source>
+        <translation>AutoSumme setzt das Ergebnis unter die Auswahl, und die Auswahl reicht bis zur letzten Zeile des Blatts.</translation>
     </message>
 </context>
 <context>

@@ -607,6 +607,9 @@ void TcxSSGridView::CommitEdit(TcxSSEditExit AExit) {
   }
 }
 
-void TcxSSGridView::DeactivateEditor() { CommitEdit(TcxSSEditExit::eeStay); }
+void TcxSSGridView::DeactivateEditor() {
+  emit EditsEnding();
+  CommitEdit(TcxSSEditExit::eeStay);
+}
 
 } // namespace tabulora

@@ -90,6 +90,12 @@ public:
   // (the paint event; benchmarks paint into images with it).
   void PaintViewport(QPainter& painter, const QRect& rect);
 
+signals:
+  // The book asked for the edit in progress to end (DeactivateEditor) before
+  // an operation on many cells: editors of the book outside the grid, such
+  // as the formula bar, end theirs on it too.
+  void EditsEnding();
+
 protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

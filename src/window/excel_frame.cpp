@@ -9,9 +9,12 @@
 #include "view/grid_view.h"
 #include "window/desktop_locale.h"
 #include "window/edit_commands.h"
+#include "window/formatting_toolbar.h"
+#include "window/formula_bar.h"
 #include "window/print_commands.h"
 #include "window/program_icons.h"
 #include "window/recent_files.h"
+#include "window/sum_sort_commands.h"
 
 #include <QActionEvent>
 #include <QCoreApplication>
@@ -104,11 +107,17 @@ TExcelFrame::TExcelFrame(QWidget* parent) : QMainWindow(parent) {
   FBook->SetFormatSettings(DesktopFormatSettings());
   new TEditCommands(*this);
   new TPrintCommands(*this);
+  tbFormating = new TFormattingToolbar(*this);
+  tbControl = new TFormulaBar(*this);
+  SumSortCommands = new TSumSortCommands(*this);
   UpdateControls();
 }
 
 TExcelFrame::~TExcelFrame() {
-  // The view goes first: it detaches itself from the book it shows.
+  // What follows the book goes before it: the formula bar, which ends an
+  // edit when its field loses the focus, and the view, which detaches itself
+  // from the book it shows.
+  delete tbControl;
   delete takeCentralWidget();
 }
 
@@ -187,6 +196,13 @@ void TExcelFrame::SetGridContextMenu(QMenu* menu) {
 void TExcelFrame::BindBook(TcxCustomSpreadSheetBook& book) {
   book.OnSetSelection = [this](TcxCustomSpreadSheetBook&, TcxSSBookSheet&) { UpdateControls(); };
   book.OnEndEdit = [this](TcxSSBookSheet&) { UpdateControls(); };
+  // Undo, redo and the commands that record steps may change the first cell
+  // without selecting anew; one refresh follows however many steps a command records.
+  book.OnHistoryChanged = [this](TcxCustomSpreadSheetBook&) { UpdateControlsLater(); };
+  // Another page keeps its own selection, which may equal this one's.
+  book.OnActiveSheetChanging = [this](TcxCustomSpreadSheetBook&, std::int32_t, bool&) {
+    UpdateControlsLater();
+  };
   book.OnModifiedChanged = [this](TcxCustomSpreadSheetBook& changed) {
     window()->setWindowModified(changed.DocumentModified());
   };
@@ -196,6 +212,7 @@ void TExcelFrame::AttachBook(std::unique_ptr<TcxSpreadSheetBook> book) {
   const bool hadFocus = FGridView && FGridView->hasFocus();
   auto* view = new TcxSSGridView(*book);
   view->SetContextMenu(FGridContextMenu);
+  connect(view, &TcxSSGridView::EditsEnding, this, &TExcelFrame::EditsEnding);
   BindBook(*book);
   // The old view detaches from the old book, so it goes before the book.
   delete takeCentralWidget();
@@ -219,6 +236,18 @@ void TExcelFrame::SetCaption() {
 void TExcelFrame::UpdateControls() {
   window()->setWindowModified(FBook->DocumentModified());
   emit ControlsUpdate();
+}
+
+void TExcelFrame::UpdateControlsLater() {
+  if (FControlsUpdatePending) return;
+  FControlsUpdatePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FControlsUpdatePending = false;
+        UpdateControls();
+      },
+      Qt::QueuedConnection);
 }
 
 void TExcelFrame::RunBusy(TcxCustomSpreadSheetBook& book, const QString& status,
@@ -294,6 +323,8 @@ bool TExcelFrame::OpenFile(const QString& fileName) {
 }
 
 bool TExcelFrame::CheckModify() {
+  // A cell being edited is entered first: the question is about it too.
+  FBook->DeactivateEditor();
   if (!FBook->DocumentModified()) return true;
   switch (QMessageBox::warning(this, QCoreApplication::applicationName(),
                                tr("The book has been modified.\nDo you want to save changes?"),
@@ -323,6 +354,7 @@ QString TExcelFrame::AskSaveFileName() {
 }
 
 bool TExcelFrame::SaveDocument(bool asNew) {
+  FBook->DeactivateEditor();
   QString target = FFileName;
   if (asNew || FNoName || FFileName.isEmpty()) {
     target = AskSaveFileName();

@@ -14,7 +14,8 @@
 // - UpdateControls emits ControlsUpdate, to which the formula bar and the
 //   formatting toolbar connect to follow the active cell;
 // - SetGridContextMenu gives the grid its context menu, kept for every book;
-// - BookReplaced tells that a load put a new book and grid view in place.
+// - BookReplaced tells that a load put a new book and grid view in place;
+// - EditsEnding tells editors outside the grid to end their edits.
 
 #include <QMainWindow>
 #include <QString>
@@ -33,6 +34,9 @@ namespace tabulora {
 class TcxCustomSpreadSheetBook;
 class TcxSpreadSheetBook;
 class TcxSSGridView;
+class TFormattingToolbar;
+class TFormulaBar;
+class TSumSortCommands;
 
 enum class TFrameMenu { File, Edit, Insert, Format, Help };
 inline constexpr int kFrameMenuCount = 5;
@@ -75,6 +79,8 @@ public:
   void BuildMruList();
   // Refreshes what follows the active cell and the window's modified mark.
   void UpdateControls();
+  // UpdateControls once the events being handled are done.
+  void UpdateControlsLater();
 
   // --- seams for the commands of other files ---
   QMenu* Menu(TFrameMenu menu) const;
@@ -91,6 +97,9 @@ public:
   QAction* miExit;      // handled by the main window
   QAction* miMruSep;
   QAction* miHelpAbout; // handled by the main window
+  TFormattingToolbar* tbFormating;
+  TFormulaBar* tbControl;
+  TSumSortCommands* SumSortCommands;  // AutoSum and sorting on the Standard toolbar
 
 signals:
   // A line for the status bar, and the progress of a load or save (0..100,
@@ -99,6 +108,9 @@ signals:
   void ProgressChanged(int percent);
   void ControlsUpdate();
   void BookReplaced();
+  // The book asked for every edit in progress to end, before an operation
+  // on many cells (the grid's own editor ends with it).
+  void EditsEnding();
 
 private:
   void miFileNewClick();
@@ -131,6 +143,7 @@ private:
   QString FLastFolder;
   bool FNoName = false;
   bool FBusy = false;
+  bool FControlsUpdatePending = false;
   int FNewBookCounter = 0;
 };
 

@@ -192,7 +192,7 @@ TEST_F(EditCommandsTest, MenusToolbarAndContextMenuFollowTheCommandMap) {
   EXPECT_EQ(captions(commands.pm->actions()), QStringList({"Cut", "Copy", "Paste", "|", "Insert", "Delete"}));
   EXPECT_EQ(captions(frame.tbStandard->actions(), true),
             QStringList({"New", "Open", "Save", "|", "Print", "Preview", "|", "Copy", "Cut", "Paste", "Delete", "|",
-                         "Undo", "Redo"}));
+                         "Undo", "Redo", "|", "AutoSum", "Sort Ascending", "Sort Descending"}));
 
   struct TShortcut {
     QAction* Action;

@@ -385,15 +385,19 @@ TEST_F(ExcelFrameTest, StandardToolbarKeepsItsGroupsInOrder) {
     return items;
   };
   const QStringList before = visibleItems();
-  EXPECT_EQ(before.mid(0, 4), QStringList({"New", "Open...", "Save", "|"}));
-  QAction autoSum("AutoSum"), redo("Redo!"), paste("Paste!");
-  frame.AddStandardAction(TStandardGroup::Calculation, &autoSum);
+  // The order the toolbar has when every command is in place.
+  EXPECT_EQ(before, QStringList({"New", "Open...", "Save", "|", "Print", "Preview", "|", "Copy", "Cut", "Paste",
+                                 "Delete...", "|", "Undo", "Redo", "|", "AutoSum", "Sort Ascending",
+                                 "Sort Descending"}));
+  QAction later("Later"), redo("Redo!"), paste("Paste!");
+  frame.AddStandardAction(TStandardGroup::Calculation, &later);
   frame.AddStandardAction(TStandardGroup::Clipboard, &paste);
   frame.AddStandardAction(TStandardGroup::History, &redo);
-  // Each goes to the end of its group, the calculation group after a separator.
+  // Each goes to the end of its group.
   QStringList expected = before;
-  expected.insert(before.lastIndexOf("|"), "Paste!");
-  expected.append({"Redo!", "|", "AutoSum"});
+  expected.insert(expected.indexOf("Delete...") + 1, "Paste!");
+  expected.insert(expected.indexOf("Redo") + 1, "Redo!");
+  expected.append("Later");
   EXPECT_EQ(visibleItems(), expected);
 }
 
