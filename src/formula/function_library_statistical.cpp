@@ -29,7 +29,7 @@ std::optional<std::vector<double>> funclib::CollectNumbers(TcxSSFunctionHandler&
       }
       continue;
     }
-    ForEachValue(h, a, [&numbers](const TArgValue& v) {
+    ForEachHeldValue(h, a, [&numbers](const TArgValue& v) {
       if (v.IsNumber) numbers.push_back(v.Number);
     });
   }
@@ -165,7 +165,7 @@ void SubTotal(TcxSSFunctionHandler& h) {
   if (kind == 3) {
     double count = 0;
     for (const TArgument& a : refs)
-      ForEachValue(h, a, [&count](const TArgValue& v) { count += v.Text.empty() ? 0 : 1; });
+      ForEachHeldValue(h, a, [&count](const TArgValue& v) { count += v.Text.empty() ? 0 : 1; });
     h.SetFloatResult(count);
     return;
   }
