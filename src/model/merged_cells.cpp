@@ -176,6 +176,12 @@ void TcxSSMergedCellsStorage::ApplyMerge(const TRect& rect, bool isMerge) {
   if (recorded) FOwner->EndMergeAction();
 }
 
+void TcxSSMergedCellsStorage::AddDisjointMerge(const TRect& rect) {
+  const TRect stored = ToStored(rect);
+  SetFlags(stored, true);
+  AddMerge(stored);
+}
+
 void TcxSSMergedCellsStorage::ShiftAreas(const TRect& storedRect, TcxSSCellsModify modify,
                                          bool isInsert) {
   if (modify != msAllRow && modify != msAllCol) return;

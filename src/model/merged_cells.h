@@ -57,6 +57,11 @@ public:
   void RemoveMergesInside(const TRect& rect);
   // Merges (AIsMerge) or splits the inclusive rectangle widened to the areas it cuts.
   void ApplyMerge(const TRect& rect, bool isMerge);
+  // Merges an inclusive rectangle that the caller knows to meet no area of
+  // the list (a file's areas while it loads): flags its cells and appends it,
+  // without the widening and the search of ApplyMerge, which would make
+  // loading many areas quadratic.
+  void AddDisjointMerge(const TRect& rect);
 
   // Adjust the areas to whole rows (msAllRow) or columns (msAllCol) inserted
   // or deleted; the rectangle covers them, in the stored form. Other modes do nothing.

@@ -63,6 +63,10 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sCellsOutsideSheetLeftOut,
+  sMergedAreasLeftOut,
+  sCannotSaveFile,
+  sFileReplacedDuringSave,
   Count
 };
 

@@ -229,6 +229,16 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
       AddSheetPage(ResString(TResString::sDefaultSheetName) + u"1");
       throw EdxException(ResString(TResString::sInvalidStreamFormat));
     }
+    // Damage the reading got over is said, so that the book is never taken
+    // for the whole file when it is not.
+    if (reader->CellsOutsideSheet() > 0)
+      ReportMessage(TMessageKind::mkWarning,
+                    FormatResString(TResString::sCellsOutsideSheetLeftOut,
+                                    {CountText(reader->CellsOutsideSheet())}));
+    if (loading.MergedAreasLeftOut() > 0)
+      ReportMessage(TMessageKind::mkWarning,
+                    FormatResString(TResString::sMergedAreasLeftOut,
+                                    {CountText(loading.MergedAreasLeftOut())}));
     if (reader->HasUnknownFunction())
       throw ESpreadSheetError(ResString(TResString::sStreamHasUnknownFunction));
   } catch (...) {
