@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,9 +62,31 @@ struct THostileLoad {
 THostileLoad LoadHostile(const std::vector<std::uint8_t>& bytes);
 
 // Whether an error message of a load is one a user can act on: "Invalid
-// stream format" (with the reader's diagnostic or not) or "Stream has
-// unknown function's".
+// stream format" or "Stream has unknown function's".
 bool IsClearLoadError(const std::u16string& message);
+
+// What every load of untrusted bytes must give, whatever the bytes: a book,
+// or a clear refusal that leaves one empty sheet; and sheets within
+// A1:IV65536, so that showing or printing one is bounded. (GoogleTest
+// expectations.)
+void ExpectCleanLoadEnd(const THostileLoad& load);
+
+// Workbooks to damage: every sample workbook beside the repository
+// (../shared/corpus, the negative ones too) when they are there, and two books the project's
+// writer saves (values of every kind, formulas, styles, sizes, merged
+// areas, two sheets; the larger one about 60 KB), which are always there.
+struct TSampleWorkbook {
+  std::string Name;
+  std::vector<std::uint8_t> Bytes;
+};
+std::vector<TSampleWorkbook> SampleWorkbooks();
+
+// The copies of a file a disk or a mail could make of it, seeded so that a
+// file always gets the same ones: cut at every 512-byte boundary, cut at 50
+// random offsets, and 200 copies with 1 to 8 random bytes changed.
+void ForEachDamagedCopy(const std::vector<std::uint8_t>& file, std::uint32_t seed,
+                        const std::function<void(const std::string& name,
+                                                 const std::vector<std::uint8_t>& bytes)>& visit);
 
 // Runs step in a child process whose address space may grow by at most
 // limitBytes beyond what it uses when the step starts. The child's answer:

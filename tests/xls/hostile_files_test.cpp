@@ -31,19 +31,6 @@ std::string StatusName(TcxContainerStatus status) {
   return "?";
 }
 
-// What every load of untrusted bytes must give, whatever the bytes.
-void ExpectCleanEnd(const THostileLoad& load) {
-  EXPECT_TRUE(load.Loaded || IsClearLoadError(load.Error)) << Utf16ToUtf8(load.Error);
-  EXPECT_GE(load.Pages, 1);
-  EXPECT_LE(load.UsedColumns, 256);
-  EXPECT_LE(load.UsedRows, 65536);
-  if (!load.Loaded && load.Error == ResString(TResString::sInvalidStreamFormat)) {
-    // A refused file leaves one empty sheet.
-    EXPECT_EQ(load.Pages, 1);
-    EXPECT_EQ(load.StoredCells, 0);
-  }
-}
-
 bool HasWarning(const THostileLoad& load, const std::u16string& text) {
   return std::find(load.Warnings.begin(), load.Warnings.end(), text) != load.Warnings.end();
 }
@@ -62,7 +49,7 @@ TEST(HostileFiles, CraftedContainersEndInTheirStatus) {
     EXPECT_EQ(StatusName(TcxWorkBookReader(stream).Status()), StatusName(reader.Status()));
 
     const THostileLoad load = LoadHostile(c.Bytes);
-    ExpectCleanEnd(load);
+    ExpectCleanLoadEnd(load);
     if (c.Expected != TcxContainerStatus::csLoaded) {
       EXPECT_EQ(load.Error, ResString(TResString::sInvalidStreamFormat));
     } else {
@@ -137,7 +124,7 @@ TEST(HostileFiles, CraftedRecordsLoadOrAreRefusedCleanly) {
   for (const THostileWorkbook& w : HostileWorkbooks()) {
     SCOPED_TRACE(w.Name);
     guard.Start(w.Name);
-    ExpectCleanEnd(LoadHostile(w.Bytes));
+    ExpectCleanLoadEnd(LoadHostile(w.Bytes));
     guard.Stop();
   }
 }
