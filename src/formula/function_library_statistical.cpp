@@ -159,7 +159,13 @@ void SubTotal(TcxSSFunctionHandler& h) {
     Fail(h, h.Error() ? h.ErrorCode() : ecValue);
     return;
   }
-  int kind = static_cast<int>(std::trunc(kindValue.Number));
+  // Kinds end at 111; a larger number (1E300) must not reach the conversion to int.
+  const double kindNumber = std::trunc(kindValue.Number);
+  if (!(kindNumber >= 1 && kindNumber <= 111)) {
+    Fail(h, ecValue);
+    return;
+  }
+  int kind = static_cast<int>(kindNumber);
   if (kind > 100) kind -= 100;
   std::vector<TArgument> refs(args.begin() + 1, args.end());
   if (kind == 3) {
