@@ -63,11 +63,12 @@ private:
 
 class TcxSSBookLoading : public IcxSpreadSheetBook {
 public:
-  // The cells all merged areas of one file may cover together. Every cell of
-  // an area is stored with its merge flag, so an area over a whole sheet
-  // would take about a gigabyte; this bound keeps a damaged or hostile file
-  // from doing that, and no real book comes near it.
-  static constexpr std::int64_t MaxMergedCells = std::int64_t{1} << 20;
+  // The cells all merged areas of one file may cover together: 262,144, four
+  // whole columns or A1:Z10082. Every cell of an area is stored with its
+  // merge flag, so an area over a whole sheet would take about a gigabyte;
+  // this bound keeps a damaged or hostile file from doing that, and real
+  // books stay far below it.
+  static constexpr std::int64_t MaxMergedCells = std::int64_t{1} << 18;
 
   explicit TcxSSBookLoading(TcxCustomSpreadSheetBook& book) : FBook(book) {}
 

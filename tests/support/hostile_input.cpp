@@ -194,6 +194,7 @@ void ForEachDamagedCopy(const std::vector<std::uint8_t>& file, std::uint32_t see
   }
 }
 
+#if !defined(TABULORA_ADDRESS_SANITIZER)
 namespace {
 
 constexpr int kOutOfMemoryExit = 42;
@@ -209,6 +210,7 @@ std::uint64_t AddressSpaceInUse() {
 }
 
 } // namespace
+#endif
 
 std::string RunWithAddressSpaceGrowthLimit(std::uint64_t limitBytes, const std::function<void()>& step) {
 #if defined(TABULORA_ADDRESS_SANITIZER)

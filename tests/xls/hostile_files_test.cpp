@@ -144,12 +144,12 @@ TEST(HostileFiles, MergedAreasThatOverlapOrCoverTooMuchAreLeftOut) {
     const char* Name;
     int Kept, LeftOut;
   };
-  // The merged cells of a book end at 2^20: sixteen whole columns.
+  // The merged cells of a book end at 2^18: four whole columns.
   const TCase cases[] = {
       {"a merged area covering the whole sheet", 0, 1},
-      {"every column merged whole", 16, 240},
+      {"every column merged whole", 4, 252},
       {"ten thousand overlapping merged areas", 1, 9999},
-      {"ten thousand disjoint merged areas", 10000, 0},
+      {"a hundred thousand disjoint merged areas", 100000, 0},
       {"first greater than last in DIMENSIONS, ROW, COLINFO, SHRFMLA and MERGEDCELLS", 0, 0},
   };
   const std::vector<THostileWorkbook> all = HostileWorkbooks();

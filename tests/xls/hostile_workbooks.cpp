@@ -425,12 +425,13 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
       areas.push_back({0, static_cast<std::uint16_t>(i / 256), 0, static_cast<std::uint16_t>(i % 256)});
     AddMergedCells(body, areas);
     add("ten thousand overlapping merged areas", OneSheet(body));
-    // None overlaps: every one is kept.
+    // None overlaps: every one is kept, in time linear in their number.
     TBiffBuilder disjoint = Values();
     areas.clear();
-    for (std::uint16_t i = 0; i < 10000; ++i) areas.push_back({i, i, 4, 5});
+    for (std::uint16_t row = 0; row < 50000; ++row)
+      for (std::uint16_t left : {4, 7}) areas.push_back({row, row, left, static_cast<std::uint16_t>(left + 1)});
     AddMergedCells(disjoint, areas);
-    add("ten thousand disjoint merged areas", OneSheet(disjoint));
+    add("a hundred thousand disjoint merged areas", OneSheet(disjoint));
   }
   {
     const std::vector<std::string> codes = {
