@@ -216,6 +216,13 @@ void TcxSpreadSheetHistory::RecordMergeSplit(TcxSSBookSheet& ASheet, const TRect
   Record(action, [&](TcxMergeSplitActions& a) { a.BeforeAction(ASheet, ARect); });
 }
 
+void TcxSpreadSheetHistory::RecordHeaderChange(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind,
+                                               std::int32_t AIndex,
+                                               const TcxSSHeaderElement& ABefore) {
+  Record(AddAction<TcxHeaderSizeAction>(),
+         [&](TcxHeaderSizeAction& action) { action.BeforeAction(ASheet, AKind, AIndex, ABefore); });
+}
+
 bool TcxSpreadSheetHistory::RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,
                                               TcxSSCellsModify AModifyType) {
   if (!FCellsStructure || IsLocked()) return false;

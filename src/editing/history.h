@@ -113,6 +113,8 @@ public:
   // Record an insertion or deletion of the rectangle before it happens; false
   // (nothing recorded) while locked or when no structural operations are
   // installed to replay it.
+  void RecordHeaderChange(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind, std::int32_t AIndex,
+                          const TcxSSHeaderElement& ABefore) override;
   bool RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,
                          TcxSSCellsModify AModifyType) override;
   bool RecordDeleteCells(TcxSSBookSheet& ASheet, const TRect& ARect,

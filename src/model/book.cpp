@@ -155,6 +155,8 @@ void TcxCustomSpreadSheetBook::SetPageCount(std::int32_t Value) {
   if (Value == PageCount()) return;
   TUpdateScope update(*this);
   if (Value < PageCount()) {
+    // An edit open on a page about to go ends first, while its sheet is there.
+    FView->DeactivateEditor();
     FHistory->Clear();
     FPages.resize(static_cast<std::size_t>(Value));
     FPageVisible.resize(static_cast<std::size_t>(Value));
@@ -250,6 +252,8 @@ void TcxCustomSpreadSheetBook::SetAutoRecalc(bool Value) {
 }
 
 void TcxCustomSpreadSheetBook::ClearAll() {
+  // An open edit ends while its sheet is there (loading a file clears all).
+  FView->DeactivateEditor();
   // The history first: its steps hold formula copies that go back to the cache.
   FHistory->Clear();
   FreePages();

@@ -105,6 +105,12 @@ public:
   // with ESpreadSheetError, which is passed on.
   void Paste(const TPoint& APlace);
 
+  // A column width (htCol) or row height as the user sets it (a header
+  // border dragged, a size fitted): one undo step when the size changes,
+  // and the book counts as modified. Locked elements and OnResizeCol /
+  // OnResizeRow have their say as for any size change.
+  void SetHeaderSize(TcxSSHeaderType AKind, std::int32_t AIndex, std::int32_t ASize);
+
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);
 

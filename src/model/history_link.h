@@ -12,6 +12,7 @@
 namespace tabulora {
 
 class TcxSSBookSheet;
+struct TcxSSHeaderElement;
 
 class IcxSSHistory {
 public:
@@ -39,6 +40,13 @@ public:
                                  TcxSSCellsModify modify) = 0;
   virtual bool RecordDeleteCells(TcxSSBookSheet& sheet, const TRect& rect,
                                  TcxSSCellsModify modify) = 0;
+
+  // Records a column width (htCol) or row height as it was before the user
+  // changed it; undone and redone, the element's size and states change
+  // places with it. Called only when AcceptsActions is true. A history
+  // that keeps no sizes records nothing.
+  virtual void RecordHeaderChange(TcxSSBookSheet& /*sheet*/, TcxSSHeaderType /*kind*/,
+                                  std::int32_t /*index*/, const TcxSSHeaderElement& /*before*/) {}
 
   // Nesting lock: nothing is recorded while at least one BeginUpdate is open.
   virtual void BeginUpdate() = 0;

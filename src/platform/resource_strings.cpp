@@ -62,6 +62,8 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"%d texts longer than 32767 characters were cut when saved",  // sTextsTruncated
     u"Invalid clipboard data format",  // sInvalidClipboardData
     u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
+    u"The cell is protected and cannot be changed",  // sCellProtected
+    u"Change size",  // sHistChangeSize
     u"%d cells beyond column 256 or row 65536 were left out",  // sCellsOutsideSheetLeftOut
     u"%d merged areas that overlap others or cover too many cells were left out",  // sMergedAreasLeftOut
     u"Cannot save %s: %s",  // sCannotSaveFile

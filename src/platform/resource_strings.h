@@ -63,6 +63,8 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sCellProtected,
+  sHistChangeSize,
   sCellsOutsideSheetLeftOut,
   sMergedAreasLeftOut,
   sCannotSaveFile,

@@ -406,6 +406,40 @@ TEST_F(UndoHistory, InsertionsAndDeletionsReplayTheOppositeEdit) {
   }
 }
 
+TEST_F(UndoHistory, ASizeSetByTheUserIsOneStepThatGivesBackSizeAndStates) {
+  TcxSSBookSheet& sheet = Book.Pages(0);
+  sheet.Rows().ApplyAutoSize(4, 40);  // an automatic height: hsScaled
+  const TcxSSHeaderElement row = sheet.Rows().Element(4);
+  Book.SetDocumentModified(false);
+  sheet.SetHeaderSize(htCol, 2, 120);
+  sheet.SetHeaderSize(htRow, 4, 25);
+  EXPECT_TRUE(Book.DocumentModified());
+  ASSERT_EQ(UndoCount(), 2);
+  EXPECT_EQ(History().UndoActions().Child()->Description(), ResString(TResString::sHistChangeSize));
+
+  History().Undo(1);
+  EXPECT_EQ(sheet.Rows().Element(4), row);
+  EXPECT_EQ(sheet.Cols().GetElementSize(2), 120);
+  History().Undo(1);
+  EXPECT_EQ(sheet.Cols().Element(2), sheet.Cols().DefaultElement());
+  EXPECT_EQ(sheet.Cols().GetOffset(3), 3 * sheet.Cols().DefaultSize());  // offsets follow
+  History().Redo(2);
+  EXPECT_EQ(sheet.Cols().GetElementSize(2), 120);
+  EXPECT_EQ(sheet.Rows().GetElementSize(4), 25);
+
+  // An unchanged size, a locked element and a refusal record nothing.
+  History().Clear();
+  sheet.SetHeaderSize(htCol, 2, 120);
+  sheet.Cols().InsertElement(6, 30, false, true, true);
+  sheet.SetHeaderSize(htCol, 6, 90);
+  Book.OnResizeRow = [&](TcxSSBookSheet& s, std::int32_t index, std::int32_t& size) {
+    size = s.Rows().GetElementSize(index);
+  };
+  sheet.SetHeaderSize(htRow, 1, 50);
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_EQ(sheet.Cols().GetElementSize(6), 30);
+}
+
 TEST_F(UndoHistory, UndoOfADeletionRestoresCellsFormattingAndAreas) {
   TFakeCellsStructure structure;
   History().SetCellsStructure(&structure);

@@ -368,6 +368,21 @@ TEST(Book, ClearAllAndAssign) {
   EXPECT_EQ(copy.AddSheetPage().Caption(), u"Sheet1");
 }
 
+TEST(Book, DroppingPagesEndsAnOpenEditFirst) {
+  TcxSpreadSheetBook book;
+  book.AddSheetPage();
+  book.AddSheetPage();
+  testing::TRecordingView view;
+  book.SetView(&view);
+  book.SetPageCount(4);  // growing drops nothing
+  EXPECT_EQ(view.EditorDeactivations, 0);
+  book.SetPageCount(1);
+  EXPECT_EQ(view.EditorDeactivations, 1);
+  book.ClearAll();
+  EXPECT_EQ(view.EditorDeactivations, 2);
+  book.SetView(nullptr);
+}
+
 TEST(Book, HistoryNotificationsBecomeTheEvent) {
   TcxSpreadSheetBook book;
   auto history = std::make_unique<testing::TRecordingHistory>();
