@@ -125,13 +125,19 @@ std::u16string TFileReplacement::WriteFailure() const {
   return FBuffer->Error() != 0 ? SystemReason(FBuffer->Error()) : std::u16string();
 }
 
-void TFileReplacement::Commit() {
+void TFileReplacement::Finish() {
+  if (FFinished) return;
   FStream->flush();
   if (FBuffer->Error() == 0 && ::fsync(FBuffer->Descriptor()) != 0) RaiseSystemError(errno);
   // The new file keeps the permissions of the one it replaces.
   if (FBuffer->Error() == 0 && FTargetBefore) ::fchmod(FBuffer->Descriptor(), FTargetBefore->Mode & 07777);
   FBuffer->Close();
   if (FBuffer->Error() != 0) RaiseSystemError(FBuffer->Error());
+  FFinished = true;
+}
+
+void TFileReplacement::Commit() {
+  Finish();
 
   // Another program may have put a file of its own in the target's place
   // while this one was written: that file is not overwritten unseen. (A

@@ -39,10 +39,13 @@ public:
   std::u16string WriteFailure() const;
 
   // Writes out what the stream still buffers, waits until the content is on
-  // the disk, gives it the permissions of the file it replaces and renames
-  // it over ATarget. Refused, with the file left alone, when ATarget is no
-  // longer the file it was when this object was made. Raises
-  // EFileReplaceError.
+  // the disk, gives it the permissions of the file it replaces and closes
+  // it. Raises EFileReplaceError. (Commit does this when it has not been
+  // done; a caller replacing several files finishes them all first.)
+  void Finish();
+  // Finishes the file and renames it over ATarget. Refused, with the file
+  // left alone, when ATarget is no longer the file it was when this object
+  // was made. Raises EFileReplaceError.
   void Commit();
 
 private:
@@ -54,6 +57,7 @@ private:
   std::unique_ptr<TIdentity> FTargetBefore;  // null when ATarget did not exist
   std::unique_ptr<TBuffer> FBuffer;
   std::unique_ptr<std::ostream> FStream;
+  bool FFinished = false;
   bool FCommitted = false;
 };
 

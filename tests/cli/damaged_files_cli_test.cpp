@@ -79,23 +79,34 @@ TEST(DamagedFilesCli, CellsBeyondColumnIVAreLeftOutOfCatWithAWarning) {
 TEST(DamagedFilesCli, AFailedConvertSaysWhy) {
   TTempDirectory folder;
   const fs::path source = folder.Path() / "source.xls";
-  const fs::path target = folder.Path() / "target.xls";
   WriteBytes(source, SampleWorkbooks().back().Bytes);
-  std::ofstream(target) << "previous";
-  // A file-size limit of 32 KB (64 blocks of the shell's ulimit) with the
-  // signal ignored: the writes fail with EFBIG.
-  const fs::path err = folder.Path() / "err.txt";
-  const std::string command = "sh -c \"trap '' XFSZ; ulimit -f 64; exec '" + std::string(TABULORA_CLI_PATH) +
-                              "' convert '" + source.string() + "' '" + target.string() + "'\" 2> '" +
-                              err.string() + "'";
-  const int status = std::system(command.c_str());
-  TCliResult result;
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.Err = ReadWholeFile(err);
-  EXPECT_EQ(result.ExitCode, 2);
-  EXPECT_EQ(result.Err, "tabulora-cli: cannot write '" + target.string() + "': Cannot save " + target.string() +
-                            ": File too large\n");
-  EXPECT_EQ(ReadWholeFile(target), "previous");
+  struct TCase {
+    const char* Target;
+    std::string Message;  // after "cannot write 'TARGET': "
+  };
+  const std::string xls = (folder.Path() / "target.xls").string();
+  const TCase cases[] = {
+      {"target.xls", "Cannot save " + xls + ": File too large"},
+      {"target.csv", "File too large"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const fs::path target = folder.Path() / c.Target;
+    std::ofstream(target) << "previous";
+    // A file-size limit of 32 KB (64 blocks of the shell's ulimit) with the
+    // signal ignored: the writes fail with EFBIG.
+    const fs::path err = folder.Path() / "err.txt";
+    const std::string command = "sh -c \"trap '' XFSZ; ulimit -f 64; exec '" + std::string(TABULORA_CLI_PATH) +
+                                "' convert '" + source.string() + "' '" + target.string() + "'\" 2> '" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadWholeFile(err), "tabulora-cli: cannot write '" + target.string() + "': " + c.Message + "\n");
+    EXPECT_EQ(ReadWholeFile(target), "previous");
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << "a temporary file is left";
+  }
 }
 
 } // namespace
