@@ -38,8 +38,6 @@ void WriteFile(const std::filesystem::path& APath, const std::vector<uint8_t>& A
   out.write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
 }
 
-constexpr size_t kLargestCraftedSeed = 32 * 1024;
-
 // A BIFF-like record pattern rather than random bytes, so that later targets
 // reading records find some structure.
 std::vector<uint8_t> StreamBytes(size_t ASize) {
@@ -91,7 +89,7 @@ int main(int argc, char** argv) {
         }
       }
     for (const auto& crafted : tabulora::testing::HostileWorkbooks()) {
-      if (crafted.Bytes.size() > kLargestCraftedSeed) continue;
+      if (crafted.AtABound) continue;
       try {
         WriteFile(folder / ("crafted_" + std::to_string(index++)), tabulora::ReadWorkbookStream(crafted.Bytes));
       } catch (const tabulora::ESpreadSheetError&) {
@@ -107,11 +105,11 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const auto& crafted : tabulora::testing::HostileContainers())
       WriteFile(folder / ("crafted_container_" + std::to_string(index++)), crafted.Bytes);
-    // The large crafted workbooks (100,000 merged areas, a thousand sums of
-    // a whole sheet) test bounds that their tests check; as seeds they would
-    // only slow every run down.
+    // The crafted workbooks that reach a bound in full (100,000 merged
+    // areas, a thousand sums of a whole sheet) are their tests' business; as
+    // seeds they would only slow every run down.
     for (const auto& crafted : tabulora::testing::HostileWorkbooks())
-      if (crafted.Bytes.size() <= kLargestCraftedSeed)
+      if (!crafted.AtABound)
         WriteFile(folder / ("crafted_workbook_" + std::to_string(index++)), crafted.Bytes);
     if (std::filesystem::is_directory(corpus))
       for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {

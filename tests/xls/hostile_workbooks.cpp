@@ -247,6 +247,9 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
   auto add = [&result](std::string name, std::vector<std::uint8_t> bytes) {
     result.push_back({std::move(name), std::move(bytes)});
   };
+  auto addAtABound = [&result](std::string name, std::vector<std::uint8_t> bytes) {
+    result.push_back({std::move(name), std::move(bytes), true});
+  };
 
   {
     TBiffBuilder body = Values();
@@ -415,7 +418,7 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
     std::vector<TArea> columns;
     for (std::uint16_t col = 0; col < 256; ++col) columns.push_back({0, 0xFFFF, col, col});
     AddMergedCells(body, columns);
-    add("every column merged whole", OneSheet(body));
+    addAtABound("every column merged whole", OneSheet(body));
   }
   {
     // All of them contain A1: only the first can be kept.
@@ -424,14 +427,14 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
     for (std::uint16_t i = 0; i < 10000; ++i)
       areas.push_back({0, static_cast<std::uint16_t>(i / 256), 0, static_cast<std::uint16_t>(i % 256)});
     AddMergedCells(body, areas);
-    add("ten thousand overlapping merged areas", OneSheet(body));
+    addAtABound("ten thousand overlapping merged areas", OneSheet(body));
     // None overlaps: every one is kept, in time linear in their number.
     TBiffBuilder disjoint = Values();
     areas.clear();
     for (std::uint16_t row = 0; row < 50000; ++row)
       for (std::uint16_t left : {4, 7}) areas.push_back({row, row, left, static_cast<std::uint16_t>(left + 1)});
     AddMergedCells(disjoint, areas);
-    add("a hundred thousand disjoint merged areas", OneSheet(disjoint));
+    addAtABound("a hundred thousand disjoint merged areas", OneSheet(disjoint));
   }
   {
     const std::vector<std::string> codes = {
@@ -501,7 +504,7 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
     TBiffBuilder body = Values();
     body.Data = Concat(body.Data, WithContinue(0x0006, FormulaData(0, 1, 15, functions)));
     body.Data = Concat(body.Data, WithContinue(0x0006, FormulaData(1, 1, 15, parentheses)));
-    add("formulas nested 10,000 deep", OneSheet(body));
+    addAtABound("formulas nested 10,000 deep", OneSheet(body));
   }
   {
     // Loop refers to itself; Ping and Pong to each other. Cells use them.
@@ -532,7 +535,7 @@ std::vector<THostileWorkbook> HostileWorkbooks() {
       sums.Body.Record(0x0006, FormulaData(i, 1, 15, Concat(AreaToken(0, 0xFFFF, 0, 0xFF), kSumOfOne)));
     }
     data.Body = Values();
-    add("an area over the whole sheet summed in 1,000 cells", BuildWorkbookContainer(BuildWorkbook(globals, {sums, data})));
+    addAtABound("an area over the whole sheet summed in 1,000 cells", BuildWorkbookContainer(BuildWorkbook(globals, {sums, data})));
   }
   return result;
 }

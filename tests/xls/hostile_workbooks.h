@@ -28,6 +28,9 @@ std::vector<THostileContainer> HostileContainers();
 struct THostileWorkbook {
   std::string Name;
   std::vector<std::uint8_t> Bytes;  // a whole .xls file
+  // Loading it takes a good part of a second by design (a bound reached in
+  // full): a test of that bound, no seed for fuzzing.
+  bool AtABound = false;
 };
 // Workbooks whose records are crafted: lengths, counts, indexes and ranges
 // out of bounds, strings that switch width, whole-sheet and overlapping
