@@ -8,8 +8,8 @@ TABULORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TABULORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-l10n-tools fonts-dejavu-core xvfb xauth
-  python3-xlrd python3-xlwt gnumeric groff-base
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool imagemagick
+  python3-xlrd python3-xlwt gnumeric groff-base time poppler-utils
   clang libclang-rt-14-dev
 )
 
@@ -42,6 +42,13 @@ tabulora_configure() {
 tabulora_build() {
   tabulora_configure "$@"
   cmake --build "$1" -j "$(nproc)"
+}
+
+# tabulora_build_target DIR TARGET: configure DIR once, then build only TARGET
+# and what it needs.
+tabulora_build_target() {
+  tabulora_configure "$1"
+  cmake --build "$1" -j "$(nproc)" --target "$2"
 }
 
 # The clang build (build-clang): the engine, the command-line tool, the tests

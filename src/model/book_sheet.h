@@ -73,9 +73,11 @@ public:
   // Insert or delete cells, rows or columns inside one update of the book.
   // Whole rows and columns carry the formula references with them; the
   // partial shifts rewrite no reference. A shift whose band meets a merged
-  // area raises ESpreadSheetError.
-  void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
-  void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  // area raises ESpreadSheetError. False, with nothing changed, when the
+  // protection refuses a locked cell of ACells (no message: the caller
+  // decides whether to tell).
+  bool InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  bool DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
 
   // --- sort, merge and visibility ---
   // Sorts the rows of the rectangle by its columns Left, Left + 1, ... (one

@@ -55,6 +55,9 @@ public:
   virtual bool StartComplexAction(const std::u16string& description) = 0;
   // Closes the innermost open group (an empty group leaves no trace).
   virtual void StopComplexAction() = 0;
+  // Closes the innermost open group and undoes what it recorded: its cells are
+  // as they were when it started, and no step is left to undo or redo.
+  virtual void CancelComplexAction() = 0;
   // Frees every undo and redo step.
   virtual void Clear() = 0;
   virtual void Undo(std::int32_t count) = 0;
@@ -77,6 +80,7 @@ public:
   void EndUpdate() override {}
   bool StartComplexAction(const std::u16string&) override { return false; }
   void StopComplexAction() override {}
+  void CancelComplexAction() override {}
   void Clear() override {}
   void Undo(std::int32_t) override {}
   void Redo(std::int32_t) override {}

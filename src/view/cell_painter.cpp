@@ -6,6 +6,7 @@
 #include "styles/excel_palette.h"
 #include "styles/style_cache.h"
 #include "view/border_lines.h"
+#include "view/qt_colors.h"
 #include "view/qt_text_support.h"
 #include "view/text_line.h"
 

@@ -16,11 +16,9 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tabulora {
 
@@ -28,12 +26,6 @@ namespace {
 
 // Beyond the sheet's last column or row, where no cells are.
 const QColor kOutsideSheetColor(0xE0, 0xE0, 0xE0);
-
-// The line breaks of a cell's text: CR LF, CR or LF.
-const QRegularExpression& LineBreaks() {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-  return breaks;
-}
 
 int ClampToInt(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, -(1 << 30), 1 << 30));
@@ -509,53 +501,6 @@ void TcxSSGridView::ResizeHeaderElement(TcxSSHeaderType kind, std::int32_t index
   RunCommand([&](TcxSSBookSheet& sheet) { sheet.SetHeaderSize(kind, index, std::max(size, 0)); });
 }
 
-std::int32_t TcxSSGridView::FittedColumnWidth(std::int32_t col) const {
-  const TcxSSBookSheet& sheet = Sheet();
-  const TcxSSDataStorage& storage = sheet.DataStorage();
-  std::unordered_map<const TcxSSFontRec*, QFontMetricsF> metrics;
-  qreal width = 0;
-  for (std::int32_t row = 0; row < sheet.ContentRowCount(); ++row) {
-    const TcxSSStoredCell* cell = storage.OwnCell(col, row);
-    TRect area;
-    if (!HasCellContent(sheet, col, row) || storage.CheckInMergeRange({col, row}, area)) continue;
-    TcxSSColor color = 0;
-    const QString text = ToQString(storage.GetCellDisplayText(col, row, color));
-    const TcxSSFontRec* font = cell->StylePtr && cell->StylePtr->FontPtr
-                                   ? cell->StylePtr->FontPtr
-                                   : FBook.StyleCache().DefaultStyleRec()->FontPtr;
-    auto found = metrics.find(font);
-    if (found == metrics.end()) found = metrics.emplace(font, QFontMetricsF(QtFontOfRecord(*font))).first;
-    for (const QString& line : text.split(LineBreaks()))
-      width = std::max(width, found->second.horizontalAdvance(line));
-  }
-  if (width <= 0) return sheet.Cols().DefaultSize();
-  return static_cast<std::int32_t>(std::ceil(width)) + 2 * kCellTextMargin + 1;
-}
-
-std::int32_t TcxSSGridView::FittedRowHeight(std::int32_t row) const {
-  const TcxSSBookSheet& sheet = Sheet();
-  const TcxSSDataStorage& storage = sheet.DataStorage();
-  const TcxSSCellStyleRec& defaultStyle = *FBook.StyleCache().DefaultStyleRec();
-  qreal height = 0;
-  for (std::int32_t col = 0; col < sheet.ContentColCount(); ++col) {
-    const TcxSSStoredCell* cell = storage.OwnCell(col, row);
-    TRect area;
-    if (!HasCellContent(sheet, col, row) || storage.CheckInMergeRange({col, row}, area)) continue;
-    const TcxSSCellStyleRec& style = cell->StylePtr ? *cell->StylePtr : defaultStyle;
-    const QFont font = QtFontOfRecord(style.FontPtr ? *style.FontPtr : *defaultStyle.FontPtr);
-    qsizetype lines = 1;
-    if (style.WordBreak) {
-      TcxSSColor color = 0;
-      const QString text = ToQString(storage.GetCellDisplayText(col, row, color));
-      lines = WrapTextLines(font, text, sheet.Cols().GetElementSize(col) - 2 * kCellTextMargin).size();
-    }
-    height = std::max(height, static_cast<qreal>(lines) * QFontMetricsF(font).height());
-  }
-  if (height <= 0) return sheet.Rows().DefaultSize();
-  // The margin the automatic row height adds to a line.
-  return static_cast<std::int32_t>(std::ceil(height)) + 2;
-}
-
 // ---- the in-place editor ----------------------------------------------------
 
 bool TcxSSGridView::IsEditing() const {
@@ -662,6 +607,9 @@ void TcxSSGridView::CommitEdit(TcxSSEditExit AExit) {
   }
 }
 
-void TcxSSGridView::DeactivateEditor() { CommitEdit(TcxSSEditExit::eeStay); }
+void TcxSSGridView::DeactivateEditor() {
+  emit EditsEnding();
+  CommitEdit(TcxSSEditExit::eeStay);
+}
 
 } // namespace tabulora

@@ -4,6 +4,7 @@
 #include "view/grid_view.h"
 
 #include "model/book.h"
+#include "view/cell_fitting.h"
 #include "view/grid_navigation.h"
 
 #include <QApplication>
@@ -441,8 +442,8 @@ void TcxSSGridView::mouseDoubleClickEvent(QMouseEvent* event) {
   const THit hit = HitTest(event->position().toPoint());
   switch (hit.Part) {
     case THit::TPart::Cell: ShowEditor(); break;
-    case THit::TPart::ColumnBorder: ResizeHeaderElement(htCol, hit.Col, FittedColumnWidth(hit.Col)); break;
-    case THit::TPart::RowBorder: ResizeHeaderElement(htRow, hit.Row, FittedRowHeight(hit.Row)); break;
+    case THit::TPart::ColumnBorder: ResizeHeaderElement(htCol, hit.Col, FittedColumnWidth(Sheet(), hit.Col)); break;
+    case THit::TPart::RowBorder: ResizeHeaderElement(htRow, hit.Row, FittedRowHeight(Sheet(), hit.Row)); break;
     default: break;
   }
 }

@@ -200,7 +200,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
         if (OnProgress) OnProgress(*this, percent);
       });
       reader->OpenStream();
-      FModified = false;
+      SetDocumentModified(false);
     } catch (...) {
       ClearAll();
       FPalette = DefaultExcelPalette();
@@ -372,7 +372,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SaveToStream(AStream);
   }
   if (OnProgress) OnProgress(*this, 100);
-  FModified = false;
+  SetDocumentModified(false);
 
   // What could not be stored is said, so that a saved file is never taken
   // for a complete one when it is not.

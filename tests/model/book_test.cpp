@@ -65,6 +65,16 @@ TEST(Book, NewPagesAreNamedAfterTheirCount) {
   EXPECT_TRUE(book.PageVisible(3));
 }
 
+TEST(Book, ANewPageNeverRepeatsACaptionLeftByADeletion) {
+  TcxSpreadSheetBook book;
+  book.SetPageCount(3);
+  book.DeleteSheet(1);
+  book.Pages(0).SetCaption(u"sheet4");
+  book.AddSheetPage();
+  // "Sheet3" is there, "Sheet4" too in another case: the next free number.
+  EXPECT_EQ(Captions(book), (std::vector<std::u16string>{u"sheet4", u"Sheet3", u"Sheet5"}));
+}
+
 TEST(Book, CaptionsAreUniqueIgnoringCase) {
   TcxSpreadSheetBook book;
   book.AddSheetPage(u"Data");
