@@ -76,6 +76,10 @@ enum class TResString {
   sEntireColumn,
   sDialogOk,
   sDialogCancel,
+  sCellsOutsideSheetLeftOut,
+  sMergedAreasLeftOut,
+  sCannotSaveFile,
+  sFileReplacedDuringSave,
   Count
 };
 

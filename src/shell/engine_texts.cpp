@@ -80,6 +80,10 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sEntireColumn, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Entire column")},
     {TResString::sDialogOk, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Ok")},
     {TResString::sDialogCancel, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cancel")},
+    {TResString::sCellsOutsideSheetLeftOut, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d cells beyond column 256 or row 65536 were left out")},
+    {TResString::sMergedAreasLeftOut, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d merged areas that overlap others or cover too many cells were left out")},
+    {TResString::sCannotSaveFile, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cannot save %s: %s")},
+    {TResString::sFileReplacedDuringSave, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "another program replaced the file during the save")},
 }};
 
 } // namespace
