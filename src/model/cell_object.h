@@ -23,8 +23,6 @@ class TcxSSCellStyle;
 class TcxSSDataStorage;
 struct TFormatSettings;
 
-enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaFILL, dtaJUSTIFY };
-
 // Text starting with "=" (after blanks) and at least two characters long,
 // except "=" followed by an error value alone: "=#REF!" stays text, while
 // "=SUM(#REF!,A1)" is a formula.

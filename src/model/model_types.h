@@ -21,9 +21,14 @@ using TcxSSRectsArray = std::vector<TRect>;
 
 // How cells move when a rectangle is inserted or deleted.
 enum TcxSSCellsModify : std::uint8_t { msShiftCol, msShiftRow, msAllCol, msAllRow };
+// Whether the cells dialog serves a deletion or an insertion.
+enum TcxSSModifyType : std::uint8_t { mtDelete, mtInsert };
 
 // Direction of one sort key.
 enum TcxSortType : std::uint8_t { stAscending = 0, stDescending = 1 };
+
+// How a cell's display text is placed across the cell.
+enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaFILL, dtaJUSTIFY };
 
 enum TcxSSSelectionState : std::uint8_t { ssCurrentSelect, ssMultiSelect, ssMergeSelect };
 

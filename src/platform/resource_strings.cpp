@@ -62,6 +62,22 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"%d texts longer than 32767 characters were cut when saved",  // sTextsTruncated
     u"Invalid clipboard data format",  // sInvalidClipboardData
     u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
+    u"The cell is protected and cannot be changed",  // sCellProtected
+    u"Change size",  // sHistChangeSize
+    u"Insert",  // sModifyInsert
+    u"Delete",  // sModifyDelete
+    u"Shift cells right",  // sShiftCellsRight
+    u"Shift cells left",  // sShiftCellsLeft
+    u"Shift cells bottom",  // sShiftCellsBottom
+    u"Shift cells top",  // sShiftCellsTop
+    u"Entire row",  // sEntireRow
+    u"Entire column",  // sEntireColumn
+    u"Ok",  // sDialogOk
+    u"Cancel",  // sDialogCancel
+    u"%d cells beyond column 256 or row 65536 were left out",  // sCellsOutsideSheetLeftOut
+    u"%d merged areas that overlap others or cover too many cells were left out",  // sMergedAreasLeftOut
+    u"Cannot save %s: %s",  // sCannotSaveFile
+    u"another program replaced the file during the save",  // sFileReplacedDuringSave
   };
   return texts;
 }

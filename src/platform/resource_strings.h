@@ -63,6 +63,23 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sCellProtected,
+  sHistChangeSize,
+  // The cells dialog of inserting and deleting.
+  sModifyInsert,
+  sModifyDelete,
+  sShiftCellsRight,
+  sShiftCellsLeft,
+  sShiftCellsBottom,
+  sShiftCellsTop,
+  sEntireRow,
+  sEntireColumn,
+  sDialogOk,
+  sDialogCancel,
+  sCellsOutsideSheetLeftOut,
+  sMergedAreasLeftOut,
+  sCannotSaveFile,
+  sFileReplacedDuringSave,
   Count
 };
 

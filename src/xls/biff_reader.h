@@ -67,6 +67,9 @@ public:
   int PixelsPerInch() const { return FPixelsPerInch; }
   // Where reading stopped on damage: record id and stream offset, for messages.
   std::u16string Diagnostic() const { return FDiagnostic; }
+  // Cell records of positions beyond column IV or row 65536, which no sheet
+  // has: damage, left out and counted.
+  std::uint64_t CellsOutsideSheet() const { return FCellsOutsideSheet; }
 
   const TcxBiffFormulaContext& FormulaContext() const { return FContext; }
 
@@ -169,6 +172,9 @@ private:
   // data tables cached, once all its cells are read.
   void PlaceArraysAndTables();
 
+  // Whether a cell position lies on a sheet (A1:IV65536); one beyond is
+  // counted and its record left out.
+  bool AcceptCellPosition(std::int32_t col, std::int32_t row);
   void SetCell(std::int32_t col, std::int32_t row, const std::u16string& text, TCellText kind,
                std::int32_t xf);
   void SetNumberCell(std::int32_t col, std::int32_t row, double value, std::int32_t xf);
@@ -252,10 +258,12 @@ private:
   // cells cached: placed once the sheet's cells are read, since their cells'
   // records come before and after the ARRAY and TABLE records.
   struct TArrayFormula {
+    TCellKey Anchor = 0;
     TRect Range;
     std::u16string Text;
   };
   struct TDataTable {
+    TCellKey Anchor = 0;
     TRect Range;
     TcxSSDataTable Table;
   };
@@ -267,8 +275,12 @@ private:
   std::vector<TArrayFormula> FSheetArrays;
   std::vector<TDataTable> FSheetTables;
   std::vector<TCachedResult> FTableResults;
+  // The FORMULA records that point at each array formula's or data table's
+  // first cell, by that cell.
+  std::unordered_map<TCellKey, std::int64_t> FArrayParts;
 
   bool FHasUnknownFunction = false;
+  std::uint64_t FCellsOutsideSheet = 0;
   bool FDate1904 = false;
   TcxProgressEvent FOnProgress;
   int FProgress = -1;

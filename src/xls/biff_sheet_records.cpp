@@ -42,9 +42,15 @@ std::vector<std::uint8_t> ReadBlock(TBiffRecordCursor& c, std::size_t size) {
 
 // ---- the cell setter ----
 
+bool TcxExcelFileReader::AcceptCellPosition(std::int32_t col, std::int32_t row) {
+  if (col >= 0 && col <= kLastColumn && row >= 0 && row <= kLastRow) return true;
+  ++FCellsOutsideSheet;
+  return false;
+}
+
 void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::u16string& text,
                                  TCellText kind, std::int32_t xf) {
-  if (!FCurrentSheet) return;
+  if (!FCurrentSheet || !AcceptCellPosition(col, row)) return;
   const bool hasStyle = xf >= 0 && static_cast<std::size_t>(xf) < FXFRecords.size();
   const TcxSSCellStyleRec* style = hasStyle ? &FXFRecords[static_cast<std::size_t>(xf)] : nullptr;
   if (kind != TCellText::ctFormula && kind != TCellText::ctClear) {
@@ -181,21 +187,24 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   FHasLastAnchor = false;
   if (c.Failed() || !FCurrentSheet) return;
 
-  if (tokens.size() >= 5 && tokens[0] == kPtgTbl) {
-    // A cell of a data table: its value is the one cached here, its formula
-    // the TABLE record of the table's first cell.
-    SetCell(col, row, {}, TCellText::ctTyped, xf);
-    HandCachedResult(col, row, cached, true);
-    return;
-  }
-  if (tokens.size() >= 5 && tokens[0] == kPtgExp) {
-    // Part of a shared or array formula: the tokens name the anchor cell
-    // whose SHRFMLA or ARRAY record holds the formula itself.
+  if (tokens.size() >= 5 && (tokens[0] == kPtgExp || tokens[0] == kPtgTbl)) {
+    // The cell waits for its formula's body: only a cell of the sheet does.
+    if (!AcceptCellPosition(col, row)) return;
+    // Part of a shared or array formula or of a data table: the tokens name
+    // the anchor cell whose SHRFMLA, ARRAY or TABLE record holds the formula.
     const std::int32_t anchorRow = tokens[1] | (tokens[2] << 8);
     const std::int32_t anchorCol = tokens[3] | (tokens[4] << 8);
     const TCellKey anchor = CellKey(anchorCol, anchorRow);
     SetCell(col, row, {}, TCellText::ctTyped, xf);
+    if (tokens[0] == kPtgTbl) {
+      // Its value is the one cached here.
+      ++FArrayParts[anchor];
+      HandCachedResult(col, row, cached, true);
+      return;
+    }
     const auto body = FSharedFormulas.find(anchor);
+    if (body == FSharedFormulas.end() || body->second.Source == TcxBiffFormulaSource::fsArrayFormula)
+      ++FArrayParts[anchor];
     if (body != FSharedFormulas.end()) {
       ApplySharedFormula(col, row, body->second);
     } else {
@@ -294,7 +303,7 @@ void TcxExcelFileReader::ReadArray(TBiffRecordCursor& c) {
       lastCol < firstCol)
     return;
   // The references of an array formula are those of its first cell.
-  FSheetArrays.push_back({TRect{firstCol, firstRow, lastCol, lastRow},
+  FSheetArrays.push_back({anchor, TRect{firstCol, firstRow, lastCol, lastRow},
                           ConvertFormula(firstCol, firstRow, body->second.Tokens,
                                          body->second.Extra, TcxBiffFormulaSource::fsArrayFormula)});
 }
@@ -315,6 +324,7 @@ void TcxExcelFileReader::ReadTable(TBiffRecordCursor& c) {
   const TPoint first = readInput();
   const TPoint second = readInput();
   if (c.Failed() || !FCurrentSheet || lastRow < firstRow || lastCol < firstCol) return;
+  table.Anchor = CellKey(firstCol, firstRow);
   table.Range = TRect{firstCol, firstRow, lastCol, lastRow};
   if (table.Table.Options & kTableTwoInputs) {
     table.Table.RowInput = first;
@@ -328,15 +338,27 @@ void TcxExcelFileReader::ReadTable(TBiffRecordCursor& c) {
 }
 
 void TcxExcelFileReader::PlaceArraysAndTables() {
+  // Every cell of a range has its own FORMULA record: a range larger than
+  // the records that point at it is damage, left out rather than filling
+  // cells the file never held.
+  auto whole = [this](TCellKey anchor, const TRect& range) {
+    const auto parts = FArrayParts.find(anchor);
+    const std::int64_t cells =
+        (std::int64_t{range.Right} - range.Left + 1) * (std::int64_t{range.Bottom} - range.Top + 1);
+    return parts != FArrayParts.end() && cells <= parts->second;
+  };
   if (FCurrentSheet) {
-    for (const TArrayFormula& array : FSheetArrays) FCurrentSheet->SetArrayFormula(array.Range, array.Text);
-    for (const TDataTable& table : FSheetTables) FCurrentSheet->SetDataTable(table.Range, table.Table);
+    for (const TArrayFormula& array : FSheetArrays)
+      if (whole(array.Anchor, array.Range)) FCurrentSheet->SetArrayFormula(array.Range, array.Text);
+    for (const TDataTable& table : FSheetTables)
+      if (whole(table.Anchor, table.Range)) FCurrentSheet->SetDataTable(table.Range, table.Table);
     for (const TCachedResult& result : FTableResults)
       if (auto cell = FCurrentSheet->GetCell(result.Col, result.Row)) cell->SetFormulaResult(result.Value);
   }
   FSheetArrays.clear();
   FSheetTables.clear();
   FTableResults.clear();
+  FArrayParts.clear();
 }
 
 // ---- sizes ----

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -66,9 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TcxSSFormulasCache cache(book);
   cache.DefineName(u"Rate", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
   cache.DefineName(u"_xlfn.IFERROR", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
-  TcxBiffFormulaContext written = context;
-  written.XtiSupBook = {0, 0, 0};
-  written.SupBooks = {TcxBiffFormulaContext::TSupBook()};
+  // What the writer wrote is read back as the file it makes: one
+  // EXTERNSHEET entry per sheet, then those the encoder added (spans of
+  // sheets, the add-in SUPBOOK whose EXTERNNAME entries name the functions
+  // called by name); array constants' values follow the tokens.
+  TcxExternSheetTable externSheets(3);
+  TcxAddInFunctionNames addIns(externSheets);
+  std::vector<std::uint8_t> arrayData;
+  const TcxBiffWriteContext writeContext(book.PageCount(), &externSheets, &addIns, &arrayData);
+  const auto written = [&] {
+    using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+    TcxBiffFormulaContext file = context;
+    file.SheetXlt = {0, 1, 2};
+    file.SheetXltLast = {0, 1, 2};
+    file.XtiSupBook = {0, 0, 0};
+    file.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal),
+                     TcxBiffFormulaContext::TSupBook(TKind::AddIn, addIns.Names())};
+    for (const TcxExternSheetTable::TEntry& entry : externSheets.Entries()) {
+      file.XtiSupBook.push_back(entry.Book == TcxExternSheetTable::kAddInBook ? 1 : 0);
+      file.SheetXlt.push_back(entry.First);
+      file.SheetXltLast.push_back(entry.Last);
+    }
+    return file;
+  };
 
   // A text the engine takes must come back from its BIFF8 form unchanged.
   if (!text.empty() && text[0] == u'=') {
@@ -78,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     cache.FuncHandler().StringToTokens(text, rec);
     if (!rec.FuncTree.Empty()) {
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
-      const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount());
+      const TcxStackItem tokens = TokensToExcelFormat(rec, writeContext);
       if (tokens.Empty() && rec.FuncTree.Size() < 4000) __builtin_trap();
       if (!tokens.Empty() &&
-          reader.ConvertFormulas(3, 4, tokens.Tokens, {}, TcxBiffFormulaSource::fsCellFormula,
-                                 written) != canonical)
+          reader.ConvertFormulas(3, 4, tokens.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula,
+                                 written()) != canonical)
         __builtin_trap();
     }
   }
@@ -93,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   engine.Col = 3;
   engine.Row = 4;
   engine.FuncTree.Tokens.assign(bytes.begin(), bytes.end());
-  const TcxStackItem biff = TokensToExcelFormat(engine, book.PageCount());
+  const TcxStackItem biff = TokensToExcelFormat(engine, writeContext);
   if (!biff.Empty()) {
     const std::u16string back =
-        reader.ConvertFormulas(3, 4, biff.Tokens, {}, TcxBiffFormulaSource::fsCellFormula, written);
+        reader.ConvertFormulas(3, 4, biff.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written());
     if (back.empty() || back == ResString(TResString::sUnknownFunction)) __builtin_trap();
   }
   return 0;

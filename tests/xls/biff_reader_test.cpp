@@ -12,46 +12,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::uint8_t> Rk(std::uint32_t value) {
-  std::vector<std::uint8_t> data;
-  PutU32(data, value);
-  return data;
-}
-
-std::vector<std::uint8_t> Double(double value) {
-  std::vector<std::uint8_t> data;
-  PutDouble(data, value);
-  return data;
-}
-
-std::vector<std::uint8_t> Label(std::string_view text) {
-  std::vector<std::uint8_t> data;
-  PutU16(data, static_cast<std::uint16_t>(text.size()));
-  PutCompressed(data, text);
-  return data;
-}
-
-std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings) {
-  std::vector<std::uint8_t> data;
-  PutU32(data, static_cast<std::uint32_t>(strings.size()));
-  PutU32(data, static_cast<std::uint32_t>(strings.size()));
-  for (const auto& s : strings) {
-    PutU16(data, static_cast<std::uint16_t>(s.size()));
-    PutCompressed(data, s);
-  }
-  return data;
-}
-
-std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                                      const std::vector<std::uint8_t>& tokens, double cached = 0) {
-  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(cached));
-  PutU16(data, 0);
-  PutU32(data, 0);
-  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
-  data.insert(data.end(), tokens.begin(), tokens.end());
-  return data;
-}
-
 TReadResult& Read(const std::vector<std::uint8_t>& stream, TReadResult& result) {
   ReadStream(stream, result);
   return result;
@@ -321,7 +281,8 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
 
 // An array formula reaches the sheet once, over its range, with the text of
 // its first cell; a data table with its inputs, its cells with the values
-// the file cached, whatever the order of their records.
+// the file cached, whatever the order of their records. A range larger than
+// the records that point at it is damage and left out.
 TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   TSheetLayout sheet{"S"};
   const std::vector<std::uint8_t> body = {0x1E, 1, 0};
@@ -345,7 +306,17 @@ TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
       .Record(0x0006, FormulaData(4, 2, 15, exp))
       .Record(0x0006, FormulaData(0, 4, 15, tbl, 7.5))
       .Record(0x0236, table)
+      .Record(0x0006, FormulaData(1, 4, 15, tbl, 8))
+      .Record(0x0006, FormulaData(0, 5, 15, tbl, 8.5))
       .Record(0x0006, FormulaData(1, 5, 15, tbl, 9));
+  // Damage: an array over 60,000 rows of which one cell has its record.
+  std::vector<std::uint8_t> huge = Bytes({10, 60000});
+  huge.insert(huge.end(), {7, 7});
+  PutU16(huge, 0);
+  PutU32(huge, 0);
+  PutU16(huge, static_cast<std::uint16_t>(body.size()));
+  huge.insert(huge.end(), body.begin(), body.end());
+  sheet.Body.Record(0x0006, FormulaData(10, 7, 15, {0x01, 10, 0, 7, 0})).Record(0x0221, huge);
   TReadResult r;
   Read(BuildWorkbook(StandardGlobals(), {sheet}), r);
   const TRecordingSheet& s = *r.Book.Sheets.at(0);
@@ -362,6 +333,7 @@ TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   EXPECT_EQ(CellAt(r, 0, 4, 0).FileResult, TcxSSCellValue(7.5));
   EXPECT_EQ(CellAt(r, 0, 5, 1).FileResult, TcxSSCellValue(9.0));
   EXPECT_EQ(CellAt(r, 0, 4, 0).Kind, TValueKind::Formula);
+  EXPECT_EQ(s.Cell(7, 11), nullptr);
 }
 
 TEST(BiffReader, GlobalsRecords) {
