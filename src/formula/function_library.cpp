@@ -257,6 +257,10 @@ bool MatchesCondition(TcxSSFunctionHandler& handler, const TArgValue& value,
   return order == 0;
 }
 
+std::u16string CriteriaText(TcxSSFunctionHandler& handler, const TArgument& arg) {
+  return SingleValue(handler, arg).Text;
+}
+
 } // namespace funclib
 
 const std::vector<TFunctionBody>& FunctionLibrary() {

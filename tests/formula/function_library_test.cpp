@@ -45,7 +45,25 @@ TEST_F(FunctionLibrary, Aggregates) {
       {u"=COUNTIF(B1:B3,\">b\")", u"1"},  // C sorts after b ignoring case
       {u"=COUNTIF(B1:B3,\"A\")", u"1"},
       {u"=COUNTIF(A1:A3,\">=2\")", u"2"},
-      {u"=COUNTIF(A1:A3,\"<10\")", u"1"},  // numbers compare as texts
+      // A criterion that reads as a number compares numbers as numbers.
+      {u"=COUNTIF(A1:A3,\"<10\")", u"3"},
+      {u"=COUNTIF(A1:A9,\">-2\")", u"4"},
+      {u"=COUNTIF(A1:A9,\"<=-1\")", u"2"},
+      {u"=COUNTIF(A1:A9,2)", u"1"},
+      {u"=COUNTIF(A1:A9,\"=3\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"<>3\")", u"8"},  // texts and empty cells differ from 3
+      {u"=COUNTIF(A1:A9,\">a\")", u"2"},  // texts only: abc, TRUE
+      // "<>" alone counts the cells that are not empty, "=" alone the empty ones.
+      {u"=COUNTIF(A1:A9,\"<>\")", u"7"},
+      {u"=COUNTIF(A1:A9,\"=\")", u"2"},
+      {u"=COUNTIF(A1:A9,\"\")", u"2"},
+      {u"=COUNTIF(A1:A9,\"ABC\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"a*\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"?b?\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"<>a*\")", u"8"},
+      {u"=COUNTIF(A1:A9,TRUE)", u"1"},
+      {u"=COUNTIF(B1:B3,B2)", u"1"},  // a criterion read from a cell
+      {u"=COUNTIF(F1:F3,\"x*\")", u"1"},  // formula results
       {u"=COUNTIF(B1:B3,1/0)", u"#DIV/0!", ecDivZero},
   };
   for (const TFunctionCase& c : cases) Check(c);

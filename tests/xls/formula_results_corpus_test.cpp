@@ -165,8 +165,6 @@ const TExcludedCell kDocumentedBehaviour[] = {
     // SUM counts the cells TRUE and FALSE of a range as 1 and 0, COUNT does
     // not count them, and AVERAGE is SUM / COUNT.
     {"formula_stress_test.xls", 8, 62, 1, "AVERAGE adds the booleans of a range"},
-    // COUNTIF compares numbers as texts with the criteria's rest.
-    {"formula_stress_test.xls", 8, 70, 1, "COUNTIF compares numbers as texts"},
     // FIXED gives a number result.
     {"formula_stress_test.xls", 9, 13, 1, "FIXED gives a number"},
     // A comparison of a number text with a number compares the numbers.
