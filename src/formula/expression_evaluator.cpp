@@ -303,7 +303,8 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return 0;
-      if (!FCache.ReadCellNumber(*this, cell.Page, cell.Row, cell.Col, value)) {
+      if (!FCache.ReadCellNumber(*this, cell.Page, cell.Row, cell.Col, value,
+                                 TcxSSFormulasCache::TLiteralNumbers::Read)) {
         if (FErrorCode == ecNone) SetError(ecName);
         return 0;
       }
@@ -617,7 +618,9 @@ void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEn
         ++FCallBackIndex;
       } else {
         double value = 0;
-        if (!FCache.ReadCellNumber(*this, range.Page, r, c, value)) continue;
+        if (!FCache.ReadCellNumber(*this, range.Page, r, c, value,
+                                   TcxSSFormulasCache::TLiteralNumbers::Skip))
+          continue;
         proc(*this, value, std::u16string());
         ++FCallBackIndex;
       }

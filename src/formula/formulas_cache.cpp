@@ -219,7 +219,7 @@ bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string
 }
 
 bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col,
-                                        double& value) {
+                                        double& value, TLiteralNumbers literals) {
   // The number of the cell's text as ReadCellText gives it, read from the
   // cell record in place.
   value = 0;
@@ -232,6 +232,7 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
   PcxSSFuncRec function = FormulaOf(*cell);
   std::u16string resultText;
   std::u16string_view text;
+  bool literal = false;
   if (function) {
     if (function->CalcResult.Empty()) Evaluate(function);
     const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
@@ -246,11 +247,13 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
     text = resultText;
   } else {
     text = cell->Text;
-    // A string from a file is never a number.
-    if (!text.empty() && cell->DataType == dtText && cell->LiteralText) return false;
+    // A string of a file is a number only where one operand needs one, and
+    // never a boolean.
+    literal = !text.empty() && cell->DataType == dtText && cell->LiteralText;
+    if (literal && literals == TLiteralNumbers::Skip) return false;
   }
   if (text.empty()) return true;
-  if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
+  if (!literal && (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse))) {
     value = text == ResString(TResString::sTrue) ? 1 : 0;
     return true;
   }

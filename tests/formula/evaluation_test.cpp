@@ -152,8 +152,13 @@ TEST_F(Evaluation, ReferencedCellsReadAsNumbers) {
   };
   const TCase cases[] = {
       {u"00123", false, u"=A1+1", u"124"},
-      {u"00123", true, u"=A1+1", u"#NAME!"},
+      {u"00123", true, u"=A1+1", u"124"},
+      {u"1", true, u"=A1*2", u"2"},
+      {u"-2.5", true, u"=-A1", u"2.5"},
       {u"00123", true, u"=SUM(A1:A2)+1", u"1"},
+      {u"00123", true, u"=SUM(A1)+1", u"1"},
+      {u"TRUE", true, u"=A1+1", u"#NAME!"},
+      {u"abc", true, u"=A1+1", u"#NAME!"},
       {u"TRUE", false, u"=SUM(A1:A2)", u"1"},
       {u" 12.5 ", false, u"=A1*2", u"25"},
       {u"1E3", false, u"=A1+1", u"1001"},

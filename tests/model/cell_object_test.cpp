@@ -307,8 +307,9 @@ TEST_F(CellObjectTest, ValueOfEveryStoredTextForm) {
 }
 
 TEST_F(CellObjectTest, FormulasReadStringCellsAsStrings) {
-  // B1 typed "123" is a number; B2 the same string from a file is a string,
-  // and must evaluate like any other non-numeric text (B3).
+  // B1 typed "123" is a number; B2 the same string from a file is a string:
+  // it counts as its number only where one operand needs a number, and it
+  // never reads as a boolean (B4), like any other text (B5).
   Cell(1, 0)->SetText(u"123");
   book.SetIsDataLoading(true);
   Cell(1, 1)->SetPlainText(u"123");
@@ -321,9 +322,10 @@ TEST_F(CellObjectTest, FormulasReadStringCellsAsStrings) {
   for (int i = 0; i < 6; ++i) Cell(0, i)->SetText(formulas[i]);
   book.Recalc();
   EXPECT_EQ(Cell(0, 0)->CellValue(), TcxSSCellValue(124.0));
-  EXPECT_EQ(Cell(0, 1)->CellValue(), Cell(0, 2)->CellValue());
-  EXPECT_NE(Cell(0, 1)->CellValue(), TcxSSCellValue(124.0));
+  EXPECT_EQ(Cell(0, 1)->CellValue(), TcxSSCellValue(124.0));
+  EXPECT_EQ(Cell(0, 2)->CellValue(), TcxSSCellValue(TcxSSCellError{ecName}));
   EXPECT_EQ(Cell(0, 3)->CellValue(), Cell(0, 4)->CellValue());
+  EXPECT_EQ(Cell(0, 3)->CellValue(), TcxSSCellValue(2.0));
   EXPECT_EQ(Cell(0, 5)->CellValue(), TcxSSCellValue(std::u16string(u"123!")));
 }
 
