@@ -365,7 +365,7 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
   std::vector<TFrame> path;
   path.push_back({function, std::move(pending), 0});
   state[function] = true;
-  while (!path.empty() && !FCycled) {
+  while (!path.empty()) {
     TFrame& frame = path.back();
     if (frame.Next < frame.Pending.size()) {
       PcxSSFuncRec next = frame.Pending[frame.Next++];
@@ -390,7 +390,7 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
 }
 
 void TcxSSFormulasCache::Evaluate(PcxSSFuncRec function) {
-  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (Lock() || !function || function->IsBadFunction) return;
   if (FEvaluationDepth == 0 && function->IsBusy == 0) {
     ++FEvaluationDepth;
     try {
@@ -400,14 +400,17 @@ void TcxSSFormulasCache::Evaluate(PcxSSFuncRec function) {
       throw;
     }
     --FEvaluationDepth;
-    if (FCycled) return;
   }
   EvaluateRecord(function);
 }
 
 void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
-  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (Lock() || !function || function->IsBadFunction) return;
   if (function->IsBusy > 0) {
+    // A formula still being evaluated further up: a circle. The reference
+    // that closes it reads the record's missing result (empty, so 0 or the
+    // empty text); only the formulas of the circle and those reading them
+    // take the values this gives, every other formula computes as usual.
     FCycled = true;
     return;
   }
@@ -455,11 +458,11 @@ void TcxSSFormulasCache::ReCalc() {
 void TcxSSFormulasCache::FullReCalc() {
   CloseGaps();
   TWalkGuard walk(FWalks);
-  bool wasCycled = FCycled;
   FCycled = false;
   FCalculationError = false;
+  // A recalculation that meets a circle says so once.
   auto finish = [&]() {
-    if (FCycled && !wasCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
+    if (FCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     FCalculationError = false;
     for (const auto& function : FFuncList)
       if (function) function->IsBusy = 0;

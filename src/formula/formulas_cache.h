@@ -139,6 +139,7 @@ public:
 
   bool HandlerError() const { return FHandlerError; }
   void SetHandlerError(bool value) { FHandlerError = value; }
+  // Whether a circle of references was met since the last recalculation began.
   bool Cycled() const { return FCycled; }
   void SetCycled(bool value) { FCycled = value; }
   bool CalculationError() const { return FCalculationError; }
