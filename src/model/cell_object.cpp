@@ -155,13 +155,19 @@ void TcxSSCellObject::SetCellText(const std::u16string& AText, bool ANeedParse) 
     return;
   }
   if (Locked()) return;
-  FOwner.StoreCellPlainText(FCol, FRow, AText, false);
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkNone);
   TextStored();
 }
 
 void TcxSSCellObject::SetPlainText(const std::u16string& AText) {
   if (Locked()) return;
-  FOwner.StoreCellPlainText(FCol, FRow, AText, true);
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkText);
+  TextStored();
+}
+
+void TcxSSCellObject::SetNumberText(const std::u16string& AText) {
+  if (Locked()) return;
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkNumber);
   TextStored();
 }
 
@@ -191,7 +197,8 @@ TcxDisplayTextAlignment TcxSSCellObject::DisplayTextAlignment() const {
   const TcxSSCellRec rec = Record();
   const TcxHorzTextAlign align = rec.StylePtr ? rec.StylePtr->HorzAlign : haGENERAL;
   if (align != haGENERAL) return static_cast<TcxDisplayTextAlignment>(align - 1);
-  if (FormatOf(rec) == kTextFormat || (rec.DataType == dtText && rec.LiteralText)) return dtaLEFT;
+  const bool textFormat = FormatOf(rec) == kTextFormat && !(rec.DataType == dtText && rec.LiteralNumber);
+  if (textFormat || (rec.DataType == dtText && rec.LiteralText)) return dtaLEFT;
   std::u16string text = rec.Text;
   if (rec.DataType == dtFunction && rec.FuncRecPtr) {
     TcxSSColor color = 0;

@@ -79,6 +79,7 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
 
   rec.Text = AText;
   rec.LiteralText = false;
+  rec.LiteralNumber = false;
   rec.DataType = dtText;
   rec.FuncRecPtr = nullptr;
   rec.DateTime = 0;
@@ -100,13 +101,15 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
 }
 
 void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
-                                          const std::u16string& AText, bool ALiteral) {
+                                          const std::u16string& AText,
+                                          TcxLiteralKind ALiteral) {
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
   GetStyledCellRec(ACol, ARow, rec);  // the position's own style (see StoreCellText)
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = AText;
-  rec.LiteralText = ALiteral;
+  rec.LiteralText = ALiteral == lkText;
+  rec.LiteralNumber = ALiteral == lkNumber;
   rec.DataType = dtText;
   rec.FuncRecPtr = nullptr;
   rec.DateTime = 0;
@@ -121,6 +124,7 @@ void TcxSSDataStorage::StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, d
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = FloatToGeneralText(AValue, ParentBook().FormatSettings().DecimalSeparator);
   rec.LiteralText = false;
+  rec.LiteralNumber = false;
   rec.DateTime = AValue;
   rec.DataType = dtDateTime;
   rec.FuncRecPtr = nullptr;

@@ -162,7 +162,10 @@ void TcxExcelFileReader::ApplySharedFormula(std::int32_t col, std::int32_t row,
   if (formula.Source == TcxBiffFormulaSource::fsSharedFormula) {
     SetCell(col, row, text, TCellText::ctFormula, -1);
   } else if (FCurrentSheet) {
-    if (auto cell = FCurrentSheet->GetCell(col, row)) cell->SetText(text);
+    // A formula whatever the cell's format: in a cell formatted as text the
+    // typing rules would keep the text.
+    if (auto cell = FCurrentSheet->GetCell(col, row); cell && !text.empty())
+      cell->AssignText(text, true, false);
   }
 }
 

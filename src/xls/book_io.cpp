@@ -67,12 +67,15 @@ private:
 
 // The file value of a text cell. Numbers (in the book's locale), "TRUE" and
 // "FALSE" and error texts are stored as such, as the user typed them; a cell
-// in the text format or holding a string from a file stays a string.
+// in the text format or holding a string from a file stays a string, and a
+// number cell from a file stays a number whatever its format.
 TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& settings,
                             const TBoolWordFilter& boolWords) {
   const std::u16string_view text = rec.Text;
   if (text.empty()) return std::monostate{};
-  const bool asText = rec.LiteralText || (rec.StylePtr && rec.StylePtr->FormatIndex == 49);
+  const bool asText =
+      rec.LiteralText ||
+      (!rec.LiteralNumber && rec.StylePtr && rec.StylePtr->FormatIndex == kTextFormat);
   if (asText) return text;
   double number = 0;
   if (TryTextToFloat(text, number, settings)) return number;

@@ -344,6 +344,34 @@ TEST_F(CellObjectTest, TypingIntoStringCellClearsTheMark) {
   EXPECT_TRUE(Rec(0, 0).LiteralText);
 }
 
+// A number cell of a file stays a number whatever the cell's format, also
+// when the format changes to text ("@") afterwards; typing or clearing the
+// cell ends that.
+TEST_F(CellObjectTest, NumberOfAFileStaysANumberInATextCell) {
+  SetFormat(0, 0, 49);
+  SetFormat(0, 1, 49);
+  book.SetIsDataLoading(true);
+  Cell(0, 0)->SetNumberText(u"42");
+  Cell(1, 0)->SetNumberText(u"7");
+  Cell(2, 0)->SetNumberText(u"8");
+  book.SetIsDataLoading(false);
+  Cell(0, 1)->SetText(u"42");  // typed into a text cell: a string
+  SetFormat(1, 0, 49);         // a number cell changed to text afterwards
+  for (int col : {0, 1}) {
+    SCOPED_TRACE(col);
+    EXPECT_TRUE(Rec(col, 0).LiteralNumber);
+    EXPECT_EQ(Cell(col, 0)->DisplayTextAlignment(), dtaRIGHT);
+  }
+  EXPECT_FALSE(Rec(0, 1).LiteralNumber);
+  EXPECT_EQ(Cell(0, 1)->DisplayTextAlignment(), dtaLEFT);
+  EXPECT_EQ(Cell(0, 0)->DisplayText(), u"42");
+  Cell(0, 0)->SetText(u"43");
+  EXPECT_FALSE(Rec(0, 0).LiteralNumber);
+  EXPECT_EQ(Cell(0, 0)->DisplayTextAlignment(), dtaLEFT);
+  book.Pages(0).ClearCells({2, 0, 2, 0}, false);
+  EXPECT_FALSE(Rec(2, 0).LiteralNumber);
+}
+
 // Editing a date cell and confirming it unchanged must keep its value, in
 // every date/time format and locale.
 TEST_F(CellObjectTest, DateEditTextReadsBackAsTheSameValue) {

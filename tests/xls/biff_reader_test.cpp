@@ -101,10 +101,10 @@ TEST(BiffReader, ValueRecordsBecomeCellTexts) {
     TValueKind Kind;
   };
   const TExpect cases[] = {
-      {0, 0, u"1234.5", TValueKind::Typed},   {0, 1, u"1", TValueKind::Typed},
-      {1, 1, u"2", TValueKind::Typed},        {2, 1, u"0.02", TValueKind::Typed},
-      {3, 1, u"-1", TValueKind::Typed},       {1, 3, u"1", TValueKind::Typed},
-      {2, 3, u"2", TValueKind::Typed},        {3, 3, u"0.02", TValueKind::Typed},
+      {0, 0, u"1234.5", TValueKind::Number},  {0, 1, u"1", TValueKind::Number},
+      {1, 1, u"2", TValueKind::Number},       {2, 1, u"0.02", TValueKind::Number},
+      {3, 1, u"-1", TValueKind::Number},      {1, 3, u"1", TValueKind::Number},
+      {2, 3, u"2", TValueKind::Number},       {3, 3, u"0.02", TValueKind::Number},
       {0, 4, u"00123", TValueKind::Plain},    {1, 4, u"1E5", TValueKind::Plain},
       {2, 4, u"$5", TValueKind::Plain},       {0, 5, u"TRUE", TValueKind::Plain},
       {1, 5, u"1/2/2013", TValueKind::Plain}, {0, 6, ResString(TResString::sTrue), TValueKind::Typed},
@@ -305,7 +305,7 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 0).Text, FakeFormulaText(shared));
   EXPECT_EQ(CellAt(r, 0, 1, 0).Style->FormatIndex, 4);
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
-  EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Typed);
+  EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Number);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
   // A formula that lost a reference keeps only the error, as a value.
   EXPECT_EQ(CellAt(r, 0, 0, 6).Text, ResString(TResString::sErrRef));
@@ -329,15 +329,19 @@ TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
   PutU16(array, static_cast<std::uint16_t>(body.size()));
   array.insert(array.end(), body.begin(), body.end());
   const std::vector<std::uint8_t> exp = {0x01, 3, 0, 2, 0};
+  // The second cell is formatted as text ("@"): its formula is a formula all the same.
   sheet.Body.Record(0x0006, FormulaData(3, 2, 15, exp))
       .Record(0x0221, array)
-      .Record(0x0006, FormulaData(4, 2, 15, exp));
+      .Record(0x0006, FormulaData(4, 2, 16, exp));
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x00E0, XfData(0, 49));  // XF 16
   TReadResult r;
-  Read(BuildWorkbook(StandardGlobals(), {sheet}), r);
+  Read(BuildWorkbook(globals, {sheet}), r);
   for (int row : {3, 4}) {
     EXPECT_EQ(CellAt(r, 0, 2, row).Text, FakeFormulaText(body));
-    EXPECT_EQ(CellAt(r, 0, 2, row).Kind, TValueKind::SetText);
+    EXPECT_EQ(CellAt(r, 0, 2, row).Kind, TValueKind::Formula);
   }
+  EXPECT_EQ(CellAt(r, 0, 2, 4).Style->FormatIndex, 49);
 }
 
 TEST(BiffReader, GlobalsRecords) {

@@ -141,7 +141,7 @@ TComparison CompareWithOracle(const TOracle& oracle, const TRecordingBook& book)
       if (oracle.DateMode == 1 && IsDateShown(*cell)) value += 1462;
       char* end = nullptr;
       const double actual = std::strtod(text.c_str(), &end);
-      ok = cell->Kind == TValueKind::Typed && end && *end == '\0' && !text.empty() &&
+      ok = cell->Kind == TValueKind::Number && end && *end == '\0' && !text.empty() &&
            std::fabs(actual - value) <= 1e-12 * std::fabs(value);
     } else if (expected.Type == "bool") {
       ok = cell->Kind == TValueKind::Typed &&
