@@ -38,8 +38,6 @@ enum class TResString {
   sUnknownToken,
   sFunctionNeedResult,
   sErrorStoreWorkbookStream,
-  sReadingSSTError,
-  sUndefinedSSTString,
   sUnknownFunction,
   sFormulaNotConstruct,
   sInvalidNameReference,
@@ -63,6 +61,18 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sStreamRefused,
+  sStreamRefusedAt,
+  sStreamNotCompoundFile,
+  sStreamNoWorkbook,
+  sStreamContainerDamaged,
+  sStreamEmpty,
+  sStreamNoBof,
+  sStreamNotBiff8,
+  sStreamEncrypted,
+  sStreamRecordPastEnd,
+  sStringsBeyondTable,
+  sShortRecords,
   Count
 };
 

@@ -214,8 +214,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
 
   try {
     FIsLoaded = true;
-    if (!reader->AssignStream(AStream))
-      throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+    if (!reader->AssignStream(AStream)) throw ESpreadSheetError(reader->Refusal());
     try {
       ClearAll();
       FFormulasCache->SetIsLoading(true);
@@ -227,10 +226,13 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
       reader->OpenStream();
       FModified = false;
     } catch (...) {
+      // The reader's refusal says what was wrong where; any other failure
+      // while reading is a stream that could not be read.
+      const std::u16string refusal = reader->Refusal();
       ClearAll();
       FPalette = DefaultExcelPalette();
       AddSheetPage(ResString(TResString::sDefaultSheetName) + u"1");
-      throw EdxException(ResString(TResString::sInvalidStreamFormat));
+      throw EdxException(refusal.empty() ? ResString(TResString::sInvalidStreamFormat) : refusal);
     }
     if (reader->HasUnknownFunction())
       throw ESpreadSheetError(ResString(TResString::sStreamHasUnknownFunction));

@@ -74,17 +74,21 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
     SCOPED_TRACE(entry.File.string());
     ++files;
     TcxSpreadSheetBook book;
+    // A refusal says what was wrong: "Invalid stream format: " and the reason.
+    const std::u16string refusal = ResString(TResString::sInvalidStreamFormat) + u": ";
     try {
       book.LoadFromFile(entry.File.string());
     } catch (const ESpreadSheetError& e) {
       if (e.Message() != ResString(TResString::sStreamHasUnknownFunction)) {
         ++refused;
-        EXPECT_EQ(e.Message(), ResString(TResString::sInvalidStreamFormat));
+        EXPECT_GT(e.Message().size(), refusal.size());
+        EXPECT_EQ(e.Message().substr(0, refusal.size()), refusal) << Utf16ToUtf8(e.Message());
         EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
       }
     } catch (const EdxException& e) {
       ++refused;
-      EXPECT_EQ(e.Message(), ResString(TResString::sInvalidStreamFormat));
+      EXPECT_GT(e.Message().size(), refusal.size());
+      EXPECT_EQ(e.Message().substr(0, refusal.size()), refusal) << Utf16ToUtf8(e.Message());
       EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
     }
     if (entry.Category != "biff8") {
