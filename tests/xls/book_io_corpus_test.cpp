@@ -40,7 +40,13 @@ std::string CellMismatch(const TcxCustomSpreadSheetBook& book, const TOracle& or
   }
   if (cell.Type == "number" || cell.Type == "date") {
     double value = 0;
-    if (rec.DataType == dtDateTime) {
+    if (rec.DataType == dtFunction) {
+      // A formula record the oracle lists as its cached value (FORMULA under
+      // its old id 0x0406): the engine's result is held against it.
+      const TcxSSCellValue result = storage.GetCellValue(cell.Col, cell.Row);
+      if (!std::holds_alternative<double>(result)) return "formula result not a number: " + text;
+      value = std::get<double>(result);
+    } else if (rec.DataType == dtDateTime) {
       value = rec.DateTime;
     } else if (!TryTextToFloat(rec.Text, value, book.FormatSettings())) {
       return "not a number: " + text;
