@@ -167,6 +167,64 @@ TEST(LoadSaveFidelity, GnumericReadsNumbersInTextCellsAsNumbers) {
   EXPECT_EQ(before->at({"Data", 0, 0}).ValueType, "40");  // the fixture itself holds numbers
 }
 
+// Strings that look like numbers, written by xlwt as strings, and formulas
+// reading them: one operand needing a number reads the string's number,
+// a range skips it (as every other program does).
+constexpr const char* kNumberStringsScript = R"PY(
+import sys, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet('Data')
+sheet.write(0, 0, '1')
+sheet.write(1, 0, '2.5')
+sheet.write(0, 1, xlwt.Formula('A1*2'))
+sheet.write(1, 1, xlwt.Formula('A2+A1'))
+sheet.write(2, 1, xlwt.Formula('SUM(A1:A2)'))
+sheet.write(3, 1, xlwt.Formula('IF(A1>0,A2*2,0)'))
+book.save(sys.argv[1])
+)PY";
+
+TEST(LoadSaveFidelity, StringsOfAFileReadAsNumbersWhereOneOperandNeedsANumber) {
+  if (!PythonPeerAvailable(true)) GTEST_SKIP() << "/usr/bin/python3 with xlwt not available";
+  TTempDirectory temp;
+  const auto script = temp.Path() / "write.py";
+  std::ofstream(script) << kNumberStringsScript;
+  const auto source = temp.Path() / "number-strings.xls";
+  ASSERT_EQ(RunPython(script.string(), {source.string()}), 0) << "xlwt could not write the fixture";
+  struct TCase {
+    int Col, Row;
+    TcxSSCellValue Value;
+    const char* Peer;  // what xlrd reads after a save
+  } const cases[] = {
+      {0, 0, std::u16string(u"1"), "text 1"},   {0, 1, std::u16string(u"2.5"), "text 2.5"},
+      {1, 0, 2.0, "number 2.0"},                {1, 1, 3.5, "number 3.5"},
+      {1, 2, 0.0, "number 0.0"},                {1, 3, 5.0, "number 5.0"},
+  };
+  TcxSpreadSheetBook book;
+  book.LoadFromFile(source.string());
+  const auto saved = temp.Path() / "saved.xls";
+  book.SaveToFile(saved.string());
+  TcxSpreadSheetBook again;
+  again.LoadFromFile(saved.string());
+  const auto oracle = LoadOracle(saved);
+  ASSERT_TRUE(oracle) << "xlrd could not read the saved book";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("cell " + std::to_string(c.Col) + "," + std::to_string(c.Row));
+    EXPECT_EQ(book.GetCellObject(c.Col, c.Row)->CellValue(), c.Value);
+    EXPECT_EQ(again.GetCellObject(c.Col, c.Row)->CellValue(), c.Value);
+    EXPECT_EQ(PeerText(*oracle, c.Col, c.Row), c.Peer);
+  }
+  if (!GnumericAvailable()) return;
+  const auto before = GnumericCells(source);
+  const auto after = GnumericCells(saved);
+  ASSERT_TRUE(before && after) << "ssconvert could not read the books";
+  for (const auto& [where, cell] : *before) {
+    const auto found = after->find(where);
+    ASSERT_NE(found, after->end());
+    EXPECT_EQ(found->second.ValueType, cell.ValueType);
+    EXPECT_EQ(found->second.Content, cell.Content);
+  }
+}
+
 // A solid white fill hides the grid lines; it must not come back as no fill.
 TEST(LoadSaveFidelity, SolidWhiteFillSurvivesASave) {
   TcxSpreadSheetBook book;
