@@ -8,7 +8,7 @@ TABULORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-l10n-tools fonts-dejavu-core xvfb xauth
-  python3-xlrd python3-xlwt gnumeric
+  python3-xlrd python3-xlwt gnumeric groff-base
 )
 
 tabulora_install_packages() {

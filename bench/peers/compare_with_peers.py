@@ -7,6 +7,10 @@ The workbooks are generated with python3-xlwt before anything is timed:
   numeric.xls  65,000 rows x 10 columns of numbers (integers, decimals, large values)
   mixed.xls    65,000 rows x 10 columns, every other column text
 
+Each workbook is loaded (and dumped), converted to .xls again, exported to
+CSV, and its data as CSV (the values, as tabulora-cli exports them before
+anything is timed) converted to .xls.
+
 Usage: bench/peers/compare_with_peers.py [--cli build/tabulora-cli] [--data DIR] [--repeat N]
 """
 
@@ -75,9 +79,9 @@ XLRD_DUMP = (
     "print(n)\n")
 
 
-def report(title, rows, reference_peak):
+def report(title, rows, reference_peak, reference_name="xlrd's load"):
     """Prints the rows; Tabulora's get their speed ratio to the fastest peer
-    and their peak memory next to reference_peak (xlrd loading the file)."""
+    and their peak memory next to reference_peak (what reference_name used)."""
     print("\n" + title)
     print("  %-28s %10s %10s %s" % ("tool", "seconds", "peak MB", "note"))
     peers = [r for r in rows if not r[0].startswith("tabulora") and r[1] is not None]
@@ -90,7 +94,7 @@ def report(title, rows, reference_peak):
         if name.startswith("tabulora") and fastest:
             ratio = "%.1fx faster than the fastest peer" % (fastest / seconds)
             if reference_peak and peak is not None:
-                ratio += ", peak %.2fx xlrd's load" % (peak / reference_peak)
+                ratio += ", peak %.2fx %s" % (peak / reference_peak, reference_name)
         peak_text = "-" if peak is None else "%.1f" % peak
         print("  %-28s %10.3f %10s %s" % (name, seconds, peak_text, note or ratio))
 
@@ -131,6 +135,21 @@ def main():
                 ("tabulora-cli convert",) + measure([args.cli, "convert", path, out], args.repeat),
             ]
             report("Load and save %s.xls" % name, save_rows, xlrd_peak)
+
+            export_rows = [
+                ("ssconvert (xls to csv)",) + measure(["ssconvert", path, csv], args.repeat),
+                ("tabulora-cli convert",) + measure([args.cli, "convert", path, csv], args.repeat),
+            ]
+            report("Export %s.xls to CSV" % name, export_rows, export_rows[0][2], "ssconvert's")
+            # The same data as CSV, made once before the import is timed.
+            data = os.path.join(scratch, name + "-data.csv")
+            subprocess.run([args.cli, "convert", path, data, "--values"], check=True)
+            import_rows = [
+                ("ssconvert (csv to xls)",) + measure(["ssconvert", data, out], args.repeat),
+                ("tabulora-cli convert",) + measure([args.cli, "convert", data, out], args.repeat),
+            ]
+            report("Import %s data from CSV to .xls" % name, import_rows, import_rows[0][2],
+                   "ssconvert's")
 
 
 if __name__ == "__main__":

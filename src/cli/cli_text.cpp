@@ -103,7 +103,9 @@ std::optional<char16_t> FindControlCharacter(std::u16string_view text) {
   return std::nullopt;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+bool IsValidUtf8(std::string_view bytes) { return InvalidUtf8Offset(bytes) == std::string_view::npos; }
+
+std::size_t InvalidUtf8Offset(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto c = static_cast<unsigned char>(bytes[i]);
@@ -113,20 +115,47 @@ bool IsValidUtf8(std::string_view bytes) {
     if ((c & 0xE0) == 0xC0) { length = 2; value = c & 0x1F; }
     else if ((c & 0xF0) == 0xE0) { length = 3; value = c & 0x0F; }
     else if ((c & 0xF8) == 0xF0) { length = 4; value = c & 0x07; }
-    else return false;
-    if (i + length > bytes.size()) return false;
+    else return i;
+    if (i + length > bytes.size()) return i;
     for (int k = 1; k < length; ++k) {
       const auto part = static_cast<unsigned char>(bytes[i + k]);
-      if ((part & 0xC0) != 0x80) return false;
+      if ((part & 0xC0) != 0x80) return i;
       value = (value << 6) | (part & 0x3F);
     }
     // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
     static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-      return false;
+      return i;
     i += length;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+std::string JsonString(std::u16string_view text) {
+  const std::string utf8 = Utf16ToUtf8(text);
+  std::string result;
+  result.reserve(utf8.size() + 2);
+  result += '"';
+  for (const char c : utf8) {
+    switch (c) {
+      case '"': result += "\\\""; break;
+      case '\\': result += "\\\\"; break;
+      case '\n': result += "\\n"; break;
+      case '\r': result += "\\r"; break;
+      case '\t': result += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          result += "\\u00";
+          result += kHex[(c >> 4) & 0x0F];
+          result += kHex[c & 0x0F];
+        } else {
+          result += c;
+        }
+    }
+  }
+  result += '"';
+  return result;
 }
 
 } // namespace tabulora::cli

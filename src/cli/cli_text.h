@@ -1,7 +1,7 @@
 #pragma once
 // Text conventions of tabulora-cli: UTF-8 on the terminal, one flushed line
-// per answer, CSV fields quoted as RFC 4180 asks, and the backslash escapes
-// of script texts (\t \r \n \\).
+// per answer, CSV fields quoted as RFC 4180 asks, the backslash escapes of
+// script texts (\t \r \n \\) and JSON strings.
 
 #include <iosfwd>
 #include <optional>
@@ -40,5 +40,12 @@ std::optional<char16_t> FindControlCharacter(std::u16string_view text);
 
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+// The offset of the first byte that does not start a well-formed UTF-8
+// sequence; npos when all bytes are well-formed.
+std::size_t InvalidUtf8Offset(std::string_view bytes);
+
+// A JSON string literal of the text: quoted, with quotes, backslashes and
+// control characters escaped; other characters as UTF-8.
+std::string JsonString(std::u16string_view text);
 
 } // namespace tabulora::cli

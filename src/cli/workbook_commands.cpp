@@ -4,114 +4,60 @@
 #include "cli/cli_text.h"
 #include "cli/command_line.h"
 #include "cli/script_command.h"
+#include "cli/sheet_table.h"
 #include "formula/formula_types.h"
-#include "formula/general_number.h"
 #include "model/book.h"
-#include "model/cell_object.h"
-#include "platform/resource_strings.h"
 
-#include <charconv>
 #include <iostream>
-#include <variant>
 
 namespace tabulora::cli {
 
 namespace {
 
-struct TSheetCounts {
+struct TSheetFacts {
+  std::u16string Caption;
+  bool Visible = true;
+  std::optional<TRect> Used;  // none for an empty sheet
   std::int64_t Cells = 0;
   std::int64_t Formulas = 0;
+  std::int32_t MergedAreas = 0;
 };
 
-TSheetCounts CountCells(const TcxSSDataStorage& storage) {
-  TSheetCounts counts;
+struct TNameFacts {
+  std::u16string Name;
+  std::optional<std::u16string> Sheet;  // none for a name of the book
+  TRect Area;
+};
+
+TSheetFacts SheetFacts(const TcxSpreadSheetBook& book, std::int32_t page) {
+  const TcxSSBookSheet& sheet = book.Pages(page);
+  const TcxSSDataStorage& storage = sheet.DataStorage();
+  TSheetFacts facts;
+  facts.Caption = sheet.Caption();
+  facts.Visible = book.PageVisible(page);
+  if (sheet.ContentColCount() > 0)
+    facts.Used = TRect{0, 0, sheet.ContentColCount() - 1, sheet.ContentRowCount() - 1};
   TcxSSCellRec rec;
   for (std::int32_t col = 0; col < storage.MaxColumn(); ++col)
     for (std::int32_t row = 0; row < storage.GetColCellsCount(col); ++row) {
       if (!storage.HasCell(col, row) || storage.IsEmptyCell(col, row)) continue;
-      ++counts.Cells;
+      ++facts.Cells;
       storage.GetCellRec(col, row, rec);
-      if (rec.DataType == dtFunction) ++counts.Formulas;
+      if (rec.DataType == dtFunction) ++facts.Formulas;
     }
-  return counts;
+  facts.MergedAreas = storage.MergedCells().Count();
+  return facts;
 }
 
-std::string UsedRangeText(const TcxSSBookSheet& sheet) {
-  if (sheet.ContentColCount() == 0) return "empty";
-  return CellRangeText({0, 0, sheet.ContentColCount() - 1, sheet.ContentRowCount() - 1});
-}
-
-// The value of a cell unformatted: numbers in the general decimal form,
-// formula results, TRUE/FALSE, error texts.
-std::u16string ValueText(const TcxSSCellValue& value, char16_t decimal) {
-  if (const auto* integer = std::get_if<std::int32_t>(&value))
-    return FloatToGeneralText(*integer, decimal);
-  if (const auto* number = std::get_if<double>(&value)) return FloatToGeneralText(*number, decimal);
-  if (const auto* boolean = std::get_if<bool>(&value))
-    return ResString(*boolean ? TResString::sTrue : TResString::sFalse);
-  if (const auto* error = std::get_if<TcxSSCellError>(&value))
-    return ErrorCodeToStr(static_cast<TcxSSErrorCode>(error->Code));
-  return std::get<std::u16string>(value);
-}
-
-std::u16string CellText(TcxSSBookSheet& sheet, std::int32_t col, std::int32_t row,
-                        TCatContent content) {
-  TcxSSDataStorage& storage = sheet.DataStorage();
-  switch (content) {
-    case TCatContent::ccDisplay: {
-      std::uint16_t color = kAutomaticColor;
-      return storage.GetCellDisplayText(col, row, color);
-    }
-    case TCatContent::ccRaw: {
-      TcxSSCellRec rec;
-      storage.GetCellRec(col, row, rec);
-      return rec.Text;
-    }
-    case TCatContent::ccFormulas: return sheet.GetCellObject(col, row)->Text();
-    case TCatContent::ccValues:
-      return ValueText(storage.GetCellValue(col, row),
-                       sheet.Book().FormatSettings().DecimalSeparator);
+std::vector<TNameFacts> NameFacts(const TcxSpreadSheetBook& book) {
+  std::vector<TNameFacts> names;
+  for (const TcxSSDefinedNameInfo& name : book.DefinedNames()) {
+    if (name.IsDeleted) continue;
+    TNameFacts facts{name.Name, std::nullopt, name.Area};
+    if (name.Page >= 0 && name.Page < book.PageCount()) facts.Sheet = book.Pages(name.Page).Caption();
+    names.push_back(std::move(facts));
   }
-  return {};
-}
-
-void PrintSheet(TcxSSBookSheet& sheet, const std::optional<TRect>& range, TCatContent content,
-                char separator) {
-  TRect area;
-  if (range) {
-    area = *range;
-  } else {
-    if (sheet.ContentColCount() == 0) return;
-    area = {0, 0, sheet.ContentColCount() - 1, sheet.ContentRowCount() - 1};
-  }
-  // One record text reused for every row: as CsvRecord writes it.
-  std::string record;
-  for (std::int32_t row = area.Top; row <= area.Bottom; ++row) {
-    record.clear();
-    for (std::int32_t col = area.Left; col <= area.Right; ++col) {
-      if (col > area.Left) record += separator;
-      AppendCsvField(record, ToUtf8(CellText(sheet, col, row, content)), separator);
-    }
-    record += "\r\n";
-    std::cout << record;
-  }
-  std::cout.flush();
-}
-
-// --sheet NAME|INDEX: an index when it is a number, else a caption.
-std::int32_t ChosenPage(const TcxSpreadSheetBook& book, const std::string& choice) {
-  std::int32_t number = 0;
-  const auto [end, error] = std::from_chars(choice.data(), choice.data() + choice.size(), number);
-  if (!choice.empty() && error == std::errc() && end == choice.data() + choice.size()) {
-    if (number < 0 || number >= book.PageCount())
-      throw EUsageError("no sheet with index " + choice + " (the book has " +
-                        std::to_string(book.PageCount()) + ")");
-    return number;
-  }
-  const std::u16string caption = ToUtf16(choice);
-  for (std::int32_t i = 0; i < book.PageCount(); ++i)
-    if (book.Pages(i).Caption() == caption) return i;
-  throw EUsageError("no sheet named '" + choice + "'");
+  return names;
 }
 
 } // namespace
@@ -119,46 +65,66 @@ std::int32_t ChosenPage(const TcxSpreadSheetBook& book, const std::string& choic
 void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u16string>& warnings) {
   std::cout << "sheets: " << book.PageCount() << '\n';
   for (std::int32_t i = 0; i < book.PageCount(); ++i) {
-    const TcxSSBookSheet& sheet = book.Pages(i);
-    const TSheetCounts counts = CountCells(sheet.DataStorage());
-    std::cout << "  " << i << ": " << ToUtf8(sheet.Caption())
-              << (book.PageVisible(i) ? "" : " (hidden)") << ", used " << UsedRangeText(sheet)
-              << ", " << counts.Cells << " cells, " << counts.Formulas << " formulas, "
-              << sheet.DataStorage().MergedCells().Count() << " merged areas\n";
+    const TSheetFacts sheet = SheetFacts(book, i);
+    std::cout << "  " << i << ": " << ToUtf8(sheet.Caption) << (sheet.Visible ? "" : " (hidden)")
+              << ", used " << (sheet.Used ? CellRangeText(*sheet.Used) : "empty") << ", "
+              << sheet.Cells << " cells, " << sheet.Formulas << " formulas, " << sheet.MergedAreas
+              << " merged areas\n";
   }
-  std::vector<TcxSSDefinedNameInfo> names = book.DefinedNames();
-  std::erase_if(names, [](const TcxSSDefinedNameInfo& name) { return name.IsDeleted; });
+  const std::vector<TNameFacts> names = NameFacts(book);
   std::cout << "names: " << names.size() << '\n';
-  for (const TcxSSDefinedNameInfo& name : names) {
-    const std::string sheet = name.Page >= 0 && name.Page < book.PageCount()
-                                  ? ToUtf8(book.Pages(name.Page).Caption()) + "!"
-                                  : std::string();
-    std::cout << "  " << ToUtf8(name.Name) << ": " << sheet << CellRangeText(name.Area) << '\n';
-  }
+  for (const TNameFacts& name : names)
+    std::cout << "  " << ToUtf8(name.Name) << ": " << (name.Sheet ? ToUtf8(*name.Sheet) + "!" : "")
+              << CellRangeText(name.Area) << '\n';
   std::cout << "warnings: " << warnings.size() << '\n';
   for (const std::u16string& warning : warnings) std::cout << "  " << AnswerText(warning) << '\n';
   std::cout.flush();
 }
 
-void PrintSheets(TcxSpreadSheetBook& book, const TCliInvocation& invocation) {
-  std::optional<TRect> range;
-  if (invocation.Range) {
-    try {
-      range = ParseCellRange(*invocation.Range);
-    } catch (const EAddressError& e) {
-      throw EUsageError(std::string("--range: ") + e.what());
-    }
+void PrintWorkbookInfoJson(const TcxSpreadSheetBook& book,
+                           const std::vector<std::u16string>& warnings) {
+  std::string json = "{\"sheets\":[";
+  for (std::int32_t i = 0; i < book.PageCount(); ++i) {
+    const TSheetFacts sheet = SheetFacts(book, i);
+    if (i > 0) json += ',';
+    json += "{\"index\":" + std::to_string(i) + ",\"caption\":" + JsonString(sheet.Caption) +
+            ",\"visible\":" + (sheet.Visible ? "true" : "false") + ",\"used\":" +
+            (sheet.Used ? "\"" + CellRangeText(*sheet.Used) + "\"" : "null") +
+            ",\"cells\":" + std::to_string(sheet.Cells) +
+            ",\"formulas\":" + std::to_string(sheet.Formulas) +
+            ",\"merged_areas\":" + std::to_string(sheet.MergedAreas) + "}";
   }
+  json += "],\"names\":[";
+  bool first = true;
+  for (const TNameFacts& name : NameFacts(book)) {
+    if (!first) json += ',';
+    first = false;
+    json += "{\"name\":" + JsonString(name.Name) +
+            ",\"sheet\":" + (name.Sheet ? JsonString(*name.Sheet) : "null") + ",\"range\":\"" +
+            CellRangeText(name.Area) + "\"}";
+  }
+  json += "],\"warnings\":[";
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    if (i > 0) json += ',';
+    json += JsonString(warnings[i]);
+  }
+  json += "]}\n";
+  std::cout << json;
+  std::cout.flush();
+}
+
+void PrintSheets(TcxSpreadSheetBook& book, const TCliInvocation& invocation) {
+  const std::optional<TRect> range = RangeOption(invocation.Range);
   const char separator = invocation.Tsv ? '\t' : ',';
   if (invocation.Sheet && *invocation.Sheet == "all") {
     for (std::int32_t i = 0; i < book.PageCount(); ++i) {
       std::cout << CsvRecord({"# sheet: " + ToUtf8(book.Pages(i).Caption())}, separator);
-      PrintSheet(book.Pages(i), range, invocation.Content, separator);
+      WriteSheetTable(std::cout, book.Pages(i), range, invocation.Content, separator);
     }
     return;
   }
   const std::int32_t page = invocation.Sheet ? ChosenPage(book, *invocation.Sheet) : book.ActivePage();
-  PrintSheet(book.Pages(page), range, invocation.Content, separator);
+  WriteSheetTable(std::cout, book.Pages(page), range, invocation.Content, separator);
 }
 
 } // namespace tabulora::cli

@@ -1,6 +1,5 @@
 #pragma once
-// The commands on whole workbook files: info, cat and convert, and the
-// loading and saving they share with `run`.
+// The commands on whole workbook files: info and cat.
 
 #include <string>
 #include <vector>
@@ -12,11 +11,13 @@ class TcxSpreadSheetBook;
 namespace tabulora::cli {
 
 struct TCliInvocation;
-class TCliMessageReporter;
 
 // Prints the sheets (visibility, used range, cells, formulas, merged areas),
 // the defined names and the warnings given.
 void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u16string>& warnings);
+// The same facts as one JSON object on one line.
+void PrintWorkbookInfoJson(const TcxSpreadSheetBook& book,
+                           const std::vector<std::u16string>& warnings);
 
 // Prints the sheets the invocation chooses as CSV or TSV; throws EUsageError
 // for a sheet or range that the book does not have.

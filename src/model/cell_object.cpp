@@ -194,20 +194,7 @@ std::u16string TcxSSCellObject::DisplayText() const {
 }
 
 TcxDisplayTextAlignment TcxSSCellObject::DisplayTextAlignment() const {
-  const TcxSSCellRec rec = Record();
-  const TcxHorzTextAlign align = rec.StylePtr ? rec.StylePtr->HorzAlign : haGENERAL;
-  if (align != haGENERAL) return static_cast<TcxDisplayTextAlignment>(align - 1);
-  const bool textFormat = FormatOf(rec) == kTextFormat && !(rec.DataType == dtText && rec.LiteralNumber);
-  if (textFormat || (rec.DataType == dtText && rec.LiteralText)) return dtaLEFT;
-  std::u16string text = rec.Text;
-  if (rec.DataType == dtFunction && rec.FuncRecPtr) {
-    TcxSSColor color = 0;
-    text = Book().FormulasCache().FuncRecToDisplayText(rec.FuncRecPtr, color, false);
-  }
-  double number = 0;
-  if (TryTextToFloat(text, number, Book().FormatSettings())) return dtaRIGHT;
-  if (IsBooleanText(text)) return dtaCENTER;
-  return dtaLEFT;
+  return FOwner.GetCellDisplayTextAlignment(FCol, FRow);
 }
 
 TcxSSCellStyle& TcxSSCellObject::Style() {

@@ -23,8 +23,6 @@ class TcxSSCellStyle;
 class TcxSSDataStorage;
 struct TFormatSettings;
 
-enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaFILL, dtaJUSTIFY };
-
 // Text starting with "=" (after blanks) and at least two characters long; a
 // "#" must come after a double quote, so "=#REF!" stays text.
 bool IsFormulaText(std::u16string_view text);

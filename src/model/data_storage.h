@@ -172,6 +172,10 @@ public:
   // boolean formatted with the cell's format and the book's precision, except
   // in the text format 49.
   std::u16string GetCellValueDisplayText(std::int32_t ACol, std::int32_t ARow) const;
+  // How the display text is placed: the style's horizontal alignment, or for
+  // General a number to the right, a boolean centred and anything else
+  // (the text format 49 and literal strings included) to the left.
+  TcxDisplayTextAlignment GetCellDisplayTextAlignment(std::int32_t ACol, std::int32_t ARow) const;
   // The cell's value: a formula's result, a date's serial, a text read as a
   // number or boolean unless it is a literal string, otherwise the text.
   TcxSSCellValue GetCellValue(std::int32_t ACol, std::int32_t ARow) const;

@@ -206,6 +206,33 @@ std::u16string TcxSSDataStorage::GetCellValueDisplayText(std::int32_t ACol, std:
   return text;
 }
 
+TcxDisplayTextAlignment TcxSSDataStorage::GetCellDisplayTextAlignment(std::int32_t ACol,
+                                                                     std::int32_t ARow) const {
+  // Read in place, as the display text: the grid asks for every cell it shows.
+  const TcxSSStoredCell* cell = ResolveAt(ACol, ARow);
+  const TcxSSCellStyleRec* style = cell ? cell->StylePtr : FDefaultCellRec.StylePtr;
+  const TcxHorzTextAlign align = style ? style->HorzAlign : haGENERAL;
+  if (align != haGENERAL) return static_cast<TcxDisplayTextAlignment>(align - 1);
+  if (!cell) return dtaLEFT;  // the default record: an empty text
+  // A number of a file is a number in the text format as well.
+  const bool textFormat = style && style->FormatIndex == kTextFormat &&
+                          !(cell->DataType() == dtText && cell->LiteralNumber());
+  if (textFormat || (cell->DataType() == dtText && cell->LiteralText())) return dtaLEFT;
+  const TcxCustomSpreadSheetBook& book = ParentBook();
+  TcxSSStoredCell::TTextBuffer buffer;
+  std::u16string result;
+  std::u16string_view text = cell->TextView(buffer);
+  if (cell->DataType() == dtFunction && cell->FuncRecPtr()) {
+    TcxSSColor color = 0;
+    result = book.FormulasCache().FuncRecToDisplayText(cell->FuncRecPtr(), color, false);
+    text = result;
+  }
+  double number = 0;
+  if (TryTextToFloat(text, number, book.FormatSettings())) return dtaRIGHT;
+  if (IsBooleanText(text)) return dtaCENTER;
+  return dtaLEFT;
+}
+
 TcxSSCellValue TcxSSDataStorage::GetCellValue(std::int32_t ACol, std::int32_t ARow) const {
   const TcxSSStoredCell* cell = ResolveAt(ACol, ARow);
   if (!cell) return std::u16string();  // the default cell: an empty text

@@ -25,6 +25,9 @@ enum TcxSSCellsModify : std::uint8_t { msShiftCol, msShiftRow, msAllCol, msAllRo
 // Direction of one sort key.
 enum TcxSortType : std::uint8_t { stAscending = 0, stDescending = 1 };
 
+// How a cell's display text is placed across the cell.
+enum TcxDisplayTextAlignment : std::uint8_t { dtaLEFT, dtaCENTER, dtaRIGHT, dtaFILL, dtaJUSTIFY };
+
 enum TcxSSSelectionState : std::uint8_t { ssCurrentSelect, ssMultiSelect, ssMergeSelect };
 
 // Column header (widths) or row header (heights).

@@ -60,6 +60,7 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"%d texts longer than 32767 characters were cut when saved",  // sTextsTruncated
     u"Invalid clipboard data format",  // sInvalidClipboardData
     u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
+    u"The cell is protected and cannot be changed",  // sCellProtected
     u"Invalid stream format: %s",  // sStreamRefused
     u"Invalid stream format: %s (%s)",  // sStreamRefusedAt
     u"the file is not a compound document (OLE2)",  // sStreamNotCompoundFile

@@ -61,6 +61,7 @@ enum class TResString {
   sTextsTruncated,
   sInvalidClipboardData,
   sPasteBeyondSheet,
+  sCellProtected,
   sStreamRefused,
   sStreamRefusedAt,
   sStreamNotCompoundFile,

@@ -68,6 +68,21 @@ TEST_F(CliFiles, InfoListsSheetsNamesAndWarnings) {
             "warnings: 0\n");
 }
 
+TEST_F(CliFiles, InfoJsonStatesTheSameFacts) {
+  const auto result = RunCliWithInput("info " + Quoted(Book()) + " --json");
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "{\"sheets\":["
+            "{\"index\":0,\"caption\":\"Sheet1\",\"visible\":true,\"used\":\"A1:B3\",\"cells\":5,"
+            "\"formulas\":1,\"merged_areas\":0},"
+            "{\"index\":1,\"caption\":\"Data\",\"visible\":true,\"used\":\"A1\",\"cells\":1,"
+            "\"formulas\":0,\"merged_areas\":0},"
+            "{\"index\":2,\"caption\":\"Hidden\",\"visible\":false,\"used\":null,\"cells\":0,"
+            "\"formulas\":0,\"merged_areas\":0}],"
+            "\"names\":[{\"name\":\"Total\",\"sheet\":\"Sheet1\",\"range\":\"A1:B2\"}],"
+            "\"warnings\":[]}\n");
+}
+
 TEST_F(CliFiles, ConvertAndRunKeepTheContents) {
   const std::string copy = (Folder.Path() / "copy.xls").string();
   const auto converted = RunCliWithInput("convert " + Quoted(Book()) + " " + Quoted(copy));

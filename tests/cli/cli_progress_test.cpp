@@ -1,6 +1,6 @@
-// The --progress bar on standard error while a workbook loads and saves:
-// only with the option (or a terminal), never on standard output, and its
-// percentages rise to 100 once for the load and once for the save.
+// The --progress bar on standard error while a workbook loads and saves and
+// while a text table is read: only with the option (or a terminal), never on
+// standard output, and its percentages rise to 100 once for each step.
 
 #include "cli/cli_process.h"
 
@@ -99,6 +99,26 @@ TEST_F(CliProgress, ConvertShowsTheLoadAndTheSaveRisingTo100) {
   // sheets, then once per sheet as it writes them.
   EXPECT_EQ(runs[1], (std::vector<int>{0, 16, 33, 50, 66, 83, 100}));
   EXPECT_TRUE(std::filesystem::exists(Path("copy.xls")));
+}
+
+TEST_F(CliProgress, ConvertWithTextTablesShowsReadingAndSaving) {
+  // To CSV: the load only; writing the text is no longer than printing it.
+  const auto exported =
+      RunCliWithInput("--progress convert " + Quoted("book.xls") + " " + Quoted("first.csv"));
+  ASSERT_EQ(exported.ExitCode, 0) << exported.Err;
+  auto runs = ProgressRuns(exported.Err);
+  ASSERT_EQ(runs.size(), 1u) << exported.Err;
+  ExpectRising(runs[0]);
+  // From CSV: the bytes read, step by step, then the save of the one sheet.
+  const auto imported =
+      RunCliWithInput("--progress convert " + Quoted("first.csv") + " " + Quoted("back.xls"));
+  ASSERT_EQ(imported.ExitCode, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, "");
+  runs = ProgressRuns(imported.Err);
+  ASSERT_EQ(runs.size(), 2u) << imported.Err;
+  ExpectRising(runs[0]);
+  EXPECT_GT(runs[0].size(), 50u) << "300 records report most percentages on the way";
+  EXPECT_EQ(runs[1], (std::vector<int>{0, 50, 100}));
 }
 
 TEST_F(CliProgress, CatKeepsStandardOutputForTheCells) {

@@ -1,6 +1,5 @@
-// The text helpers of tabulora-cli are plain functions without the engine's
-// state, so their source is compiled into this test directly.
-#include "cli/cli_text.cpp"
+// The text helpers of tabulora-cli: plain functions without the engine's state.
+#include "cli/cli_text.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +63,38 @@ TEST(CliText, Utf8ValidationAndAnswerLines) {
   EXPECT_EQ(FindControlCharacter(u"ok text"), std::nullopt);
   EXPECT_EQ(FindControlCharacter(u"bell\u0007"), u'\u0007');
   EXPECT_EQ(FindControlCharacter(u"del\u007f"), u'\u007f');
+}
+
+TEST(CliText, InvalidUtf8OffsetPointsAtTheFirstBadSequence) {
+  struct TCase {
+    std::string_view Bytes;
+    std::size_t Offset;
+  };
+  const TCase cases[] = {
+      {"all good \xc3\xa9", std::string_view::npos},
+      {"ab\xff" "cd", 2},
+      {"\xc3\xa9\xc3", 2},                 // cut off at the end
+      {"x\xe2\x82\xac\xc0\xaf", 4},        // overlong after a good euro sign
+      {"\xed\xa0\x80", 0},                 // a surrogate
+  };
+  for (const TCase& c : cases) EXPECT_EQ(InvalidUtf8Offset(c.Bytes), c.Offset) << c.Bytes;
+}
+
+TEST(CliText, JsonStringsEscapeWhatJsonRequires) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Json;
+  };
+  const TCase cases[] = {
+      {u"plain", "\"plain\""},
+      {u"", "\"\""},
+      {u"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {u"back\\slash", "\"back\\\\slash\""},
+      {u"two\r\nlines\tand tab", "\"two\\r\\nlines\\tand tab\""},
+      {u"bell\u0007", "\"bell\\u0007\""},
+      {u"Gr\u00fc\u00dfe \u65e5", "\"Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(JsonString(c.Text), c.Json) << c.Json;
 }
 
 } // namespace

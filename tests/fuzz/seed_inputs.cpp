@@ -10,6 +10,8 @@
 // formulas with and without sheet names, styles, merged areas).
 // book_load: the sample workbooks as whole files and a book the project's
 // writer saved.
+// text_table_import: CSV and TSV tables of fields of every kind, behind the
+// two bytes of options.
 
 #include "compound_file_builder.h"
 #include "model/book.h"
@@ -145,6 +147,20 @@ int main(int argc, char** argv) {
       WriteFile(folder / ("copy_" + std::to_string(index++)),
                 clipboard.FormatData(tabulora::TcxSSClipboard::FormatName));
     }
+    return 0;
+  }
+  if (target == "text_table_import") {
+    const std::string tables[] = {
+        std::string("\0\0", 2) +
+            "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\",007,1E5,TRUE,=1+2,3/4/2005\r\n"
+            "\"$1,234.50\",15%,12.5%,-3.25, 12 ,#DIV/0!,12:30,\"=SUM(F1,2)\",1/2/2013 12:30\r\n\r\nlast",
+        std::string("\x04\x01") + "1.234,5;4.3.2005;1,5;=1,5+1;\"a;b\";17:45;WAHR\n",
+        std::string("\x01\x02") + "caf\xe9\t\x80 5\t=A1&B1\r\n",
+        std::string("\x02\x00") + "\xef\xbb\xbf" "00123,=A1,\"open",
+    };
+    int index = 0;
+    for (const std::string& table : tables)
+      WriteFile(folder / ("table_" + std::to_string(index++)), {table.begin(), table.end()});
     return 0;
   }
   std::fprintf(stderr, "no seeds for target %s\n", target.c_str());
