@@ -2,16 +2,22 @@
 // Fixtures shared by the benchmark programs.
 
 #include "formula/formula_book.h"
+#include "model/book.h"
+#include "model/cell_object.h"
 #include "model/data_storage.h"
 #include "platform/format_settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +91,54 @@ inline void FillStorage(TcxSSDataStorage& AStorage, const std::vector<std::u16st
     AStorage.SetCellRec(static_cast<int>(i % static_cast<std::size_t>(ACols)),
                         static_cast<int>(i / static_cast<std::size_t>(ACols)), rec);
   }
+}
+
+// A large sheet: 65,000 rows by 10 columns.
+inline constexpr int kLargeSheetRows = 65000;
+inline constexpr int kLargeSheetColumns = 10;
+inline constexpr int kLargeSheetFormulas = 10000;
+
+// The large sheet: column A random numbers (or words), columns B to I short
+// texts and numbers, and in column J of every sixth or seventh row a formula
+// reading cells further down; nothing in the history.
+inline std::unique_ptr<TcxSpreadSheetBook> MakeLargeSheetBook(bool textKeys) {
+  auto utf16 = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+  auto book = std::make_unique<TcxSpreadSheetBook>();
+  TcxSSBookSheet& sheet = book->Pages(0);
+  TcxSSDataStorage& storage = sheet.DataStorage();
+  book->BeginUpdate();
+  book->History().BeginUpdate();
+  std::mt19937 random(42);
+  TcxSSCellRec rec;
+  storage.GetCellRec(-1, -1, rec);
+  for (int r = 0; r < kLargeSheetRows; ++r) {
+    const unsigned key = random() % 1000000;
+    rec.Text = textKeys ? utf16("item" + std::to_string(key)) : utf16(std::to_string(key));
+    storage.SetCellRec(0, r, rec);
+    for (int c = 1; c < kLargeSheetColumns - 1; ++c) {
+      rec.Text = c % 2 ? utf16("t" + std::to_string(r * c)) : utf16(std::to_string(r + c));
+      storage.SetCellRec(c, r, rec);
+    }
+  }
+  const int step = kLargeSheetRows / kLargeSheetFormulas;
+  for (int i = 0; i < kLargeSheetFormulas; ++i) {
+    const int row = i * step;
+    const std::string below = std::to_string(row + 2);
+    const std::string further = std::to_string(std::min(row + 50, kLargeSheetRows));
+    sheet.GetCellObject(kLargeSheetColumns - 1, row)
+        ->SetText(utf16("=A" + below + "+SUM(C" + below + ":C" + further + ")"));
+  }
+  book->History().EndUpdate();
+  book->EndUpdate();
+  book->History().Clear();
+  return book;
+}
+
+// The calling thread's CPU time in milliseconds.
+inline double ThreadMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 } // namespace tabulora::bench

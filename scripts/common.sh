@@ -7,8 +7,8 @@ TABULORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TABULORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-l10n-tools fonts-dejavu-core xvfb xauth
-  python3-xlrd python3-xlwt gnumeric groff-base
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool imagemagick
+  python3-xlrd python3-xlwt gnumeric groff-base time poppler-utils
 )
 
 tabulora_install_packages() {
@@ -28,11 +28,23 @@ tabulora_install_packages() {
   "${sudo[@]}" apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
-# tabulora_build DIR [cmake options...]: configure DIR once, then build it incrementally.
-tabulora_build() {
+# tabulora_configure DIR [cmake options...]: configure DIR once.
+tabulora_configure() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$TABULORA_ROOT" -B "$dir" -G Ninja "$@"
   fi
-  cmake --build "$dir" -j "$(nproc)"
+}
+
+# tabulora_build DIR [cmake options...]: configure DIR once, then build it incrementally.
+tabulora_build() {
+  tabulora_configure "$@"
+  cmake --build "$1" -j "$(nproc)"
+}
+
+# tabulora_build_target DIR TARGET: configure DIR once, then build only TARGET
+# and what it needs.
+tabulora_build_target() {
+  tabulora_configure "$1"
+  cmake --build "$1" -j "$(nproc)" --target "$2"
 }

@@ -7,7 +7,7 @@
 #include "cli/cell_address.h"
 #include "cli/cli_text.h"
 #include "cli/engine_setup.h"
-#include "formula/function_table.h"
+#include "editing/auto_sum.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 
@@ -60,25 +60,12 @@ void PrintSelection(TScriptContext& context, TScriptArguments& words) {
 // The window's AutoSum: =FUNCTION(selection) in the cell below the
 // selection's right-most column.
 void AutoSum(TScriptContext& context, TScriptArguments& words) {
-  static constexpr std::u16string_view kFunctions[] = {u"SUM", u"AVERAGE", u"COUNT", u"MAX", u"MIN"};
   const std::size_t choice = words.Choice("function", {"sum", "average", "count", "max", "min"});
   words.End();
-  TcxFuncDefinition definition;
-  if (!FuncDefByName(kFunctions[choice], definition))
-    throw EScriptError("the function table has no " + ToUtf8(kFunctions[choice]));
-  TcxSpreadSheetBook& book = context.Book;
-  const TRect selection = book.SelectionRect();
-  if (selection.Bottom + 1 >= kSheetRowCount)
+  const TRect selection = context.Book.SelectionRect();
+  if (AutoSumTarget(selection).Y >= kSheetRowCount)
     throw EScriptError("no row below the selection " + CellRangeText(selection));
-  const std::u16string rangeText = book.CellsNameByRef(book.ActivePage(), selection, false);
-  try {
-    book.GetCellObject(selection.Right, selection.Bottom + 1)
-        ->SetText(u"=" + definition.Name + u"(" + rangeText + u")");
-  } catch (...) {
-    book.UpdateControl();
-    throw;
-  }
-  book.UpdateControl();
+  tabulora::AutoSum(context.Book, static_cast<TcxAutoSumFunction>(choice));
 }
 
 void Protect(TScriptContext& context, TScriptArguments& words) {

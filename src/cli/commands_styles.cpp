@@ -1,10 +1,11 @@
 // Script commands on cell styles: `style` applies attributes to every cell
-// of a range the way the window's formatting toolbar does (one cell object
-// per cell inside one update of the book); `getstyle` prints them.
+// of a range the way the window's formatting toolbar does (ChangeCellsStyle);
+// `getstyle` prints them.
 
 #include "cli/script_command.h"
 
 #include "cli/cli_text.h"
+#include "editing/cells_style_change.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 #include "styles/cell_style.h"
@@ -175,27 +176,9 @@ std::vector<TStyleSetter> ParseStylePairs(std::string_view text) {
 void ApplyStyle(TScriptContext& context, TScriptArguments& words) {
   const TRect range = words.Range();
   const std::vector<TStyleSetter> setters = ParseStylePairs(ToUtf8(words.Text()));
-  TcxSpreadSheetBook& book = context.Book;
-  TcxSSBookSheet& sheet = book.ActiveSheet();
-  auto finish = [&] {
-    book.EndUpdate();
-    book.UpdateControl();
-  };
-  book.BeginUpdate();
-  try {
-    for (std::int32_t col = range.Left; col <= range.Right; ++col)
-      for (std::int32_t row = range.Top; row <= range.Bottom; ++row) {
-        const auto cell = sheet.GetCellObject(col, row);
-        TcxSSCellStyle& style = cell->Style();
-        TFontStyles fontStyles = style.Font().Style();
-        for (const TStyleSetter& setter : setters) setter(style, fontStyles);
-        style.Font().SetStyle(fontStyles);
-      }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  ChangeCellsStyle(context.Book.ActiveSheet(), range, [&](TcxSSCellStyle& style, TFontStyles& fontStyles) {
+    for (const TStyleSetter& setter : setters) setter(style, fontStyles);
+  });
 }
 
 void PrintStyle(TScriptContext& context, TScriptArguments& words) {

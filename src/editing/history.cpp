@@ -122,20 +122,24 @@ void TcxCustomHistory::StopComplexAction() {
   Changed();
 }
 
+void TcxCustomHistory::CancelComplexAction() {
+  if (!FCurrentAction->IsGroup()) return;
+  std::unique_ptr<TcxCustomAction> group(FCurrentAction);
+  FCurrentAction = group->Parent();
+  group->Unlink();
+  ReplayLocked([&] { group->Undo(); });
+}
+
 void TcxCustomHistory::Undo(std::int32_t ACount) { Replay(ACount, TReplayDirection::rdUndo); }
 
 void TcxCustomHistory::Redo(std::int32_t ACount) { Replay(ACount, TReplayDirection::rdRedo); }
 
-// Replays up to ACount steps from one list and moves them to the other; a
-// failure empties both lists and passes on after the closing steps.
+// Replays up to ACount steps from one list and moves them to the other.
 void TcxCustomHistory::Replay(std::int32_t ACount, TReplayDirection ADirection) {
   const bool isUndo = ADirection == TReplayDirection::rdUndo;
   TcxActionList& from = isUndo ? *FUndoList : *FRedoList;
   TcxActionList& to = isUndo ? *FRedoList : *FUndoList;
-  LockOwner(false);
-  BeginUpdate();
-  std::exception_ptr failure;
-  try {
+  ReplayLocked([&] {
     TcxCustomAction* step = from.Child();
     for (std::int32_t i = 0; i < ACount && step; ++i) {
       if (isUndo)
@@ -146,14 +150,25 @@ void TcxCustomHistory::Replay(std::int32_t ACount, TReplayDirection ADirection) 
       to.Insert(step);
       step = next;
     }
+    // A group still open was undone with the rest: new actions go to the top again.
+    if (isUndo) FCurrentAction = FUndoList.get();
+  });
+}
+
+// Runs recorded actions with the owner locked and nothing recorded, then
+// recalculates; a failure empties both lists and passes on after the closing steps.
+void TcxCustomHistory::ReplayLocked(const std::function<void()>& AReplay) {
+  LockOwner(false);
+  BeginUpdate();
+  std::exception_ptr failure;
+  try {
+    AReplay();
   } catch (...) {
     failure = std::current_exception();
     EmergencyClear();
   }
   RunClosingStep(failure, [&] { AfterUndoRedo(); });
   RunClosingStep(failure, [&] { LockOwner(true); });
-  // A group still open was undone with the rest: new actions go to the top again.
-  if (isUndo) FCurrentAction = FUndoList.get();
   EndUpdate();
   RunClosingStep(failure, [&] { Changed(); });
   if (failure) std::rethrow_exception(failure);
@@ -214,6 +229,13 @@ void TcxSpreadSheetHistory::RecordMergeSplit(TcxSSBookSheet& ASheet, const TRect
                                      ? static_cast<TcxMergeSplitActions*>(AddAction<TcxMergeCellsAction>())
                                      : AddAction<TcxSplitCellsAction>();
   Record(action, [&](TcxMergeSplitActions& a) { a.BeforeAction(ASheet, ARect); });
+}
+
+void TcxSpreadSheetHistory::RecordHeaderChange(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind,
+                                               std::int32_t AIndex,
+                                               const TcxSSHeaderElement& ABefore) {
+  Record(AddAction<TcxHeaderSizeAction>(),
+         [&](TcxHeaderSizeAction& action) { action.BeforeAction(ASheet, AKind, AIndex, ABefore); });
 }
 
 bool TcxSpreadSheetHistory::RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,

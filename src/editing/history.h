@@ -67,6 +67,9 @@ public:
   }
   // Closes the current group: an empty group leaves no trace.
   void StopComplexAction() override;
+  // Takes the current group out of the history and undoes it; nothing when no
+  // group is open. A failure empties both lists and is passed on.
+  void CancelComplexAction() override;
 
   // Limit of top-level undo steps (at least one is always kept); changing it clears the history.
   std::int32_t MaxActions() const { return FMaxActionCount; }
@@ -80,6 +83,7 @@ public:
 private:
   enum class TReplayDirection { rdUndo, rdRedo };
   void Replay(std::int32_t ACount, TReplayDirection ADirection);
+  void ReplayLocked(const std::function<void()>& AReplay);
 
   TcxCustomAction* InsertAction(const std::function<std::unique_ptr<TcxCustomAction>()>& ACreate,
                                 bool AIsGroup);
@@ -113,6 +117,8 @@ public:
   // Record an insertion or deletion of the rectangle before it happens; false
   // (nothing recorded) while locked or when no structural operations are
   // installed to replay it.
+  void RecordHeaderChange(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind, std::int32_t AIndex,
+                          const TcxSSHeaderElement& ABefore) override;
   bool RecordInsertCells(TcxSSBookSheet& ASheet, const TRect& ARect,
                          TcxSSCellsModify AModifyType) override;
   bool RecordDeleteCells(TcxSSBookSheet& ASheet, const TRect& ARect,

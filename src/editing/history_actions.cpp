@@ -313,4 +313,23 @@ std::u16string TcxSplitCellsAction::Description() const {
   return ResString(TResString::sHistSplitCells);
 }
 
+void TcxHeaderSizeAction::BeforeAction(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind,
+                                       std::int32_t AIndex, const TcxSSHeaderElement& ABefore) {
+  FSheet = &ASheet;
+  FKind = AKind;
+  FIndex = AIndex;
+  FElement = ABefore;
+}
+
+std::u16string TcxHeaderSizeAction::Description() const {
+  return ResString(TResString::sHistChangeSize);
+}
+
+void TcxHeaderSizeAction::Swap() {
+  TcxSSHeader& header = FKind == htCol ? FSheet->Cols() : FSheet->Rows();
+  const TcxSSHeaderElement current = header.Element(FIndex);
+  header.RestoreElements(FIndex, {FElement});
+  FElement = current;
+}
+
 } // namespace tabulora

@@ -252,6 +252,29 @@ private:
   std::vector<TcxSSHeaderElement> FElements;
 };
 
+// A column width or row height set by the user: the element as it was,
+// exchanged with the element as it is on undo and on redo.
+class TcxHeaderSizeAction : public TcxCustomAction {
+public:
+  using TcxCustomAction::TcxCustomAction;
+  void BeforeAction(TcxSSBookSheet& ASheet, TcxSSHeaderType AKind, std::int32_t AIndex,
+                    const TcxSSHeaderElement& ABefore);
+  std::u16string Description() const override;
+  void Undo() override { Swap(); }
+  void Redo() override { Swap(); }
+
+protected:
+  std::u16string ClassName() const override { return u"TcxHeaderSizeAction"; }
+
+private:
+  void Swap();
+
+  TcxSSBookSheet* FSheet = nullptr;
+  TcxSSHeaderType FKind = htCol;
+  std::int32_t FIndex = 0;
+  TcxSSHeaderElement FElement;
+};
+
 // Merge or split, with a snapshot and a copy of the merged areas.
 class TcxMergeSplitActions : public TcxSpreadSheetActions {
 public:

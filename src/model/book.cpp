@@ -5,6 +5,7 @@
 #include "model/cell_object.h"
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "platform/unicode_text.h"
 #include "styles/cell_style.h"
 #include "styles/style_cache.h"
 
@@ -99,9 +100,13 @@ void TcxCustomSpreadSheetBook::FreePages() {
 TcxSSBookSheet& TcxCustomSpreadSheetBook::AddSheetPage(const std::u16string& APageName) {
   TUpdateScope update(*this);
   auto sheet = std::make_unique<TcxSSBookSheet>(*this);
-  sheet->DataStorage().SetCaption(
-      APageName.empty() ? ResString(TResString::sDefaultSheetName) + DecimalText(PageCount() + 1)
-                        : APageName);
+  std::u16string caption = APageName;
+  for (std::int32_t number = PageCount() + 1; caption.empty(); ++number) {
+    caption = ResString(TResString::sDefaultSheetName) + DecimalText(number);
+    for (const auto& page : FPages)
+      if (SameTextIgnoreCase(page->Caption(), caption)) caption.clear();
+  }
+  sheet->DataStorage().SetCaption(std::move(caption));
   FPages.push_back(std::move(sheet));
   FPageVisible.push_back(true);
   if (FPages.size() == 1) FActivePage = 0;
@@ -152,6 +157,8 @@ void TcxCustomSpreadSheetBook::SetPageCount(std::int32_t Value) {
   if (Value == PageCount()) return;
   TUpdateScope update(*this);
   if (Value < PageCount()) {
+    // An edit open on a page about to go ends first, while its sheet is there.
+    FView->DeactivateEditor();
     FHistory->Clear();
     FPages.resize(static_cast<std::size_t>(Value));
     FPageVisible.resize(static_cast<std::size_t>(Value));
@@ -246,7 +253,15 @@ void TcxCustomSpreadSheetBook::SetAutoRecalc(bool Value) {
   Recalc();
 }
 
+void TcxCustomSpreadSheetBook::SetDocumentModified(bool value) {
+  if (FModified == value) return;
+  FModified = value;
+  if (OnModifiedChanged) OnModifiedChanged(*this);
+}
+
 void TcxCustomSpreadSheetBook::ClearAll() {
+  // An open edit ends while its sheet is there (loading a file clears all).
+  FView->DeactivateEditor();
   // The history first: its steps hold formula copies that go back to the cache.
   FHistory->Clear();
   FreePages();

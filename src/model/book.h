@@ -68,6 +68,8 @@ public:
   std::function<void(std::int32_t ASheet1, std::int32_t ASheet2, bool& CanExchange)> OnExchangeSheets;
   std::function<void(TcxCustomSpreadSheetBook&, TRect&, bool& CanFormat)> OnFormatCells;
   std::function<void(TcxSSBookSheet&)> OnEndEdit;
+  // DocumentModified changed (raised also while the book is locked).
+  std::function<void(TcxCustomSpreadSheetBook&)> OnModifiedChanged;
 
   // --- owned services ---
   TcxSSStyleCache& StyleCache() const { return *FStyleCache; }
@@ -84,8 +86,10 @@ public:
   void SetView(IcxSSBookView* view);
 
   // --- pages ---
-  // Appends a sheet named APageName, or "Sheet" + (page count + 1) when empty;
-  // the caption is taken as it is, without the duplicate check.
+  // Appends a sheet named APageName, taken as it is without the duplicate
+  // check; when empty, "Sheet" + (page count + 1), or the next number after
+  // it that no page uses (after a deletion "Sheet3" may already be there,
+  // and a book must not hold one caption twice).
   virtual TcxSSBookSheet& AddSheetPage(const std::u16string& APageName = {});
   // Nothing for an invalid index or the only page; the page to activate is the
   // nearest visible one below, else above ("Cannot delete the last sheet" when none).
@@ -190,7 +194,7 @@ public:
   // Also sets the read-only state of the default style.
   void SetReadOnly(bool value);
   bool DocumentModified() const { return FModified; }
-  void SetDocumentModified(bool value) { FModified = value; }
+  void SetDocumentModified(bool value);
   // True while a file is loaded into the book (rows beyond the dimension are dropped).
   bool IsLoaded() const { return FIsLoaded; }
   void SetIsLoaded(bool value) { FIsLoaded = value; }
@@ -208,7 +212,9 @@ public:
   // --- IcxSSStyleCacheOwner ---
   TcxSSControlFont ControlFont() const override { return FControlFont; }
   const TcxExcelPalette& Palette() const override { return FPalette; }
-  void MarkModified() override { FModified = true; }
+  void MarkModified() override {
+    if (!FModified) SetDocumentModified(true);
+  }
   bool IsLoading() const override { return FIsDataLoading; }
   bool IsReadOnly() const override { return FReadOnly; }
   void DefaultStyleChanged(const TcxSSCellStyleRec& oldStyle,

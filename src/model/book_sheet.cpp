@@ -52,6 +52,18 @@ void TcxSSBookSheet::SetDimension(std::int32_t ACols, std::int32_t ARows) {
   FDataStorage->SetCapacity({ACols, ARows});
 }
 
+void TcxSSBookSheet::SetHeaderSize(TcxSSHeaderType AKind, std::int32_t AIndex, std::int32_t ASize) {
+  TcxSSHeader& header = FDataStorage->GetHeader(AKind);
+  const TcxSSHeaderElement before = header.Element(AIndex);
+  header.SetElementSize(AIndex, ASize);
+  if (header.Element(AIndex) == before) return;
+  // A size the user set is saved with the file: without the flag a Close
+  // would not ask, and the size would be lost.
+  FOwner.MarkModified();
+  IcxSSHistory& history = FOwner.History();
+  if (history.AcceptsActions()) history.RecordHeaderChange(*this, AKind, AIndex, before);
+}
+
 void TcxSSBookSheet::SetShowGrid(bool value) {
   if (FShowGrid == value) return;
   FShowGrid = value;

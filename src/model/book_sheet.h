@@ -73,9 +73,11 @@ public:
   // Insert or delete cells, rows or columns inside one update of the book.
   // Whole rows and columns carry the formula references with them; the
   // partial shifts rewrite no reference. A shift whose band meets a merged
-  // area raises ESpreadSheetError.
-  void InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
-  void DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  // area raises ESpreadSheetError. False, with nothing changed, when the
+  // protection refuses a locked cell of ACells (no message: the caller
+  // decides whether to tell).
+  bool InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
+  bool DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify);
 
   // --- sort, merge and visibility ---
   // Sorts the rows of the rectangle by its columns Left, Left + 1, ... (one
@@ -104,6 +106,12 @@ public:
   // OnCellChange for every pasted cell, unless the own-format paste failed
   // with ESpreadSheetError, which is passed on.
   void Paste(const TPoint& APlace);
+
+  // A column width (htCol) or row height as the user sets it (a header
+  // border dragged, a size fitted): one undo step when the size changes,
+  // and the book counts as modified. Locked elements and OnResizeCol /
+  // OnResizeRow have their say as for any size change.
+  void SetHeaderSize(TcxSSHeaderType AKind, std::int32_t AIndex, std::int32_t ASize);
 
   // The loading dimension of a file: (ACols + 1, ARows + 1), capacity (ACols, ARows).
   void SetDimension(std::int32_t ACols, std::int32_t ARows);

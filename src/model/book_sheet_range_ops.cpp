@@ -30,10 +30,10 @@ struct THistoryGroup {
   }
 };
 
-void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify modify,
+bool StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify modify,
                    bool isDelete) {
   TcxCustomSpreadSheetBook& book = sheet.Book();
-  if (book.ExcelProtectionStyle() && !CanModifyRange(book, sheet, cells)) return;
+  if (book.ExcelProtectionStyle() && !CanModifyRange(book, sheet, cells)) return false;
   TBookUpdate update(book);
   // The cells whose formulas the reference update rewrites (to "#REF!" where a
   // reference is cut) are recorded in the same step as the structural edit:
@@ -52,6 +52,7 @@ void StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify m
     sheet.DataStorage().DeleteCells(cells, modify);
   else
     sheet.DataStorage().InsertCells(cells, modify);
+  return true;
 }
 
 } // namespace
@@ -99,12 +100,12 @@ void TcxSSBookSheet::ClearAll() {
   FDataStorage->ClearCells({-1, -1, -1, -1}, true);
 }
 
-void TcxSSBookSheet::InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
-  StructureEdit(*this, ACells, ACellsModify, false);
+bool TcxSSBookSheet::InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
+  return StructureEdit(*this, ACells, ACellsModify, false);
 }
 
-void TcxSSBookSheet::DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
-  StructureEdit(*this, ACells, ACellsModify, true);
+bool TcxSSBookSheet::DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
+  return StructureEdit(*this, ACells, ACellsModify, true);
 }
 
 } // namespace tabulora

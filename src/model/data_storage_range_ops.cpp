@@ -163,7 +163,6 @@ void TcxSSDataStorage::MoveRowSpan(std::int32_t AFrom, std::int32_t ATo, std::in
 
 void TcxSSDataStorage::DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
   TcxCustomSpreadSheetBook& book = ParentBook();
-  book.MarkModified();
   TRect R = ACells;
   R.Left = std::max(R.Left, 0);
   R.Top = std::max(R.Top, 0);
@@ -172,6 +171,8 @@ void TcxSSDataStorage::DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsM
   if (ACellsModify == msAllRow) A = {0, R.Top, std::max(FColsCount - 1, 0), R.Bottom};
   if (ACellsModify == msAllCol) A = {R.Left, 0, R.Right, std::max(FMaxRow - 1, 0)};
   CheckShiftBand(R, ACellsModify);
+  // Only now: a refused shift leaves the book unchanged, and unmodified.
+  book.MarkModified();
 
   IcxSSHistory& history = book.History();
   book.History().RecordDeleteCells(FOwnerSheet, A, ACellsModify);
@@ -217,12 +218,12 @@ void TcxSSDataStorage::DeleteCells(const TRect& ACells, TcxSSCellsModify ACellsM
 
 void TcxSSDataStorage::InsertCells(const TRect& ACells, TcxSSCellsModify ACellsModify) {
   TcxCustomSpreadSheetBook& book = ParentBook();
-  book.MarkModified();
   TRect R = ACells;
   R.Left = std::max(R.Left, 0);
   R.Top = std::max(R.Top, 0);
   if (R.Right < R.Left || R.Bottom < R.Top) return;
   CheckShiftBand(R, ACellsModify);
+  book.MarkModified();
 
   IcxSSHistory& history = book.History();
   history.RecordInsertCells(FOwnerSheet, R, ACellsModify);

@@ -12,6 +12,7 @@
 namespace tabulora {
 
 class TcxSSBookSheet;
+struct TcxSSHeaderElement;
 
 class IcxSSHistory {
 public:
@@ -40,6 +41,13 @@ public:
   virtual bool RecordDeleteCells(TcxSSBookSheet& sheet, const TRect& rect,
                                  TcxSSCellsModify modify) = 0;
 
+  // Records a column width (htCol) or row height as it was before the user
+  // changed it; undone and redone, the element's size and states change
+  // places with it. Called only when AcceptsActions is true. A history
+  // that keeps no sizes records nothing.
+  virtual void RecordHeaderChange(TcxSSBookSheet& /*sheet*/, TcxSSHeaderType /*kind*/,
+                                  std::int32_t /*index*/, const TcxSSHeaderElement& /*before*/) {}
+
   // Nesting lock: nothing is recorded while at least one BeginUpdate is open.
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
@@ -47,6 +55,9 @@ public:
   virtual bool StartComplexAction(const std::u16string& description) = 0;
   // Closes the innermost open group (an empty group leaves no trace).
   virtual void StopComplexAction() = 0;
+  // Closes the innermost open group and undoes what it recorded: its cells are
+  // as they were when it started, and no step is left to undo or redo.
+  virtual void CancelComplexAction() = 0;
   // Frees every undo and redo step.
   virtual void Clear() = 0;
   virtual void Undo(std::int32_t count) = 0;
@@ -69,6 +80,7 @@ public:
   void EndUpdate() override {}
   bool StartComplexAction(const std::u16string&) override { return false; }
   void StopComplexAction() override {}
+  void CancelComplexAction() override {}
   void Clear() override {}
   void Undo(std::int32_t) override {}
   void Redo(std::int32_t) override {}

@@ -21,6 +21,8 @@ using TcxSSRectsArray = std::vector<TRect>;
 
 // How cells move when a rectangle is inserted or deleted.
 enum TcxSSCellsModify : std::uint8_t { msShiftCol, msShiftRow, msAllCol, msAllRow };
+// Whether the cells dialog serves a deletion or an insertion.
+enum TcxSSModifyType : std::uint8_t { mtDelete, mtInsert };
 
 // Direction of one sort key.
 enum TcxSortType : std::uint8_t { stAscending = 0, stDescending = 1 };

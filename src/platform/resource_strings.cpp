@@ -61,6 +61,17 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Invalid clipboard data format",  // sInvalidClipboardData
     u"Cannot paste beyond the last column or row of the sheet",  // sPasteBeyondSheet
     u"The cell is protected and cannot be changed",  // sCellProtected
+    u"Change size",  // sHistChangeSize
+    u"Insert",  // sModifyInsert
+    u"Delete",  // sModifyDelete
+    u"Shift cells right",  // sShiftCellsRight
+    u"Shift cells left",  // sShiftCellsLeft
+    u"Shift cells bottom",  // sShiftCellsBottom
+    u"Shift cells top",  // sShiftCellsTop
+    u"Entire row",  // sEntireRow
+    u"Entire column",  // sEntireColumn
+    u"Ok",  // sDialogOk
+    u"Cancel",  // sDialogCancel
     u"Invalid stream format: %s",  // sStreamRefused
     u"Invalid stream format: %s (%s)",  // sStreamRefusedAt
     u"the file is not a compound document (OLE2)",  // sStreamNotCompoundFile

@@ -6,7 +6,9 @@
 #include "styles/excel_palette.h"
 #include "styles/style_cache.h"
 #include "view/border_lines.h"
+#include "view/qt_colors.h"
 #include "view/qt_text_support.h"
+#include "view/text_line.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,8 +33,6 @@ struct TBand {
   int Size;
   int End() const { return Start + Size; }
 };
-
-QColor ToQColor(TColorRef color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 bool HasFill(const TcxSSCellStyleRec& style) {
   return style.BrushStyle != fsSolid || style.BrushBkColor < kPaletteColorCount;
@@ -70,16 +70,11 @@ QString OnOneLine(QString text) {
   return text;
 }
 
-struct TFontEntry {
-  QFont Font;
-  QFontMetricsF Metrics;
-};
-
 // One text to draw: a single line at a baseline, or wrapped lines.
 struct TTextItem {
-  const TFontEntry* Font = nullptr;
+  const TcxSSFontFace* Font = nullptr;
   QColor Color;
-  QStringList Lines;
+  std::vector<TcxSSTextLine> Lines;
   std::vector<QPointF> Baselines;  // one per line
   std::optional<QRect> Clip;       // set when the text would leave its room
 };
@@ -118,7 +113,7 @@ private:
   const TcxSSFontRec& FontRecOf(const TcxSSCellStyleRec& style) const {
     return style.FontPtr ? *style.FontPtr : *FDefaultStyle->FontPtr;
   }
-  const TFontEntry& FontOf(const TcxSSFontRec& font);
+  const TcxSSFontFace& FontOf(const TcxSSFontRec& font);
 
   // The edge a position shows on one side: none inside a merged area; on an
   // area's outline the position's own edge, else that of the top-left cell.
@@ -167,7 +162,7 @@ private:
   std::vector<TCell> FCells;
   std::vector<TRect> FMerges;  // inclusive
   std::vector<const TcxSSCellStyleRec*> FMergeStyles;
-  std::unordered_map<const TcxSSFontRec*, TFontEntry> FFonts;
+  std::unordered_map<const TcxSSFontRec*, TcxSSFontFace> FFonts;
   std::vector<TTextItem> FTexts;
 };
 
@@ -259,12 +254,10 @@ void TCellsPaint::CollectMerges() {
   }
 }
 
-const TFontEntry& TCellsPaint::FontOf(const TcxSSFontRec& font) {
+const TcxSSFontFace& TCellsPaint::FontOf(const TcxSSFontRec& font) {
   auto found = FFonts.find(&font);
-  if (found == FFonts.end()) {
-    QFont qfont = QtFontOfRecord(font);
-    found = FFonts.emplace(&font, TFontEntry{qfont, QFontMetricsF(qfont, FPainter.device())}).first;
-  }
+  if (found == FFonts.end())
+    found = FFonts.try_emplace(&font, QtFontOfRecord(font), FPainter.device()).first;
   return found->second;
 }
 
@@ -404,8 +397,8 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
 
   TTextItem item;
   item.Font = &FontOf(fontRec);
-  item.Color = ToQColor(FontColorToRGB(colorIndex, FBook.Palette()));
-  const QFontMetricsF& metrics = item.Font->Metrics;
+  item.Color = QtColor(FontColorToRGB(colorIndex, FBook.Palette()));
+  const QFontMetricsF& metrics = item.Font->Metrics();
   const int textLeft = cellRect.left() + kCellTextMargin;
   const int textWidth = std::max(cellRect.width() - 2 * kCellTextMargin, 0);
   const bool wrap = style.WordBreak || align == dtaJUSTIFY || style.VertAlign == vaJUSTIFY;
@@ -430,12 +423,12 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
 
   if (wrap) {
     if (!inside) return;
-    item.Lines = WrapTextLines(item.Font->Font, text, textWidth);
-    const qreal top = std::max(blockTop(item.Lines.size() * lineHeight),
-                               static_cast<qreal>(cellRect.top() + 1));
-    bool fits = top + item.Lines.size() * lineHeight <= cellRect.bottom() + 1;
-    for (int i = 0; i < item.Lines.size(); ++i) {
-      const qreal width = metrics.horizontalAdvance(item.Lines[i]);
+    const QStringList lines = WrapTextLines(item.Font->Font(), text, textWidth);
+    const qreal top = std::max(blockTop(lines.size() * lineHeight), static_cast<qreal>(cellRect.top() + 1));
+    bool fits = top + lines.size() * lineHeight <= cellRect.bottom() + 1;
+    for (int i = 0; i < lines.size(); ++i) {
+      item.Lines.push_back(item.Font->Line(lines[i]));
+      const qreal width = item.Lines.back().Width;
       fits = fits && width <= textWidth;
       item.Baselines.emplace_back(lineLeft(width), top + i * lineHeight + metrics.ascent());
     }
@@ -444,24 +437,21 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
     return;
   }
 
-  text = OnOneLine(std::move(text));
-  qreal width = metrics.horizontalAdvance(text);
+  TcxSSTextLine line = item.Font->Line(OnOneLine(std::move(text)));
   int spanLeft = cellRect.left();
   int spanRight = cellRect.right() + 1;
-  if (align == dtaFILL && width > 0) {
-    const int copies = std::max(1, static_cast<int>(textWidth / width));
-    text = text.repeated(copies);
-    width *= copies;
+  if (align == dtaFILL && line.Width > 0) {
+    line = item.Font->Line(line.Text.repeated(std::max(1, static_cast<int>(textWidth / line.Width))));
     align = dtaLEFT;
-  } else if (width > textWidth && !merged && !FOptions.ShowFormulas) {
+  } else if (line.Width > textWidth && !merged && !FOptions.ShowFormulas) {
     const TcxSSCellValue value = FStorage.GetCellValue(col, row);
     if (std::holds_alternative<double>(value)) {
       // A number is never cut or spilled: it shows as "#" signs.
-      const qreal hash = metrics.horizontalAdvance(u'#');
-      text = QString(std::max(1, static_cast<int>(textWidth / std::max(hash, 1.0))), u'#');
-      width = metrics.horizontalAdvance(text);
+      const qreal hash = std::max(metrics.horizontalAdvance(u'#'), 1.0);
+      line = item.Font->Line(QString(std::max(1, static_cast<int>(textWidth / hash)), u'#'));
     }
   }
+  const qreal width = line.Width;
   const qreal left = lineLeft(width);
   const qreal right = left + width;
 
@@ -483,7 +473,7 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
   }
   if (spanRight <= 0 || spanLeft >= FWidth) return;
   const qreal top = blockTop(lineHeight);
-  item.Lines << text;
+  item.Lines.push_back(std::move(line));
   item.Baselines.emplace_back(left, top + metrics.ascent());
   if (left < spanLeft || right > spanRight || top < cellRect.top() ||
       top + lineHeight > cellRect.bottom() + 1)
@@ -493,12 +483,10 @@ void TCellsPaint::LayOutText(std::size_t rowBand, std::int32_t col, std::int32_t
 
 void TCellsPaint::FillRect(const QRect& rect, const TcxSSCellStyleRec& style) {
   const TcxExcelPalette& palette = FBook.Palette();
-  const TColorRef window = RGBColor(static_cast<std::uint8_t>(FOptions.WindowColor.red()),
-                                    static_cast<std::uint8_t>(FOptions.WindowColor.green()),
-                                    static_cast<std::uint8_t>(FOptions.WindowColor.blue()));
-  FPainter.fillRect(rect, ToQColor(BackgroundColorToRGB(style.BrushBkColor, palette, window)));
+  const TColorRef window = ColorRefOf(FOptions.WindowColor);
+  FPainter.fillRect(rect, QtColor(BackgroundColorToRGB(style.BrushBkColor, palette, window)));
   if (style.BrushStyle != fsSolid)
-    FPainter.fillRect(rect, QBrush(ToQColor(FontColorToRGB(style.BrushFgColor, palette)),
+    FPainter.fillRect(rect, QBrush(QtColor(FontColorToRGB(style.BrushFgColor, palette)),
                                    PatternOf(style.BrushStyle)));
 }
 
@@ -588,7 +576,7 @@ void TCellsPaint::PaintBorders() {
       if (!IsBorderLine(edge.Line.Style)) continue;
       const int x = after.Present ? FColBands[k].Start - 1 : FColBands[k - 1].End() - 1;
       DrawBorderLine(FPainter, Qt::Vertical, x, row.Start - 1, row.End() - 1, edge.Line.Style,
-                     ToQColor(FontColorToRGB(edge.Line.Color, palette)));
+                     QtColor(FontColorToRGB(edge.Line.Color, palette)));
     }
   }
   for (std::size_t k = FRowBegin; k <= FRowEnd; ++k) {
@@ -601,18 +589,18 @@ void TCellsPaint::PaintBorders() {
       if (!IsBorderLine(edge.Line.Style)) continue;
       const int y = after.Present ? FRowBands[k].Start - 1 : FRowBands[k - 1].End() - 1;
       DrawBorderLine(FPainter, Qt::Horizontal, y, col.Start - 1, col.End() - 1, edge.Line.Style,
-                     ToQColor(FontColorToRGB(edge.Line.Color, palette)));
+                     QtColor(FontColorToRGB(edge.Line.Color, palette)));
     }
   }
 }
 
 void TCellsPaint::PaintTexts() {
-  const TFontEntry* font = nullptr;
+  const TcxSSFontFace* font = nullptr;
   QColor color;
   for (const TTextItem& item : FTexts) {
     if (item.Font != font) {
       font = item.Font;
-      FPainter.setFont(font->Font);
+      FPainter.setFont(font->Font());
     }
     if (item.Color != color || FPainter.pen().style() == Qt::NoPen) {
       color = item.Color;
@@ -622,8 +610,8 @@ void TCellsPaint::PaintTexts() {
       FPainter.save();
       FPainter.setClipRect(*item.Clip, Qt::IntersectClip);
     }
-    for (int i = 0; i < item.Lines.size(); ++i)
-      FPainter.drawText(item.Baselines[static_cast<std::size_t>(i)], item.Lines[i]);
+    for (std::size_t i = 0; i < item.Lines.size(); ++i)
+      DrawTextLine(FPainter, item.Baselines[i], item.Lines[i]);
     if (item.Clip) FPainter.restore();
   }
 }

@@ -16,11 +16,9 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tabulora {
 
@@ -55,6 +53,12 @@ TcxSSGridView::~TcxSSGridView() { FBook.SetView(nullptr); }
 
 bool TcxSSGridView::HasSheet() const { return FBook.PageCount() > 0; }
 
+bool TcxSSGridView::BookHasSheet(const TcxSSBookSheet* sheet) const {
+  for (std::int32_t page = 0; page < FBook.PageCount(); ++page)
+    if (&FBook.Pages(page) == sheet) return true;
+  return false;
+}
+
 TcxSSBookSheet& TcxSSGridView::Sheet() const { return FBook.ActiveSheet(); }
 
 // ---- the book's requests ----------------------------------------------------
@@ -84,12 +88,8 @@ void TcxSSGridView::Refresh() {
 void TcxSSGridView::RefreshTabs() {
   FTabBar->Rebuild();
   // Positions are kept only for the sheets the book still has.
-  for (auto it = FSheetPositions.begin(); it != FSheetPositions.end();) {
-    bool present = false;
-    for (std::int32_t page = 0; page < FBook.PageCount() && !present; ++page)
-      present = &FBook.Pages(page) == it->first;
-    it = present ? std::next(it) : FSheetPositions.erase(it);
-  }
+  for (auto it = FSheetPositions.begin(); it != FSheetPositions.end();)
+    it = BookHasSheet(it->first) ? std::next(it) : FSheetPositions.erase(it);
 }
 
 void TcxSSGridView::InvalidateCells(TcxSSBookSheet& sheet, const TRect& rect) {
@@ -498,61 +498,15 @@ void TcxSSGridView::PasteAtSelection() {
 }
 
 void TcxSSGridView::ResizeHeaderElement(TcxSSHeaderType kind, std::int32_t index, std::int32_t size) {
-  RunCommand([&](TcxSSBookSheet& sheet) {
-    (kind == htCol ? sheet.Cols() : sheet.Rows()).SetElementSize(index, std::max(size, 0));
-  });
-}
-
-std::int32_t TcxSSGridView::FittedColumnWidth(std::int32_t col) const {
-  const TcxSSBookSheet& sheet = Sheet();
-  const TcxSSDataStorage& storage = sheet.DataStorage();
-  std::unordered_map<const TcxSSFontRec*, QFontMetricsF> metrics;
-  qreal width = 0;
-  for (std::int32_t row = 0; row < sheet.ContentRowCount(); ++row) {
-    const TcxSSStoredCell* cell = storage.OwnCell(col, row);
-    TRect area;
-    if (!HasCellContent(sheet, col, row) || storage.CheckInMergeRange({col, row}, area)) continue;
-    TcxSSColor color = 0;
-    const QString text = ToQString(storage.GetCellDisplayText(col, row, color));
-    const TcxSSFontRec* font = cell->StylePtr && cell->StylePtr->FontPtr
-                                   ? cell->StylePtr->FontPtr
-                                   : FBook.StyleCache().DefaultStyleRec()->FontPtr;
-    auto found = metrics.find(font);
-    if (found == metrics.end()) found = metrics.emplace(font, QFontMetricsF(QtFontOfRecord(*font))).first;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-      width = std::max(width, found->second.horizontalAdvance(line));
-  }
-  if (width <= 0) return sheet.Cols().DefaultSize();
-  return static_cast<std::int32_t>(std::ceil(width)) + 2 * kCellTextMargin + 1;
-}
-
-std::int32_t TcxSSGridView::FittedRowHeight(std::int32_t row) const {
-  const TcxSSBookSheet& sheet = Sheet();
-  const TcxSSDataStorage& storage = sheet.DataStorage();
-  qreal height = 0;
-  for (std::int32_t col = 0; col < sheet.ContentColCount(); ++col) {
-    const TcxSSStoredCell* cell = storage.OwnCell(col, row);
-    TRect area;
-    if (!HasCellContent(sheet, col, row) || storage.CheckInMergeRange({col, row}, area)) continue;
-    const TcxSSCellStyleRec& style =
-        cell->StylePtr ? *cell->StylePtr : *FBook.StyleCache().DefaultStyleRec();
-    const QFont font = QtFontOfRecord(style.FontPtr ? *style.FontPtr : *FBook.StyleCache().DefaultStyleRec()->FontPtr);
-    int lines = 1;
-    if (style.WordBreak) {
-      TcxSSColor color = 0;
-      const QString text = ToQString(storage.GetCellDisplayText(col, row, color));
-      lines = static_cast<int>(
-          WrapTextLines(font, text, sheet.Cols().GetElementSize(col) - 2 * kCellTextMargin).size());
-    }
-    height = std::max(height, lines * QFontMetricsF(font).height());
-  }
-  if (height <= 0) return sheet.Rows().DefaultSize();
-  return static_cast<std::int32_t>(std::ceil(height)) + 2;
+  RunCommand([&](TcxSSBookSheet& sheet) { sheet.SetHeaderSize(kind, index, std::max(size, 0)); });
 }
 
 // ---- the in-place editor ----------------------------------------------------
 
-bool TcxSSGridView::IsEditing() const { return FEditSheet != nullptr && FEditor; }
+bool TcxSSGridView::IsEditing() const {
+  // The edited sheet must still be one of the book's.
+  return FEditSheet != nullptr && FEditor && BookHasSheet(FEditSheet);
+}
 
 void TcxSSGridView::ShowEditor() { BeginEdit(nullptr, TcxSSEditMode::emText); }
 
@@ -579,15 +533,13 @@ bool TcxSSGridView::BeginEdit(const QString* AText, TcxSSEditMode AMode) {
   storage.GetCellRec(cell.X, cell.Y, record);
   const TcxSSCellStyleRec& style = record.StylePtr ? *record.StylePtr : *FBook.StyleCache().DefaultStyleRec();
   const TcxSSFontRec& font = style.FontPtr ? *style.FontPtr : *FBook.StyleCache().DefaultStyleRec()->FontPtr;
+  // The editor looks like the cell: its font, its text colour, its fill.
+  const TColorRef window = ColorRefOf(palette().color(QPalette::Base));
   QPalette colors = FEditor->palette();
-  const TColorRef window = RGBColor(static_cast<std::uint8_t>(palette().color(QPalette::Base).red()),
-                                    static_cast<std::uint8_t>(palette().color(QPalette::Base).green()),
-                                    static_cast<std::uint8_t>(palette().color(QPalette::Base).blue()));
-  const TColorRef background =
-      style.BrushStyle == fsSolid ? BackgroundColorToRGB(style.BrushBkColor, FBook.Palette(), window) : window;
-  const TColorRef text = FontColorToRGB(font.FontColor, FBook.Palette());
-  colors.setColor(QPalette::Base, QColor(RedOf(background), GreenOf(background), BlueOf(background)));
-  colors.setColor(QPalette::Text, QColor(RedOf(text), GreenOf(text), BlueOf(text)));
+  colors.setColor(QPalette::Base, QtColor(style.BrushStyle == fsSolid
+                                              ? BackgroundColorToRGB(style.BrushBkColor, FBook.Palette(), window)
+                                              : window));
+  colors.setColor(QPalette::Text, QtColor(FontColorToRGB(font.FontColor, FBook.Palette())));
   FEditor->setPalette(colors);
   FEditor->setFont(QtFontOfRecord(font));
   FEditor->SetMode(AMode);
@@ -607,10 +559,13 @@ void TcxSSGridView::PlaceEditor() {
   FEditSheet->DataStorage().CheckInMergeRange(FEditCell, area);
   const QRect cell = SheetCellsRect(*FEditSheet, {FLeftCol, FTopRow}, area)
                          .translated(HeaderWidth(), HeaderHeight());
+  // Inside the selection's frame (which covers the grid lines and one pixel
+  // within), growing to the right and down as the text needs.
+  const QRect inside = cell.adjusted(1, 1, -2, -2);
   const QSize needed = FEditor->TextExtent();
-  const int room = std::max(viewport()->width() - cell.left(), cell.width());
-  FEditor->setGeometry(cell.left(), cell.top(), std::clamp(needed.width(), cell.width(), room),
-                       std::max(needed.height(), cell.height()));
+  const int room = std::max(viewport()->width() - inside.left(), inside.width());
+  FEditor->setGeometry(inside.left(), inside.top(), std::clamp(needed.width(), inside.width(), room),
+                       std::max(needed.height(), inside.height()));
 }
 
 void TcxSSGridView::CloseEditor() {
@@ -652,6 +607,9 @@ void TcxSSGridView::CommitEdit(TcxSSEditExit AExit) {
   }
 }
 
-void TcxSSGridView::DeactivateEditor() { CommitEdit(TcxSSEditExit::eeStay); }
+void TcxSSGridView::DeactivateEditor() {
+  emit EditsEnding();
+  CommitEdit(TcxSSEditExit::eeStay);
+}
 
 } // namespace tabulora

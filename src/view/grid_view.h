@@ -90,12 +90,19 @@ public:
   // (the paint event; benchmarks paint into images with it).
   void PaintViewport(QPainter& painter, const QRect& rect);
 
+signals:
+  // The book asked for the edit in progress to end (DeactivateEditor) before
+  // an operation on many cells: editors of the book outside the grid, such
+  // as the formula bar, end theirs on it too.
+  void EditsEnding();
+
 protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -117,6 +124,9 @@ private:
 
   bool HasSheet() const;
   TcxSSBookSheet& Sheet() const;
+  // Whether a sheet (perhaps freed since) is one of the book's pages; the
+  // pointer is compared, never followed.
+  bool BookHasSheet(const TcxSSBookSheet* sheet) const;
 
   // --- geometry ---
   int HeaderHeight() const;
@@ -174,9 +184,6 @@ private:
 
   // --- header sizes ---
   void ResizeHeaderElement(TcxSSHeaderType kind, std::int32_t index, std::int32_t size);
-  // The size a column or row needs for its texts (the default size when it has none).
-  std::int32_t FittedColumnWidth(std::int32_t col) const;
-  std::int32_t FittedRowHeight(std::int32_t row) const;
 
   // --- painting ---
   TcxSSPaintOptions PaintOptions() const;

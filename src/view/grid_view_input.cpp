@@ -4,10 +4,12 @@
 #include "view/grid_view.h"
 
 #include "model/book.h"
+#include "view/cell_fitting.h"
 #include "view/grid_navigation.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -312,6 +314,17 @@ void TcxSSGridView::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
 
+void TcxSSGridView::inputMethodEvent(QInputMethodEvent* event) {
+  // Text composed with an input method starts an edit as a typed character does.
+  const QString text = event->commitString();
+  if (!IsEditing() && HasSheet() && !text.isEmpty()) {
+    BeginEdit(&text, TcxSSEditMode::emTyping);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::inputMethodEvent(event);
+}
+
 void TcxSSGridView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();
@@ -429,8 +442,8 @@ void TcxSSGridView::mouseDoubleClickEvent(QMouseEvent* event) {
   const THit hit = HitTest(event->position().toPoint());
   switch (hit.Part) {
     case THit::TPart::Cell: ShowEditor(); break;
-    case THit::TPart::ColumnBorder: ResizeHeaderElement(htCol, hit.Col, FittedColumnWidth(hit.Col)); break;
-    case THit::TPart::RowBorder: ResizeHeaderElement(htRow, hit.Row, FittedRowHeight(hit.Row)); break;
+    case THit::TPart::ColumnBorder: ResizeHeaderElement(htCol, hit.Col, FittedColumnWidth(Sheet(), hit.Col)); break;
+    case THit::TPart::RowBorder: ResizeHeaderElement(htRow, hit.Row, FittedRowHeight(Sheet(), hit.Row)); break;
     default: break;
   }
 }

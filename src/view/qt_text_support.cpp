@@ -65,8 +65,6 @@ QStringList WrapTextLines(const QFont& font, const QString& text, qreal maxWidth
     lines << WithoutTrailingBreaks(prepared.mid(line.textStart(), line.textLength()));
   }
   layout.endLayout();
-  // A text ending with a line break has an empty last line.
-  if (!prepared.isEmpty() && prepared.back() == QChar::LineSeparator) lines << QString();
   if (lines.isEmpty()) lines << QString();
   return lines;
 }

@@ -224,7 +224,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
         if (OnProgress) OnProgress(*this, percent);
       });
       reader->OpenStream();
-      FModified = false;
+      SetDocumentModified(false);
     } catch (...) {
       // The reader's refusal says what was wrong where; any other failure
       // while reading is a stream that could not be read.
@@ -391,7 +391,7 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SaveToStream(AStream);
   }
   if (OnProgress) OnProgress(*this, 100);
-  FModified = false;
+  SetDocumentModified(false);
 
   // What could not be stored is said, so that a saved file is never taken
   // for a complete one when it is not.

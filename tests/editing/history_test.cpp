@@ -157,6 +157,47 @@ TEST_F(UndoHistory, EmptyGroupsLeaveNoTraceAndKeepWhatCanBeRedone) {
   EXPECT_EQ(UndoCount(), 1);
 }
 
+TEST_F(UndoHistory, ACancelledGroupPutsItsCellsBackAndLeavesNoStep) {
+  WriteKind(0, 0, u"3/4/2024", dtDateTime, 45355.0, nullptr);
+  Style(0, 0, [](TcxSSCellStyle& s) { s.Font().SetSize(14); });
+  Write(1, 0, u"kept");
+  History().Undo(1);
+  ASSERT_EQ(RedoCount(), 1);
+  const std::int32_t steps = UndoCount();
+  const std::vector<TCellState> before = States({0, 0, 1, 1});
+
+  History().StartComplexAction(ResString(TResString::sHistChangeCells));
+  Write(0, 0, u"typed");
+  Write(0, 0, u"typed more");  // the same cell again
+  Style(1, 1, [](TcxSSCellStyle& s) { s.SetHorzTextAlign(haRIGHT); });
+  History().StartComplexAction(u"nested");
+  Write(0, 1, u"inner");
+  History().StopComplexAction();
+  const int changes = HistoryChanges;
+  History().CancelComplexAction();
+
+  EXPECT_EQ(States({0, 0, 1, 1}), before);
+  EXPECT_EQ(State(0, 0).Kind, dtDateTime);
+  EXPECT_EQ(UndoCount(), steps);
+  EXPECT_EQ(RedoCount(), 0);  // the group's first change discarded what could be redone
+  EXPECT_EQ(&History().CurrentAction(), &History().UndoActions());
+  EXPECT_GT(HistoryChanges, changes);
+
+  // Only the innermost group goes; nothing open: nothing happens.
+  History().StartComplexAction(u"outer");
+  Write(2, 2, u"outer change");
+  History().StartComplexAction(u"inner");
+  Write(3, 3, u"inner change");
+  History().CancelComplexAction();
+  History().StopComplexAction();
+  History().CancelComplexAction();
+  EXPECT_EQ(Read(2, 2), u"outer change");
+  EXPECT_FALSE(Storage().HasCell(3, 3));
+  EXPECT_EQ(UndoCount(), steps + 1);
+  History().Undo(1);
+  EXPECT_FALSE(Storage().HasCell(2, 2));
+}
+
 TEST_F(UndoHistory, AnEmptyGroupDoesNotCostTheOldestStep) {
   for (std::int32_t row = 0; row < 15; ++row) Write(0, row, u"x");
   History().StartComplexAction(u"nothing");
@@ -404,6 +445,40 @@ TEST_F(UndoHistory, InsertionsAndDeletionsReplayTheOppositeEdit) {
     const std::vector<TFakeCellsStructure::TCall> expected{{false, rect, mode}, {true, rect, mode}};
     EXPECT_EQ(structure.Calls, expected) << int(mode);
   }
+}
+
+TEST_F(UndoHistory, ASizeSetByTheUserIsOneStepThatGivesBackSizeAndStates) {
+  TcxSSBookSheet& sheet = Book.Pages(0);
+  sheet.Rows().ApplyAutoSize(4, 40);  // an automatic height: hsScaled
+  const TcxSSHeaderElement row = sheet.Rows().Element(4);
+  Book.SetDocumentModified(false);
+  sheet.SetHeaderSize(htCol, 2, 120);
+  sheet.SetHeaderSize(htRow, 4, 25);
+  EXPECT_TRUE(Book.DocumentModified());
+  ASSERT_EQ(UndoCount(), 2);
+  EXPECT_EQ(History().UndoActions().Child()->Description(), ResString(TResString::sHistChangeSize));
+
+  History().Undo(1);
+  EXPECT_EQ(sheet.Rows().Element(4), row);
+  EXPECT_EQ(sheet.Cols().GetElementSize(2), 120);
+  History().Undo(1);
+  EXPECT_EQ(sheet.Cols().Element(2), sheet.Cols().DefaultElement());
+  EXPECT_EQ(sheet.Cols().GetOffset(3), 3 * sheet.Cols().DefaultSize());  // offsets follow
+  History().Redo(2);
+  EXPECT_EQ(sheet.Cols().GetElementSize(2), 120);
+  EXPECT_EQ(sheet.Rows().GetElementSize(4), 25);
+
+  // An unchanged size, a locked element and a refusal record nothing.
+  History().Clear();
+  sheet.SetHeaderSize(htCol, 2, 120);
+  sheet.Cols().InsertElement(6, 30, false, true, true);
+  sheet.SetHeaderSize(htCol, 6, 90);
+  Book.OnResizeRow = [&](TcxSSBookSheet& s, std::int32_t index, std::int32_t& size) {
+    size = s.Rows().GetElementSize(index);
+  };
+  sheet.SetHeaderSize(htRow, 1, 50);
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_EQ(sheet.Cols().GetElementSize(6), 30);
 }
 
 TEST_F(UndoHistory, UndoOfADeletionRestoresCellsFormattingAndAreas) {

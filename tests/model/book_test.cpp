@@ -65,6 +65,16 @@ TEST(Book, NewPagesAreNamedAfterTheirCount) {
   EXPECT_TRUE(book.PageVisible(3));
 }
 
+TEST(Book, ANewPageNeverRepeatsACaptionLeftByADeletion) {
+  TcxSpreadSheetBook book;
+  book.SetPageCount(3);
+  book.DeleteSheet(1);
+  book.Pages(0).SetCaption(u"sheet4");
+  book.AddSheetPage();
+  // "Sheet3" is there, "Sheet4" too in another case: the next free number.
+  EXPECT_EQ(Captions(book), (std::vector<std::u16string>{u"sheet4", u"Sheet3", u"Sheet5"}));
+}
+
 TEST(Book, CaptionsAreUniqueIgnoringCase) {
   TcxSpreadSheetBook book;
   book.AddSheetPage(u"Data");
@@ -366,6 +376,21 @@ TEST(Book, ClearAllAndAssign) {
   EXPECT_EQ(copy.ActivePage(), 0);
   EXPECT_EQ(recorder.Clears, 1);
   EXPECT_EQ(copy.AddSheetPage().Caption(), u"Sheet1");
+}
+
+TEST(Book, DroppingPagesEndsAnOpenEditFirst) {
+  TcxSpreadSheetBook book;
+  book.AddSheetPage();
+  book.AddSheetPage();
+  testing::TRecordingView view;
+  book.SetView(&view);
+  book.SetPageCount(4);  // growing drops nothing
+  EXPECT_EQ(view.EditorDeactivations, 0);
+  book.SetPageCount(1);
+  EXPECT_EQ(view.EditorDeactivations, 1);
+  book.ClearAll();
+  EXPECT_EQ(view.EditorDeactivations, 2);
+  book.SetView(nullptr);
 }
 
 TEST(Book, HistoryNotificationsBecomeTheEvent) {

@@ -37,6 +37,7 @@ public:
   void EndUpdate() override { --FLock; }
   bool StartComplexAction(const std::u16string&) override { return true; }
   void StopComplexAction() override {}
+  void CancelComplexAction() override {}
   void Clear() override { ++Clears; }
   void Undo(std::int32_t) override {}
   void Redo(std::int32_t) override {}

@@ -297,6 +297,7 @@ TEST_F(RangeOps, ShiftingThroughAMergedAreaIsRefused) {
       History().Clear();
       Grid(3);
       Merge(c.Merged);
+      Sheet().Book().SetDocumentModified(false);
       const TBookImage before = Image();
       const auto steps = UndoCount();
       try {
@@ -310,6 +311,8 @@ TEST_F(RangeOps, ShiftingThroughAMergedAreaIsRefused) {
       }
       EXPECT_EQ(Image(), before);
       EXPECT_EQ(UndoCount(), steps);
+      // Nothing changed: a close has nothing to ask about.
+      EXPECT_FALSE(Sheet().Book().DocumentModified());
     }
 }
 

@@ -180,6 +180,44 @@ TEST_F(CellPainterTest, TextStaysInsideItsCellWhenItFits) {
   EXPECT_GT(DarkPixels(image, QRect(b3.center().x(), b3.top(), b3.width() / 2, b3.height())), 0);
 }
 
+TEST_F(CellPainterTest, UnderlinedAndStruckOutTextsKeepTheirLinesInTheirCell) {
+  for (const TFontStyle style : {fsUnderline, fsStrikeOut}) {
+    Sheet.ClearCells({0, 0, 3, 3}, true);
+    TypeText(Sheet, 1, 1, u"Lined");
+    auto object = Sheet.GetCellObject(1, 1);
+    TcxSSFont& font = object->Style().Font();
+    font.AssignInfo(font.Name(), font.Size(), FontStyleBit(style), font.Charset(), font.FontColor());
+    object.reset();
+    // Painted away from the image's origin, as the grid paints below its headers.
+    const TRect painted{0, 0, 3, 3};
+    const QPoint origin(40, 30);
+    QImage image(SheetCellsRect(Sheet, {0, 0}, painted).size() + QSize(40, 30), QImage::Format_RGB32);
+    image.fill(kUnpainted);
+    {
+      QPainter painter(&image);
+      PaintSheetCells(painter, Sheet, painted, origin, {});
+    }
+    const QRect b2 = CellBox(Sheet, painted, 1, 1).translated(origin);
+    // The line runs under (through) the whole word: a dark row of pixels.
+    int longestRun = 0;
+    for (int y = b2.top(); y < b2.bottom(); ++y) {
+      int run = 0;
+      for (int x = b2.left(); x < b2.right(); ++x) {
+        run = IsDark(image.pixelColor(x, y)) ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+      }
+    }
+    EXPECT_GT(longestRun, 20) << int(style);
+    for (std::int32_t row = 0; row <= 3; ++row) {
+      for (std::int32_t col = 0; col <= 3; ++col) {
+        if (row != 1 || col != 1) {
+          EXPECT_EQ(DarkPixels(image, CellBox(Sheet, painted, col, row).translated(origin)), 0);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CellPainterTest, LongTextSpillsIntoEmptyNeighboursTheWayItIsAligned) {
   struct TCase {
     TcxHorzTextAlign Align;

@@ -4,9 +4,11 @@
 #include "view_test_support.h"
 
 #include "platform/resource_strings.h"
+#include "support/test_support.h"
 #include "view/grid_view.h"
 #include "view/qt_text_support.h"
 
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace tabulora::testing {
@@ -31,6 +33,16 @@ TEST_F(GridViewTest, TypingStartsAnEditThatEnterCommitsAsTypedText) {
   EXPECT_EQ(Sheet().DataStorage().GetCellDisplayText(1, 1, color), u"3");
   EXPECT_EQ(EndEdits, 1);
   EXPECT_EQ(Sheet().ActiveCell(), (TPoint{1, 2}));
+}
+
+TEST_F(GridViewTest, TextOfAnInputMethodStartsAnEditToo) {
+  Click(1, 1);
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("\u00e9t\u00e9"));
+  QCoreApplication::sendEvent(&View(), &composed);
+  ASSERT_TRUE(View().IsEditing());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(CellText(Sheet(), 1, 1), u"\u00e9t\u00e9");
 }
 
 TEST_F(GridViewTest, EachKeyThatEndsAnEditMovesItsWay) {
@@ -156,6 +168,26 @@ TEST_F(GridViewTest, OperationsOnManyCellsCloseTheEditorFirst) {
   Book().History().Undo(1);
   EXPECT_EQ(CellText(Sheet(), 0, 0), u"gone");
   EXPECT_EQ(CellText(Sheet(), 1, 1), u"stays");
+}
+
+TEST_F(GridViewTest, LoadingAnotherWorkbookEndsTheEditFirst) {
+  TTempDirectory folder;
+  const std::string file = (folder.Path() / "other.xls").string();
+  {
+    TcxSpreadSheetBook other;
+    TypeText(other.ActiveSheet(), 1, 1, u"from the file");
+    other.SaveToFile(file);
+  }
+  Click(1, 1);
+  Type(QStringLiteral("typed"));
+  Book().LoadFromFile(file);
+  EXPECT_FALSE(View().IsEditing());
+  EXPECT_EQ(CellText(Sheet(), 1, 1), u"from the file");
+  // The grid goes on with the loaded sheet.
+  Click(2, 2);
+  Type(QStringLiteral("new"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(CellText(Sheet(), 2, 2), u"new");
 }
 
 TEST_F(GridViewTest, ClickingElsewhereEndsTheEditWhereItWas) {

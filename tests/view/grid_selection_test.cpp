@@ -149,7 +149,9 @@ TEST_F(GridViewTest, MovementKeys) {
       {"Ctrl+Right to the next cell with content", {0, 0}, Qt::Key_Right, Qt::ControlModifier, {2, 0}},
       {"Ctrl+Right to the last column", {2, 0}, Qt::Key_Right, Qt::ControlModifier, {kSheetColumnCount - 1, 0}},
       {"Ctrl+Left from an empty row", {5, 1}, Qt::Key_Left, Qt::ControlModifier, {0, 1}},
+      {"Ctrl+Up over a hidden row of the block", {0, 4}, Qt::Key_Up, Qt::ControlModifier, {0, 0}},
   };
+  Sheet().Rows().SetElementVisible(3, false);  // row 4 lies inside the block A1:A5
   for (const TCase& test : cases) {
     Sheet().SetActiveCell(test.From);
     Key(test.Key, test.Modifiers);

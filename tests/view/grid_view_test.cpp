@@ -41,6 +41,17 @@ TEST_F(GridViewTest, DraggingAHeaderBorderResizesThroughTheBook) {
   Drag(bottom, bottom + QPoint(0, 12));
   EXPECT_EQ(Sheet().Rows().GetElementSize(2), height + 12);
   EXPECT_EQ(resized, (std::vector<std::pair<TcxSSHeaderType, std::int32_t>>{{htCol, 1}, {htRow, 2}}));
+
+  // Each drag is a step of the history.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Rows().GetElementSize(2), height);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width + 30);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width);
+  // The cells follow: C1 starts where B1 ended before the drag.
+  EXPECT_EQ(View().CellRect(2, 0).left(), columnB.right() + 1);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Sheet().Cols().GetElementSize(1), width + 30);
 }
 
 TEST_F(GridViewTest, ADoubleClickOnAHeaderBorderFitsTheColumnToItsTexts) {
@@ -85,6 +96,18 @@ TEST_F(GridViewTest, TabsShowTheVisiblePagesAndAClickActivatesOne) {
   EXPECT_EQ(tabs.tabText(1), QStringLiteral("Renamed"));
 }
 
+TEST_F(GridViewTest, ManyTabsScrollAndTheActivePagesTabIsShown) {
+  for (int page = 1; page < 40; ++page) Book().AddSheetPage();
+  TcxSSSheetTabBar& tabs = View().TabBar();
+  ASSERT_EQ(tabs.count(), 40);
+  EXPECT_GT(tabs.tabRect(39).right(), tabs.width());  // more tabs than room
+  Book().SetActivePage(39);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs.currentIndex(), 39);
+  EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(39).center()));
+  EXPECT_FALSE(tabs.rect().contains(tabs.tabRect(0).center()));
+}
+
 TEST_F(GridViewTest, EachSheetKeepsItsOwnScrollPosition) {
   Book().AddSheetPage();
   Sheet().SetActiveCell({0, 300});
@@ -103,6 +126,10 @@ TEST_F(GridViewTest, TheWheelScrollsThreeRowsAStepAndTheRangeGrowsAsTheUserGoes)
   EXPECT_EQ(View().TopLeftCell(), (TPoint{0, 3}));
 
   QScrollBar* vertical = View().verticalScrollBar();
+  vertical->setValue(40);
+  EXPECT_EQ(View().TopLeftCell(), (TPoint{0, 40}));
+  View().horizontalScrollBar()->setValue(2);
+  EXPECT_EQ(View().TopLeftCell(), (TPoint{2, 40}));
   const int range = vertical->maximum();
   EXPECT_LT(range, 200);  // an empty sheet: about two pages
   Sheet().SetActiveCell({0, 5000});
