@@ -1,7 +1,8 @@
 // Formula codec speed: reading the BIFF8 tokens of =A1*B1+SUM(C1:E1) as
 // text, writing the engine's tokens of that formula as BIFF8 tokens, both
 // directions for one long formula (a sum of n cells), and reading one
-// operand under n signs and parentheses; the last two must grow linearly.
+// operand under n signs and parentheses, n nested calls or n nested
+// additions; the last four must not grow faster than n log n.
 
 #include <benchmark/benchmark.h>
 
@@ -108,5 +109,35 @@ void BM_ReadNestedParentheses(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadNestedParentheses)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
+
+// Nesting of functions and operators as damaged or hostile files hold them:
+// ABS(ABS(...ABS(1)...)) n deep, and 1+(1+(...+1)) as postfix tokens that
+// end in n additions. Reading them must stay within n log n.
+std::vector<std::uint8_t> NestedTokens(std::int64_t depth, bool calls) {
+  std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};
+  for (std::int64_t i = 0; i < depth; ++i) {
+    if (calls) tokens.insert(tokens.end(), {0x21, 24, 0});  // ABS of the operand before
+    else tokens.insert(tokens.end(), {0x1E, 0x02, 0x00});
+  }
+  if (!calls) tokens.insert(tokens.end(), static_cast<std::size_t>(depth), 0x03);
+  return tokens;
+}
+
+void ReadNested(benchmark::State& state, bool calls) {
+  const std::vector<std::uint8_t> tokens = NestedTokens(state.range(0), calls);
+  const TcxBiffFormulaContext context = Context();
+  TFormatSettings settings;
+  TcxFormulaReader reader(settings);
+  for (auto _ : state) {
+    std::u16string text = reader.ConvertFormulas(0, 0, tokens, {},
+                                                 TcxBiffFormulaSource::fsCellFormula, context);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+void BM_ReadNestedCalls(benchmark::State& state) { ReadNested(state, true); }
+void BM_ReadRightNestedSums(benchmark::State& state) { ReadNested(state, false); }
+BENCHMARK(BM_ReadNestedCalls)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
+BENCHMARK(BM_ReadRightNestedSums)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
 
 } // namespace

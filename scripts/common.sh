@@ -1,5 +1,6 @@
-# Shared by run.sh and test.sh: installs the Debian packages the project needs
-# (only those missing) and configures and builds one build folder.
+# Shared by run.sh, test.sh and tests/fuzz/run_fuzz.sh: installs the Debian
+# packages the project needs (only those missing) and configures and builds
+# the build folders.
 set -euo pipefail
 
 TABULORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,6 +10,7 @@ TABULORA_PACKAGES=(
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-l10n-tools qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool imagemagick
   python3-xlrd python3-xlwt gnumeric groff-base time poppler-utils
+  clang libclang-rt-14-dev
 )
 
 tabulora_install_packages() {
@@ -48,3 +50,12 @@ tabulora_build_target() {
   tabulora_configure "$1"
   cmake --build "$1" -j "$(nproc)" --target "$2"
 }
+
+# The clang build (build-clang): the engine, the command-line tool, the tests
+# and the fuzz targets, all with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the fuzzer's coverage, compiled once for the tests and the fuzzers.
+TABULORA_CLANG_BUILD="$TABULORA_ROOT/build-clang"
+TABULORA_CLANG_OPTIONS=(
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULORA_BUILD_FUZZ=ON
+  -DTABULORA_BUILD_BENCH=OFF -DTABULORA_BUILD_GUI=OFF
+)

@@ -263,6 +263,20 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
+        <source>%d cells beyond column 256 or row 65536 were left out</source>
+        <translation>%d Zellen jenseits von Spalte 256 oder Zeile 65536 wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>%d merged areas that overlap others or cover too many cells were left out</source>
+        <translation>%d verbundene Bereiche, die andere überlappen oder zu viele Zellen umfassen, wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>Cannot save %s: %s</source>
+        <translation>Speichern von %s nicht möglich: %s</translation>
+    </message>
+    <message>
+        <source>another program replaced the file during the save</source>
+        <translation>ein anderes Programm hat die Datei während des Speicherns ersetzt</translation>
         <source>Invalid stream format: %s</source>
         <translation>Ungültiges Dateiformat: %s</translation>
     </message>

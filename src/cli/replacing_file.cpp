@@ -1,9 +1,7 @@
 #include "cli/replacing_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/unicode_text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -12,54 +10,34 @@ namespace tabulora::cli {
 
 namespace {
 
-// Unique within this process and among processes (the process id is part of it).
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = target;
-  temp += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-  return temp;
+// Runs a step of the replacement, giving its failure the tool's form.
+template <class TStep>
+void Step(const std::filesystem::path& target, TStep step) {
+  try {
+    step();
+  } catch (const EFileReplaceError& e) {
+    throw EFileError(target.string(), Utf16ToUtf8(e.Message()));
+  }
 }
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 } // namespace
 
-TReplacingFile::TReplacingFile(std::filesystem::path target)
-    : FTarget(std::move(target)), FTemporary(TemporaryPathFor(FTarget)) {
+TReplacingFile::TReplacingFile(std::filesystem::path target) : FTarget(std::move(target)) {
   std::error_code error;
-  if (std::filesystem::is_directory(FTarget, error)) Fail(std::strerror(EISDIR));
-  FStream.open(FTemporary, std::ios::binary | std::ios::trunc);
-  if (!FStream) Fail(ErrnoText());
+  if (std::filesystem::is_directory(FTarget, error)) throw EFileError(FTarget.string(), std::strerror(EISDIR));
+  Step(FTarget, [this] { FFile = std::make_unique<TFileReplacement>(FTarget); });
 }
 
-TReplacingFile::~TReplacingFile() {
-  if (FCommitted) return;
-  FStream.close();
-  std::error_code error;
-  std::filesystem::remove(FTemporary, error);
-}
+TReplacingFile::~TReplacingFile() = default;
 
-void TReplacingFile::Fail(const std::string& reason) const { throw EFileError(FTarget.string(), reason); }
+std::ostream& TReplacingFile::Stream() { return FFile->Stream(); }
 
 void TReplacingFile::Finish() {
-  FStream.close();
-  if (!FStream) Fail("writing failed");
-  const int fd = ::open(FTemporary.c_str(), O_RDONLY);
-  if (fd < 0) Fail(ErrnoText());
-  const int rc = ::fsync(fd);
-  const std::string reason = rc != 0 ? ErrnoText() : std::string();
-  ::close(fd);
-  if (rc != 0) Fail(reason);
+  Step(FTarget, [this] { FFile->Finish(); });
 }
 
 void TReplacingFile::Commit() {
-  std::error_code error;
-  const auto status = std::filesystem::status(FTarget, error);
-  if (!error && std::filesystem::exists(status))
-    std::filesystem::permissions(FTemporary, status.permissions(), error);
-  std::filesystem::rename(FTemporary, FTarget, error);
-  if (error) Fail(error.message());
-  FCommitted = true;
+  Step(FTarget, [this] { FFile->Commit(); });
 }
 
 } // namespace tabulora::cli

@@ -4,8 +4,11 @@
 // a failure never leaves a partial file or destroys the file it would
 // replace. A file never committed is removed.
 
+#include "platform/file_replacement.h"
+
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +25,8 @@ private:
   std::string FPath;
 };
 
+// The engine's file replacement (platform/file_replacement.h) with the
+// tool's error: EFileError names the file and gives the system's reason.
 class TReplacingFile {
 public:
   // Creates the temporary file; EFileError when the folder does not take it
@@ -31,21 +36,18 @@ public:
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-  std::ostream& Stream() { return FStream; }
+  std::ostream& Stream();
   // Closes the temporary file and brings its bytes to the disk; EFileError
   // when anything of it failed.
   void Finish();
   // Renames the finished file over the target, which keeps the permissions
-  // of a file it replaces; EFileError when the rename fails.
+  // of a file it replaces; EFileError when the rename fails or another
+  // program replaced the target meanwhile.
   void Commit();
 
 private:
-  [[noreturn]] void Fail(const std::string& reason) const;
-
   std::filesystem::path FTarget;
-  std::filesystem::path FTemporary;
-  std::ofstream FStream;
-  bool FCommitted = false;
+  std::unique_ptr<TFileReplacement> FFile;
 };
 
 } // namespace tabulora::cli

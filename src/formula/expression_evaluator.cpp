@@ -514,7 +514,7 @@ void TcxSSFunctionHandler::EnumParamValues(const TcxEnumParamProc& proc, TcxValu
   FIsValueAssigned = false;
   FCallBackIndex = 0;
   auto deliver = [&](double value, const std::u16string& text) {
-    proc(*this, value, text);
+    proc(*this, value, text, 1);
     ++FCallBackIndex;
   };
   for (int i = 0; i < FParamsCount; ++i) {
@@ -608,24 +608,42 @@ void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEn
   }
   TRangeTarget range;
   if (!ResolveRange(item, range)) return;
-  for (std::int64_t row = range.Area.Top; row <= range.Area.Bottom; ++row) {
-    for (std::int64_t col = range.Area.Left; col <= range.Area.Right; ++col) {
-      auto r = static_cast<int>(row), c = static_cast<int>(col);
-      if (valueType == vtString) {
-        std::u16string text;
-        FCache.ReadCellText(*this, range.Page, r, c, text);
-        proc(*this, 0, text);
-        ++FCallBackIndex;
-      } else {
-        double value = 0;
-        if (!FCache.ReadCellNumber(*this, range.Page, r, c, value,
-                                   TcxSSFormulasCache::TLiteralNumbers::Skip))
-          continue;
-        proc(*this, value, std::u16string());
-        ++FCallBackIndex;
+  // The positions beyond what the page holds are vacant: they are not read
+  // but come as one value with their count, so that an area over a whole
+  // sheet costs what the sheet holds. (A page outside the book is read, so
+  // that its first cell gives #REF!.)
+  const std::int64_t positions = (std::int64_t{range.Area.Right} - range.Area.Left + 1) *
+                                 (std::int64_t{range.Area.Bottom} - range.Area.Top + 1);
+  TRange stored = range.Area;
+  const bool pageExists = range.Page >= 0 && range.Page < FCache.Owner().PageCount();
+  const bool anyStored = !pageExists || FCache.StoredPart(range.Page, stored);
+  if (anyStored) {
+    for (std::int32_t row = stored.Top; row <= stored.Bottom; ++row) {
+      for (std::int32_t col = stored.Left; col <= stored.Right; ++col) {
+        if (valueType == vtString) {
+          std::u16string text;
+          FCache.ReadCellText(*this, range.Page, row, col, text);
+          proc(*this, 0, text, 1);
+          ++FCallBackIndex;
+        } else {
+          double value = 0;
+          if (!FCache.ReadCellNumber(*this, range.Page, row, col, value,
+                                     TcxSSFormulasCache::TLiteralNumbers::Skip))
+            continue;
+          proc(*this, value, std::u16string(), 1);
+          ++FCallBackIndex;
+        }
+        if (FErrorCode == ecRefErr) return;  // the page does not exist
       }
-      if (FErrorCode == ecRefErr) return;  // the page does not exist
     }
+  }
+  const std::int64_t vacant =
+      positions - (anyStored ? (std::int64_t{stored.Right} - stored.Left + 1) *
+                                   (std::int64_t{stored.Bottom} - stored.Top + 1)
+                             : 0);
+  if (vacant > 0) {
+    proc(*this, 0, std::u16string(), vacant);
+    FCallBackIndex = static_cast<int>(std::min<std::int64_t>(FCallBackIndex + vacant, INT32_MAX));
   }
 }
 

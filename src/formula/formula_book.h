@@ -5,6 +5,7 @@
 // it; tests use a small fake.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/cell_record.h"
@@ -12,6 +13,13 @@
 namespace tabulora {
 
 struct TFormatSettings;
+
+// How far the cell records of a page reach: none lies at or beyond column
+// Columns, nor at or beyond row Rows.
+struct TcxStoredExtent {
+  std::int32_t Columns = std::numeric_limits<std::int32_t>::max();
+  std::int32_t Rows = std::numeric_limits<std::int32_t>::max();
+};
 
 class IcxFormulaBook {
 public:
@@ -25,6 +33,10 @@ public:
   // holds nothing (or a position outside the book). The pointer is valid
   // until the book changes.
   virtual const TcxSSCellRec* GetCellRecPtr(int page, int col, int row) const = 0;
+  // Where the page's cell records lie. Walks over an area leave out what
+  // lies beyond (every position there is vacant), so that a reference to a
+  // whole sheet costs what the sheet holds. The default bounds nothing.
+  virtual TcxStoredExtent StoredExtent(int /*page*/) const { return {}; }
   // Stores a cell record (used when a cell's text becomes a formula or falls
   // back to text).
   virtual void SetCellRec(int page, int col, int row, const TcxSSCellRec& rec) = 0;

@@ -290,6 +290,13 @@ bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page
   return false;
 }
 
+bool TcxSSFormulasCache::StoredPart(int page, TRange& area) const {
+  const TcxStoredExtent extent = FOwner.StoredExtent(page);
+  area.Right = std::min(area.Right, extent.Columns - 1);
+  area.Bottom = std::min(area.Bottom, extent.Rows - 1);
+  return area.Left <= area.Right && area.Top <= area.Bottom;
+}
+
 void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
                                            std::vector<PcxSSFuncRec>& pending) const {
   const std::vector<std::uint8_t>& tokens = function.FuncTree.Tokens;
@@ -299,10 +306,12 @@ void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (left < 0 || top < 0 || right > INT32_MAX || bottom > INT32_MAX) return;
-    for (std::int64_t row = top; row <= bottom; ++row)
-      for (std::int64_t col = left; col <= right; ++col) {
-        PcxSSFuncRec target =
-            FormulaAt(page, static_cast<int>(col), static_cast<int>(row));
+    TRange area{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    if (!StoredPart(page, area)) return;
+    for (std::int32_t row = area.Top; row <= area.Bottom; ++row)
+      for (std::int32_t col = area.Left; col <= area.Right; ++col) {
+        PcxSSFuncRec target = FormulaAt(page, col, row);
         if (target && target->CalcResult.Empty()) pending.push_back(target);
       }
   };

@@ -109,6 +109,10 @@ public:
   bool ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col, double& value,
                       TLiteralNumbers literals);
   bool ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row, int col);
+  // Narrows an inclusive area of a page to the part where the page holds
+  // cell records; false when no part does. Every position of the area
+  // outside that part is vacant, so a walk over it need not read them.
+  bool StoredPart(int page, TRange& area) const;
 
   const TcxSSNamesDef& DefinedNames() const { return FDefinedNames; }
   TcxSSNamesDef Names() const { return FDefinedNames; }

@@ -26,9 +26,11 @@ enum TcxSSResultType : std::uint8_t { rtValue, rtString };
 enum TcxValueType : std::uint8_t { vtFloat, vtString };
 
 // Receives one value of a function's arguments: the number (vtFloat) or the
-// text (vtString).
-using TcxEnumParamProc =
-    std::function<void(TcxSSFunctionHandler& handler, double value, const std::u16string& text)>;
+// text (vtString), which stands for repeat equal values in a row. Repeat is 1
+// but for the vacant cells of an area beyond what its sheet holds, which
+// come as one value (0 and the empty text) with their count.
+using TcxEnumParamProc = std::function<void(TcxSSFunctionHandler& handler, double value,
+                                            const std::u16string& text, std::int64_t repeat)>;
 
 // The argument separator of formula text: the locale's list separator, or ";"
 // when the list and decimal separators are both ",".

@@ -12,7 +12,8 @@ namespace {
 
 double SumValues(TcxSSFunctionHandler& h) {
   double sum = 0;
-  h.EnumParamValues([&sum](TcxSSFunctionHandler&, double value, const std::u16string&) { sum += value; },
+  h.EnumParamValues([&sum](TcxSSFunctionHandler&, double value, const std::u16string&,
+                           std::int64_t repeat) { sum += value * static_cast<double>(repeat); },
                     vtFloat);
   return sum;
 }
@@ -22,8 +23,8 @@ template <typename Test>
 double CountTexts(TcxSSFunctionHandler& h, Test test) {
   double count = 0;
   h.EnumParamValues(
-      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text) {
-        if (test(handler, text)) ++count;
+      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text, std::int64_t repeat) {
+        if (test(handler, text)) count += static_cast<double>(repeat);
       },
       vtString);
   return count;
@@ -38,7 +39,9 @@ void Sum(TcxSSFunctionHandler& h) { SetNumber(h, SumValues(h)); }
 void SumSq(TcxSSFunctionHandler& h) {
   double sum = 0;
   h.EnumParamValues(
-      [&sum](TcxSSFunctionHandler&, double value, const std::u16string&) { sum += value * value; },
+      [&sum](TcxSSFunctionHandler&, double value, const std::u16string&, std::int64_t repeat) {
+        sum += value * value * static_cast<double>(repeat);
+      },
       vtFloat);
   SetNumber(h, sum);
 }
@@ -48,7 +51,7 @@ void Extreme(TcxSSFunctionHandler& h) {
   double best = 0;
   bool any = false;
   h.EnumParamValues(
-      [&](TcxSSFunctionHandler&, double value, const std::u16string&) {
+      [&](TcxSSFunctionHandler&, double value, const std::u16string&, std::int64_t) {
         if (!any || (Greater ? value > best : value < best)) best = value;
         any = true;
       },

@@ -101,7 +101,7 @@ void And(TcxSSFunctionHandler& h) {
   bool result = true;
   bool any = false;
   h.EnumParamValues(
-      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text) {
+      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text, std::int64_t) {
         any = true;
         double number = 0;
         if (TextToNumber(handler, text, number)) {
@@ -117,7 +117,7 @@ void And(TcxSSFunctionHandler& h) {
 void Or(TcxSSFunctionHandler& h) {
   bool result = false;
   h.EnumParamValues(
-      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text) {
+      [&](TcxSSFunctionHandler& handler, double, const std::u16string& text, std::int64_t) {
         double number = 0;
         if (TextToNumber(handler, text, number) ? number != 0 : IsTrueText(text)) result = true;
       },
@@ -166,11 +166,11 @@ void IsNonText(TcxSSFunctionHandler& h) {
 }
 
 void IsBlank(TcxSSFunctionHandler& h) {
-  int values = 0;
+  std::int64_t values = 0;
   bool empty = false;
   h.EnumParamValues(
-      [&](TcxSSFunctionHandler&, double, const std::u16string& text) {
-        ++values;
+      [&](TcxSSFunctionHandler&, double, const std::u16string& text, std::int64_t repeat) {
+        values += repeat;
         empty = text.empty();
       },
       vtString);

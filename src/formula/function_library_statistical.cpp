@@ -29,7 +29,7 @@ std::optional<std::vector<double>> funclib::CollectNumbers(TcxSSFunctionHandler&
       }
       continue;
     }
-    ForEachValue(h, a, [&numbers](const TArgValue& v) {
+    ForEachHeldValue(h, a, [&numbers](const TArgValue& v) {
       if (v.IsNumber) numbers.push_back(v.Number);
     });
   }
@@ -159,13 +159,19 @@ void SubTotal(TcxSSFunctionHandler& h) {
     Fail(h, h.Error() ? h.ErrorCode() : ecValue);
     return;
   }
-  int kind = static_cast<int>(std::trunc(kindValue.Number));
+  // Kinds end at 111; a larger number (1E300) must not reach the conversion to int.
+  const double kindNumber = std::trunc(kindValue.Number);
+  if (!(kindNumber >= 1 && kindNumber <= 111)) {
+    Fail(h, ecValue);
+    return;
+  }
+  int kind = static_cast<int>(kindNumber);
   if (kind > 100) kind -= 100;
   std::vector<TArgument> refs(args.begin() + 1, args.end());
   if (kind == 3) {
     double count = 0;
     for (const TArgument& a : refs)
-      ForEachValue(h, a, [&count](const TArgValue& v) { count += v.Text.empty() ? 0 : 1; });
+      ForEachHeldValue(h, a, [&count](const TArgValue& v) { count += v.Text.empty() ? 0 : 1; });
     h.SetFloatResult(count);
     return;
   }

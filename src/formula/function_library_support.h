@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula/formula_types.h"
+#include "formula/formulas_cache.h"
 #include "formula/function_handler.h"
 
 namespace tabulora::funclib {
@@ -95,6 +96,22 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
   for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
     for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
       visit(GridValue(handler, arg, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)));
+}
+// The values of an argument but those of vacant cells: as ForEachValue,
+// except that the positions of a reference beyond what its sheet holds are
+// left out, so that an area over a whole sheet costs what the sheet holds.
+// For callers to which a vacant cell (the empty text) makes no difference.
+template <typename Visit>
+void ForEachHeldValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit visit) {
+  TRange area = arg.Area;
+  const bool pageExists = arg.Page >= 0 && arg.Page < handler.Cache().Owner().PageCount();
+  if (!arg.IsReference || arg.Array || !pageExists) {
+    ForEachValue(handler, arg, visit);
+    return;
+  }
+  if (!handler.Cache().StoredPart(arg.Page, area)) return;
+  for (std::int32_t row = area.Top; row <= area.Bottom; ++row)
+    for (std::int32_t col = area.Left; col <= area.Right; ++col) visit(GridValue(handler, arg, col, row));
 }
 // The error whose text this is, ecNone for any other text.
 TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);

@@ -92,7 +92,8 @@ void Upper(TcxSSFunctionHandler& h) { h.SetStringResult(UpperCase(h.GetStringPar
 void Concatenate(TcxSSFunctionHandler& h) {
   std::u16string result;
   h.EnumParamValues(
-      [&result](TcxSSFunctionHandler&, double, const std::u16string& text) {
+      [&result](TcxSSFunctionHandler&, double, const std::u16string& text, std::int64_t) {
+        // Only vacant cells come repeated, and they add nothing.
         result.insert(0, text);
       },
       vtString);

@@ -67,6 +67,9 @@ TcxCustomSpreadSheetBook::TcxCustomSpreadSheetBook()
 }
 
 TcxCustomSpreadSheetBook::~TcxCustomSpreadSheetBook() {
+  // A book that is going tells no handler: their owners may be gone already
+  // (a window's handlers, a test's counters declared after the book).
+  FListener.Lock();
   // Snapshots of the history refer to sheets; sheets give their records back
   // to the caches, so they go before the caches.
   FHistory->Clear();

@@ -22,6 +22,12 @@ const TcxSSCellRec* TcxSSBookFormulaLink::GetCellRecPtr(int page, int col, int r
   return &rec;
 }
 
+TcxStoredExtent TcxSSBookFormulaLink::StoredExtent(int page) const {
+  if (page < 0 || page >= FBook.PageCount()) return {0, 0};
+  const TcxSSDataStorage& storage = FBook.Pages(page).DataStorage();
+  return {storage.MaxColumn(), storage.MaxRow()};
+}
+
 void TcxSSBookFormulaLink::SetCellRec(int page, int col, int row, const TcxSSCellRec& rec) {
   FBook.Pages(page).DataStorage().SetCellRec(col, row, rec);
 }

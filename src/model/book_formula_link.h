@@ -25,6 +25,8 @@ public:
   // keeps cells in a packed form, so the copy lives in a small ring: the
   // cache holds such a pointer only while it reads the cell.
   const TcxSSCellRec* GetCellRecPtr(int page, int col, int row) const override;
+  // The columns of the page's storage and the most row slots any of them has.
+  TcxStoredExtent StoredExtent(int page) const override;
   void SetCellRec(int page, int col, int row, const TcxSSCellRec& rec) override;
   const TFormatSettings& FormatSettings() const override;
   bool ShowFormulas() const override;

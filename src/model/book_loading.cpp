@@ -5,6 +5,7 @@
 #include "styles/style_cache.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tabulora {
@@ -13,6 +14,9 @@ namespace {
 
 // XF indexes are 16-bit.
 constexpr std::int32_t kMaxStyleKey = 0xFFFF;
+// The last column and row a file's sheet can have (IV65536).
+constexpr std::int32_t kLastFileColumn = 255;
+constexpr std::int32_t kLastFileRow = 65535;
 
 TcxSSHeader& HeaderOf(TcxSSBookSheet& sheet, TcxSSHeaderKind kind) {
   return kind == hkColumns ? sheet.Cols() : sheet.Rows();
@@ -39,12 +43,41 @@ void TcxSSSheetLoading::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
 
 void TcxSSSheetLoading::MergeCells(const TRect& rect, bool isMerge) {
   TcxSSMergedCellsStorage& merged = FSheet.DataStorage().MergedCells();
-  // The areas of a file never overlap. One that meets an area read before is
-  // damage and is left out: merging it would widen both and flag every cell
-  // of the union again, over and over for a file full of such areas.
-  if (isMerge && merged.IntersectMerge(TRect{rect.Left, rect.Top, rect.Right + 1, rect.Bottom + 1}))
+  if (!isMerge) {
+    merged.ApplyMerge(rect, false);
     return;
-  merged.ApplyMerge(rect, isMerge);
+  }
+  const bool onSheet = rect.Left >= 0 && rect.Top >= 0 && rect.Left <= rect.Right &&
+                       rect.Top <= rect.Bottom && rect.Right <= kLastFileColumn &&
+                       rect.Bottom <= kLastFileRow;
+  const std::int64_t cells =
+      onSheet ? (std::int64_t{rect.Right} - rect.Left + 1) * (std::int64_t{rect.Bottom} - rect.Top + 1) : 0;
+  // Merging an area that meets one read before would widen both and flag
+  // the cells of the union again, over and over for a file full of them.
+  if (!onSheet || cells > TcxSSBookLoading::MaxMergedCells - FBook.FMergedCells ||
+      MeetsLoadedMerge(rect)) {
+    ++FBook.FMergedAreasLeftOut;
+    return;
+  }
+  FBook.FMergedCells += cells;
+  if (FMergedRows.size() <= static_cast<std::size_t>(rect.Right))
+    FMergedRows.resize(static_cast<std::size_t>(rect.Right) + 1);
+  for (std::int32_t col = rect.Left; col <= rect.Right; ++col)
+    FMergedRows[static_cast<std::size_t>(col)].emplace(rect.Top, rect.Bottom);
+  merged.AddDisjointMerge(rect);
+}
+
+bool TcxSSSheetLoading::MeetsLoadedMerge(const TRect& rect) const {
+  const std::int32_t lastCol =
+      std::min<std::int32_t>(rect.Right, static_cast<std::int32_t>(FMergedRows.size()) - 1);
+  for (std::int32_t col = rect.Left; col <= lastCol; ++col) {
+    const auto& rows = FMergedRows[static_cast<std::size_t>(col)];
+    // The area starting last at or above the rectangle's bottom row is the
+    // only one of the column that can reach into it.
+    auto above = rows.upper_bound(rect.Bottom);
+    if (above != rows.begin() && std::prev(above)->second >= rect.Top) return true;
+  }
+  return false;
 }
 
 void TcxSSSheetLoading::SetDimension(std::int32_t cols, std::int32_t rows) {
@@ -159,7 +192,7 @@ IcxBookSheet* TcxSSBookLoading::GetSheet(std::int32_t page) {
   if (FSheets.size() < static_cast<std::size_t>(FBook.PageCount()))
     FSheets.resize(static_cast<std::size_t>(FBook.PageCount()));
   auto& sheet = FSheets[static_cast<std::size_t>(page)];
-  if (!sheet) sheet = std::make_unique<TcxSSSheetLoading>(FBook.Pages(page));
+  if (!sheet) sheet = std::make_unique<TcxSSSheetLoading>(FBook.Pages(page), *this);
   return sheet.get();
 }
 

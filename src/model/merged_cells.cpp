@@ -36,7 +36,8 @@ void TcxSSMergedCellsStorage::Assign(const TcxSSMergedCellsStorage& source) {
 
 void TcxSSMergedCellsStorage::AddMerge(const TRect& storedRect) {
   FData.push_back(storedRect);
-  Changed();
+  ++FVersion;
+  if (FIndexValid) IndexAppended(static_cast<std::int32_t>(FData.size() - 1));
 }
 
 void TcxSSMergedCellsStorage::AddMerges(const TcxSSRectsArray& storedRects) {
@@ -64,20 +65,67 @@ bool TcxSSMergedCellsStorage::GetMergeRect(std::int32_t index, TRect& rect) cons
   return true;
 }
 
-void TcxSSMergedCellsStorage::BuildIndex() const {
-  FIndex.clear();
-  FIndex.reserve(FData.size());
-  for (std::size_t i = 0; i < FData.size(); ++i)
-    FIndex.push_back({FData[i], static_cast<std::int32_t>(i)});
-  std::sort(FIndex.begin(), FIndex.end(),
+void TcxSSMergedCellsStorage::TIndexLevel::Build() {
+  std::sort(Entries.begin(), Entries.end(),
             [](const TIndexEntry& a, const TIndexEntry& b) { return a.Area.Top < b.Area.Top; });
-  FLeafBase = 1;
-  while (FLeafBase < FIndex.size()) FLeafBase *= 2;
-  FMaxBottom.assign(2 * FLeafBase, INT32_MIN);
-  for (std::size_t i = 0; i < FIndex.size(); ++i) FMaxBottom[FLeafBase + i] = FIndex[i].Area.Bottom;
-  for (std::size_t node = FLeafBase - 1; node >= 1; --node)
-    FMaxBottom[node] = std::max(FMaxBottom[2 * node], FMaxBottom[2 * node + 1]);
+  LeafBase = 1;
+  while (LeafBase < Entries.size()) LeafBase *= 2;
+  MaxBottom.assign(2 * LeafBase, INT32_MIN);
+  for (std::size_t i = 0; i < Entries.size(); ++i) MaxBottom[LeafBase + i] = Entries[i].Area.Bottom;
+  for (std::size_t node = LeafBase - 1; node >= 1; --node)
+    MaxBottom[node] = std::max(MaxBottom[2 * node], MaxBottom[2 * node + 1]);
+}
+
+std::int32_t TcxSSMergedCellsStorage::TIndexLevel::Find(const TPoint& cell) const {
+  // Entries [0, limit) start at or above the row; walk the max-tree down to
+  // the ones whose bottom edge lies below it.
+  const std::size_t limit = static_cast<std::size_t>(
+      std::upper_bound(Entries.begin(), Entries.end(), cell.Y,
+                       [](std::int32_t y, const TIndexEntry& e) { return y < e.Area.Top; }) -
+      Entries.begin());
+  struct TNode {
+    std::size_t Node, Lo, Hi;
+  };
+  TNode stack[64];
+  int depth = 0;
+  std::int32_t found = -1;
+  stack[depth++] = {1, 0, LeafBase};
+  while (depth > 0) {
+    const TNode n = stack[--depth];
+    if (n.Lo >= limit || MaxBottom[n.Node] <= cell.Y) continue;
+    if (n.Hi - n.Lo == 1) {
+      const TIndexEntry& e = Entries[n.Lo];
+      if (ContainsCell(e.Area, cell) && (found < 0 || e.ListIndex < found)) found = e.ListIndex;
+      continue;
+    }
+    const std::size_t mid = (n.Lo + n.Hi) / 2;
+    stack[depth++] = {2 * n.Node + 1, mid, n.Hi};
+    stack[depth++] = {2 * n.Node, n.Lo, mid};
+  }
+  return found;
+}
+
+void TcxSSMergedCellsStorage::BuildIndex() const {
+  FLevels.assign(1, TIndexLevel{});
+  TIndexLevel& level = FLevels.front();
+  level.Entries.reserve(FData.size());
+  for (std::size_t i = 0; i < FData.size(); ++i)
+    level.Entries.push_back({FData[i], static_cast<std::int32_t>(i)});
+  level.Build();
   FIndexValid = true;
+}
+
+void TcxSSMergedCellsStorage::IndexAppended(std::int32_t listIndex) const {
+  FLevels.emplace_back();
+  FLevels.back().Entries.push_back({FData[static_cast<std::size_t>(listIndex)], listIndex});
+  while (FLevels.size() >= 2 &&
+         FLevels[FLevels.size() - 2].Entries.size() <= FLevels.back().Entries.size()) {
+    TIndexLevel last = std::move(FLevels.back());
+    FLevels.pop_back();
+    std::vector<TIndexEntry>& into = FLevels.back().Entries;
+    into.insert(into.end(), last.Entries.begin(), last.Entries.end());
+  }
+  FLevels.back().Build();
 }
 
 bool TcxSSMergedCellsStorage::FindMergeAt(const TPoint& cell, TRect& storedRect) const {
@@ -90,29 +138,9 @@ bool TcxSSMergedCellsStorage::FindMergeAt(const TPoint& cell, TRect& storedRect)
       }
   } else {
     if (!FIndexValid) BuildIndex();
-    // Entries [0, limit) start at or above the row; walk the max-tree down to
-    // the ones whose bottom edge lies below it.
-    const std::size_t limit = static_cast<std::size_t>(
-        std::upper_bound(FIndex.begin(), FIndex.end(), cell.Y,
-                         [](std::int32_t y, const TIndexEntry& e) { return y < e.Area.Top; }) -
-        FIndex.begin());
-    struct TNode {
-      std::size_t Node, Lo, Hi;
-    };
-    TNode stack[64];
-    int depth = 0;
-    stack[depth++] = {1, 0, FLeafBase};
-    while (depth > 0) {
-      const TNode n = stack[--depth];
-      if (n.Lo >= limit || FMaxBottom[n.Node] <= cell.Y) continue;
-      if (n.Hi - n.Lo == 1) {
-        const TIndexEntry& e = FIndex[n.Lo];
-        if (ContainsCell(e.Area, cell) && (found < 0 || e.ListIndex < found)) found = e.ListIndex;
-        continue;
-      }
-      const std::size_t mid = (n.Lo + n.Hi) / 2;
-      stack[depth++] = {2 * n.Node + 1, mid, n.Hi};
-      stack[depth++] = {2 * n.Node, n.Lo, mid};
+    for (const TIndexLevel& level : FLevels) {
+      const std::int32_t inLevel = level.Find(cell);
+      if (inLevel >= 0 && (found < 0 || inLevel < found)) found = inLevel;
     }
   }
   if (found < 0) {
@@ -174,6 +202,12 @@ void TcxSSMergedCellsStorage::ApplyMerge(const TRect& rect, bool isMerge) {
     throw;
   }
   if (recorded) FOwner->EndMergeAction();
+}
+
+void TcxSSMergedCellsStorage::AddDisjointMerge(const TRect& rect) {
+  const TRect stored = ToStored(rect);
+  SetFlags(stored, true);
+  AddMerge(stored);
 }
 
 void TcxSSMergedCellsStorage::ShiftAreas(const TRect& storedRect, TcxSSCellsModify modify,

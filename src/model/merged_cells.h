@@ -57,6 +57,11 @@ public:
   void RemoveMergesInside(const TRect& rect);
   // Merges (AIsMerge) or splits the inclusive rectangle widened to the areas it cuts.
   void ApplyMerge(const TRect& rect, bool isMerge);
+  // Merges an inclusive rectangle that the caller knows to meet no area of
+  // the list (a file's areas while it loads): flags its cells and appends it,
+  // without the widening and the search of ApplyMerge, which would make
+  // loading many areas quadratic.
+  void AddDisjointMerge(const TRect& rect);
 
   // Adjust the areas to whole rows (msAllRow) or columns (msAllCol) inserted
   // or deleted; the rectangle covers them, in the stored form. Other modes do nothing.
@@ -86,12 +91,25 @@ private:
     TRect Area;
     std::int32_t ListIndex;
   };
+  // A static point index over some of the areas: entries sorted by Top and
+  // a max-tree of their Bottom edges, so that the areas around a row are
+  // found without visiting the others.
+  struct TIndexLevel {
+    std::vector<TIndexEntry> Entries;
+    std::vector<std::int32_t> MaxBottom;
+    std::size_t LeafBase = 0;
+    void Build();
+    // The smallest list index of an entry containing the cell, or -1.
+    std::int32_t Find(const TPoint& cell) const;
+  };
 
   void Changed() {
     FIndexValid = false;
     ++FVersion;
   }
   void BuildIndex() const;
+  // Takes the area just appended at listIndex into a valid index.
+  void IndexAppended(std::int32_t listIndex) const;
   void SetFlags(const TRect& storedRect, bool merged);
   // Applies one structural edit; insert grows straddling areas, delete cuts the deleted band out.
   void ShiftAreas(const TRect& storedRect, TcxSSCellsModify modify, bool isInsert);
@@ -100,12 +118,13 @@ private:
   TcxSSRectsArray FData;
   std::uint64_t FVersion = 0;
 
-  // Point index: entries sorted by Top and a max-tree of their Bottom edges,
-  // so that the areas around a row are found without visiting the others.
+  // The point index, built on demand. Appended areas go into levels of
+  // their own, merged while a level is no larger than the one after it (as
+  // the digits of a binary counter), so that appending n areas one by one
+  // costs n log^2 n rather than a rebuild each; any other change drops the
+  // index.
   mutable bool FIndexValid = false;
-  mutable std::vector<TIndexEntry> FIndex;
-  mutable std::vector<std::int32_t> FMaxBottom;
-  mutable std::size_t FLeafBase = 0;
+  mutable std::vector<TIndexLevel> FLevels;
 };
 
 } // namespace tabulora

@@ -72,6 +72,10 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Entire column",  // sEntireColumn
     u"Ok",  // sDialogOk
     u"Cancel",  // sDialogCancel
+    u"%d cells beyond column 256 or row 65536 were left out",  // sCellsOutsideSheetLeftOut
+    u"%d merged areas that overlap others or cover too many cells were left out",  // sMergedAreasLeftOut
+    u"Cannot save %s: %s",  // sCannotSaveFile
+    u"another program replaced the file during the save",  // sFileReplacedDuringSave
     u"Invalid stream format: %s",  // sStreamRefused
     u"Invalid stream format: %s (%s)",  // sStreamRefusedAt
     u"the file is not a compound document (OLE2)",  // sStreamNotCompoundFile

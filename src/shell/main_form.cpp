@@ -5,6 +5,7 @@
 #include "shell/maker_contacts.h"
 #include "shell/shell_tree.h"
 #include "shell/xml_ini.h"
+#include "view/grid_view.h"
 #include "window/excel_frame.h"
 #include "window/program_icons.h"
 
@@ -192,7 +193,8 @@ void TMainForm::OpenCommandLineFile() {
                             "opened:\n%1")
                              .arg(ignored));
   }
-  if (!FArguments.isEmpty()) frExcel->OpenFile(FArguments.front());
+  // The user named the workbook to work on: typing goes to its grid, not to the tree.
+  if (!FArguments.isEmpty() && frExcel->OpenFile(FArguments.front())) frExcel->GridView().setFocus();
 }
 
 void TMainForm::ShellTreeChange(const QString& path) {

@@ -61,6 +61,9 @@ TShellTree::TShellTree(QWidget* parent)
   header()->hide();
   setSortingEnabled(true);
   sortByColumn(0, Qt::AscendingOrder);
+  connect(FModel, &QFileSystemModel::directoryLoaded, this, &TShellTree::RevealBrowsedItem);
+  connect(FModel, &QFileSystemModel::rowsInserted, this, &TShellTree::RevealBrowsedItem);
+  connect(FModel, &QFileSystemModel::layoutChanged, this, &TShellTree::RevealBrowsedItem);
   setFrameShape(QFrame::NoFrame);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -90,7 +93,31 @@ bool TShellTree::BrowseTo(const QString& path) {
   for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) expand(parent);
   setCurrentIndex(index);
   scrollTo(index);
+  FBrowsedPath = FModel->filePath(index);
   return true;
+}
+
+void TShellTree::RevealBrowsedItem() {
+  if (FBrowsedPath.isEmpty()) return;
+  if (SelectedPath() == FBrowsedPath)
+    scrollTo(currentIndex());
+  else
+    FBrowsedPath.clear();
+}
+
+void TShellTree::mousePressEvent(QMouseEvent* event) {
+  FBrowsedPath.clear();
+  QTreeView::mousePressEvent(event);
+}
+
+void TShellTree::keyPressEvent(QKeyEvent* event) {
+  FBrowsedPath.clear();
+  QTreeView::keyPressEvent(event);
+}
+
+void TShellTree::wheelEvent(QWheelEvent* event) {
+  FBrowsedPath.clear();
+  QTreeView::wheelEvent(event);
 }
 
 void TShellTree::FocusFirstItem() {

@@ -27,8 +27,9 @@ public:
   QString SelectedPath() const;
   // The files (not folders) among the selected items.
   QStringList SelectedFiles() const;
-  // Expands the tree down to the item of the path and selects it; false when
-  // the path names nothing the tree shows.
+  // Expands the tree down to the item of the path, selects it and scrolls it
+  // into view, again once its folder has been read; false when the path
+  // names nothing the tree shows.
   bool BrowseTo(const QString& path);
   // Selects the first item when no item is focused.
   void FocusFirstItem();
@@ -42,7 +43,15 @@ protected:
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
+  // Keeps the item BrowseTo selected in view while the model reads and sorts
+  // the folders on its way (rows arrive above it then), until the user acts.
+  void RevealBrowsedItem();
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
   QFileSystemModel* FModel;
+  QString FBrowsedPath;
   std::unique_ptr<QAbstractFileIconProvider> FIcons;
 };
 

@@ -217,6 +217,8 @@ void TExcelFrame::AttachBook(std::unique_ptr<TcxSpreadSheetBook> book) {
   // The old view detaches from the old book, so it goes before the book.
   delete takeCentralWidget();
   setCentralWidget(view);
+  // The layout would show the view only later, and a hidden widget cannot take the focus.
+  view->show();
   setFocusProxy(view);
   FGridView = view;
   FBook = std::move(book);

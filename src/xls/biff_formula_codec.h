@@ -49,11 +49,17 @@ private:
   // prepending signs and parentheses costs nothing) followed by Text. Name
   // marks the text of a name token, which may name the function of an
   // add-in or future-function call (function 255).
+  // The text of an operand. What comes in front of it is kept reversed in
+  // Prefix, so that adding text at either end costs the added text only:
+  // an operator or a call then copies its shorter operands into the longest
+  // one, and reading nested operators and calls stays within n log n.
   struct TOperand {
     std::u16string Text;
     std::u16string Prefix;
     bool Name = false;
     std::u16string Whole() const { return std::u16string(Prefix.rbegin(), Prefix.rend()) + Text; }
+    std::size_t Size() const { return Prefix.size() + Text.size(); }
+    void Prepend(std::u16string_view text) { Prefix.append(text.rbegin(), text.rend()); }
   };
 
   static const TTokensDefinition& TokensDefinition();

@@ -463,8 +463,8 @@ void TcxFormulaReader::ConvertArray() {
 
 // ---- operators ----
 
-// The left operand's text grows in place, so a long chain of operators
-// costs time in proportion to its text.
+// The longer operand's text grows in place, so a long chain of operators
+// costs time in proportion to its text, whichever way it nests.
 void TcxFormulaReader::ConvertBinaryOperator() {
   if (FStringList.size() < 2) return Fail();
   const std::u16string_view op =
@@ -472,8 +472,14 @@ void TcxFormulaReader::ConvertBinaryOperator() {
   TOperand right = std::move(FStringList.back());
   FStringList.pop_back();
   TOperand& left = FStringList.back();
-  left.Text += op;
-  left.Text += right.Whole();
+  if (left.Size() >= right.Size()) {
+    left.Text += op;
+    left.Text += right.Whole();
+  } else {
+    right.Prepend(op);
+    right.Prepend(left.Whole());
+    left = std::move(right);
+  }
   left.Name = false;
 }
 
@@ -555,12 +561,26 @@ void TcxFormulaReader::CallFunction(std::uint16_t index, std::size_t count) {
     name = def.Name;
     if (index == kIfFunction && count == 2) operands.push_back({u"0", {}, false});
   }
-  std::u16string text = name + u'(';
-  for (std::size_t i = first; i < operands.size(); ++i) {
-    if (i > first) text += FListSeparator;
-    text += operands[i].Whole();
+  if (first == operands.size()) {
+    Push(name + u"()");
+    return;
   }
-  Push(text + u')');
+  // The longest argument keeps its place; the rest of the call is written
+  // around it.
+  std::size_t longest = first;
+  for (std::size_t i = first; i < operands.size(); ++i)
+    if (operands[i].Size() > operands[longest].Size()) longest = i;
+  std::u16string before = name + u'(';
+  for (std::size_t i = first; i < longest; ++i) before += operands[i].Whole() + FListSeparator;
+  TOperand call = std::move(operands[longest]);
+  call.Prepend(before);
+  for (std::size_t i = longest + 1; i < operands.size(); ++i) {
+    call.Text += FListSeparator;
+    call.Text += operands[i].Whole();
+  }
+  call.Text += u')';
+  call.Name = false;
+  FStringList.push_back(std::move(call));
 }
 
 void TcxFormulaReader::ConvertFunction() {

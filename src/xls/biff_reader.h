@@ -81,6 +81,9 @@ public:
   int PixelsPerInch() const { return FPixelsPerInch; }
   // Where reading stopped on damage: record id and stream offset, for messages.
   std::u16string Diagnostic() const { return FDiagnostic; }
+  // Cell records of positions beyond column IV or row 65536, which no sheet
+  // has: damage, left out and counted.
+  std::uint64_t CellsOutsideSheet() const { return FCellsOutsideSheet; }
 
   const TcxBiffFormulaContext& FormulaContext() const { return FContext; }
 
@@ -167,6 +170,9 @@ private:
   void ReadDimensions(TBiffRecordCursor& c);
   void ReadWindow2(TBiffRecordCursor& c);
 
+  // Whether a cell position lies on a sheet (A1:IV65536); one beyond is
+  // counted and its record left out.
+  bool AcceptCellPosition(std::int32_t col, std::int32_t row);
   void SetCell(std::int32_t col, std::int32_t row, const std::u16string& text, TCellText kind,
                std::int32_t xf);
   void SetNumberCell(std::int32_t col, std::int32_t row, double value, std::int32_t xf);
@@ -226,6 +232,7 @@ private:
   std::unordered_map<TCellKey, std::vector<TCellKey>> FPendingSharedCells;
 
   bool FHasUnknownFunction = false;
+  std::uint64_t FCellsOutsideSheet = 0;
   bool FDate1904 = false;
   TcxProgressEvent FOnProgress;
   int FProgress = -1;

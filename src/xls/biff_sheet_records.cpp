@@ -37,9 +37,15 @@ std::vector<std::uint8_t> ReadBlock(TBiffRecordCursor& c, std::size_t size) {
 
 // ---- the cell setter ----
 
+bool TcxExcelFileReader::AcceptCellPosition(std::int32_t col, std::int32_t row) {
+  if (col >= 0 && col <= kLastColumn && row >= 0 && row <= kLastRow) return true;
+  ++FCellsOutsideSheet;
+  return false;
+}
+
 void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::u16string& text,
                                  TCellText kind, std::int32_t xf) {
-  if (!FCurrentSheet) return;
+  if (!FCurrentSheet || !AcceptCellPosition(col, row)) return;
   const bool hasStyle = xf >= 0 && static_cast<std::size_t>(xf) < FXFRecords.size();
   const TcxSSCellStyleRec* style = hasStyle ? &FXFRecords[static_cast<std::size_t>(xf)] : nullptr;
   if (kind != TCellText::ctFormula && kind != TCellText::ctClear) {
@@ -182,6 +188,8 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   if (c.Short() || !FCurrentSheet) return;
 
   if (tokens.size() >= 5 && tokens[0] == kPtgExp) {
+    // The cell waits for its formula's body: only a cell of the sheet does.
+    if (!AcceptCellPosition(col, row)) return;
     // Part of a shared or array formula: the tokens name the anchor cell
     // whose SHRFMLA or ARRAY record holds the formula itself.
     const std::int32_t anchorRow = tokens[1] | (tokens[2] << 8);

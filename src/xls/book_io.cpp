@@ -7,6 +7,7 @@
 #include "model/book.h"
 #include "model/book_loading.h"
 #include "platform/exceptions.h"
+#include "platform/file_replacement.h"
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/text_measurer.h"
@@ -21,16 +22,11 @@
 #include "xls/column_width_units.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tabulora {
 
@@ -145,24 +141,6 @@ private:
   IcxSSHistory& FHistory;
 };
 
-// A name for the temporary file next to the target, unique within this
-// process and among processes (the process id is part of it).
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = target;
-  temp += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-  return temp;
-}
-
-// The written bytes reach the disk before the rename makes them the file.
-void FlushToDisk(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  const int rc = ::fsync(fd);
-  ::close(fd);
-  if (rc != 0) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
-}
-
 } // namespace
 
 void TcxCustomSpreadSheetBook::LoadFromFile(const std::string& AFileName) {
@@ -234,6 +212,16 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
       AddSheetPage(ResString(TResString::sDefaultSheetName) + u"1");
       throw EdxException(refusal.empty() ? ResString(TResString::sInvalidStreamFormat) : refusal);
     }
+    // Damage the reading got over is said, so that the book is never taken
+    // for the whole file when it is not.
+    if (reader->CellsOutsideSheet() > 0)
+      ReportMessage(TMessageKind::mkWarning,
+                    FormatResString(TResString::sCellsOutsideSheetLeftOut,
+                                    {CountText(reader->CellsOutsideSheet())}));
+    if (loading.MergedAreasLeftOut() > 0)
+      ReportMessage(TMessageKind::mkWarning,
+                    FormatResString(TResString::sMergedAreasLeftOut,
+                                    {CountText(loading.MergedAreasLeftOut())}));
     if (reader->HasUnknownFunction())
       throw ESpreadSheetError(ResString(TResString::sStreamHasUnknownFunction));
   } catch (...) {
@@ -244,28 +232,26 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
 }
 
 void TcxCustomSpreadSheetBook::SaveToFile(const std::string& AFileName) {
-  const std::filesystem::path target(AFileName);
-  const std::filesystem::path temp = TemporaryPathFor(target);
+  // Every failure names the file and says why, in the system's words where
+  // the system refused: "Error store workbook stream" alone would not tell
+  // the user that the disk is full.
+  auto failure = [&AFileName](const std::u16string& reason) {
+    return EcxExcelDataWriter(FormatResString(TResString::sCannotSaveFile, {Utf8ToUtf16(AFileName), reason}));
+  };
+  // The book counts as saved only once the file is in place.
+  const bool modified = FModified;
   try {
-    {
-      std::ofstream stream(temp, std::ios::binary | std::ios::trunc);
-      if (!stream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
-      SaveToStream(stream);
-      stream.close();
-      if (!stream) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+    TFileReplacement file(AFileName);
+    try {
+      SaveToStream(file.Stream());
+    } catch (const EdxException& e) {
+      const std::u16string reason = file.WriteFailure();
+      throw failure(reason.empty() ? e.Message() : reason);
     }
-    FlushToDisk(temp);
-    std::error_code error;
-    // The new file keeps the permissions of the one it replaces.
-    const auto status = std::filesystem::status(target, error);
-    if (!error && std::filesystem::exists(status))
-      std::filesystem::permissions(temp, status.permissions(), error);
-    std::filesystem::rename(temp, target, error);
-    if (error) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw;
+    file.Commit();
+  } catch (const EFileReplaceError& e) {
+    FModified = modified;
+    throw failure(e.Message());
   }
 }
 

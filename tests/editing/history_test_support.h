@@ -28,6 +28,7 @@ namespace tabulora::testing {
 // counts full recalculations and the lock count each one ran under.
 class TTrackingFormulasCache : public TcxSSBasicFormulasCache {
 public:
+  using TcxSSBasicFormulasCache::Add;
   TcxSSFuncRec* Add(std::int32_t marker) {
     auto rec = std::make_unique<TcxSSFuncRec>();
     rec->IterationCount = marker;

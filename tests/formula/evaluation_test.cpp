@@ -277,8 +277,8 @@ TEST_F(Evaluation, LongChainDoesNotExhaustTheStack) {
 // its own bodies).
 void TestSum(TcxSSFunctionHandler& handler) {
   handler.EnumParamValues(
-      [](TcxSSFunctionHandler& h, double value, const std::u16string&) {
-        h.SetFloatValue(h.FloatValue() + value);
+      [](TcxSSFunctionHandler& h, double value, const std::u16string&, std::int64_t repeat) {
+        h.SetFloatValue(h.FloatValue() + value * static_cast<double>(repeat));
       },
       vtFloat);
   handler.SetFloatResult(handler.FloatValue());
@@ -287,7 +287,9 @@ void TestSum(TcxSSFunctionHandler& handler) {
 void TestConcatAll(TcxSSFunctionHandler& handler) {
   std::u16string all;
   handler.EnumParamValues(
-      [&all](TcxSSFunctionHandler&, double, const std::u16string& text) { all = text + u"|" + all; },
+      [&all](TcxSSFunctionHandler&, double, const std::u16string& text, std::int64_t repeat) {
+        for (std::int64_t i = 0; i < repeat; ++i) all = text + u"|" + all;
+      },
       vtString);
   handler.SetStringResult(all);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -65,9 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TcxSSFormulasCache cache(book);
   cache.DefineName(u"Rate", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
   cache.DefineName(u"_xlfn.IFERROR", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
+  // What the writer wrote is read back as the file it makes: one
+  // EXTERNSHEET entry per sheet, then one for the add-in SUPBOOK whose
+  // EXTERNNAME entries name the functions called by name; array constants'
+  // values follow the tokens.
+  TcxAddInFunctionNames addIns(3);
   TcxBiffFormulaContext written = context;
-  written.XtiSupBook = {0, 0, 0};
-  written.SupBooks = {{true, {}}};
+  written.XtiSupBook = {0, 0, 0, 1};
+  written.SupBooks = {{true, {}}, {false, {}}};
 
   // A text the engine takes must come back from its BIFF8 form unchanged.
   if (!text.empty() && text[0] == u'=') {
@@ -77,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     cache.FuncHandler().StringToTokens(text, rec);
     if (!rec.FuncTree.Empty()) {
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
-      const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount());
+      std::vector<std::uint8_t> arrayData;
+      const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount(), &addIns, &arrayData);
+      written.SupBooks[1].ExternNames = addIns.Names();
       if (tokens.Empty() && rec.FuncTree.Size() < 4000) __builtin_trap();
       if (!tokens.Empty() &&
-          reader.ConvertFormulas(3, 4, tokens.Tokens, {}, TcxBiffFormulaSource::fsCellFormula,
+          reader.ConvertFormulas(3, 4, tokens.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula,
                                  written) != canonical)
         __builtin_trap();
     }
@@ -92,10 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   engine.Col = 3;
   engine.Row = 4;
   engine.FuncTree.Tokens.assign(bytes.begin(), bytes.end());
-  const TcxStackItem biff = TokensToExcelFormat(engine, book.PageCount());
+  std::vector<std::uint8_t> arrayData;
+  const TcxStackItem biff = TokensToExcelFormat(engine, book.PageCount(), &addIns, &arrayData);
+  written.SupBooks[1].ExternNames = addIns.Names();
   if (!biff.Empty()) {
     const std::u16string back =
-        reader.ConvertFormulas(3, 4, biff.Tokens, {}, TcxBiffFormulaSource::fsCellFormula, written);
+        reader.ConvertFormulas(3, 4, biff.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written);
     if (back.empty() || back == ResString(TResString::sUnknownFunction)) __builtin_trap();
   }
   return 0;

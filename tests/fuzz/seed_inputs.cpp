@@ -1,19 +1,21 @@
 // Writes the starting inputs of a fuzz target into a folder:
 //   tabulora_fuzz_seeds <target> <folder>
 // compound_document: containers of the project's writer around streams of the
-// sizes where its layouts change (mini stream, regular sectors), and other
+// sizes where its layouts change (mini stream, regular sectors), other
 // programs' layouts (4096-byte sectors, several streams, a storage, chains
-// that run backwards).
+// that run backwards), and the crafted damaged containers of the tests.
 // biff_reader: the Workbook streams of the sample workbooks (../shared/corpus)
-// that the compound document reader can load.
+// and of the tests' crafted workbooks that the compound document reader can
+// load.
 // clipboard_format: own-format data copied from a small book (texts, a date,
 // formulas with and without sheet names, styles, merged areas).
-// book_load: the sample workbooks as whole files and a book the project's
-// writer saved.
+// book_load: the sample workbooks as whole files, a book the project's
+// writer saved, and the tests' crafted containers and workbooks.
 // text_table_import: CSV and TSV tables of fields of every kind, behind the
 // two bytes of options.
 
 #include "compound_file_builder.h"
+#include "hostile_workbooks.h"
 #include "model/book.h"
 #include "model/cell_object.h"
 #include "platform/platform_services.h"
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       WriteFile(folder / ("container_" + std::to_string(size)), tabulora::BuildWorkbookContainer(StreamBytes(size)));
     using tabulora::testing::TCompoundEntry;
     int index = 0;
+    for (const auto& crafted : tabulora::testing::HostileContainers())
+      WriteFile(folder / ("crafted_" + std::to_string(index++)), crafted.Bytes);
     for (uint16_t shift : {9, 12})
       for (bool reverse : {false, true})
         for (size_t size : {700, 5000}) {
@@ -74,23 +78,39 @@ int main(int argc, char** argv) {
   }
   if (target == "biff_reader") {
     const std::filesystem::path corpus = std::filesystem::path(TABULORA_SOURCE_DIR) / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus)) return 0;
     int index = 0;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {
-      if (!item.is_regular_file() || item.path().extension() != ".xls") continue;
-      std::ifstream in(item.path(), std::ios::binary);
+    if (std::filesystem::is_directory(corpus))
+      for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!item.is_regular_file() || item.path().extension() != ".xls") continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        try {
+          WriteFile(folder / ("workbook_" + std::to_string(index++)), tabulora::ReadWorkbookStream(in));
+        } catch (const tabulora::ESpreadSheetError&) {
+        }
+      }
+    for (const auto& crafted : tabulora::testing::HostileWorkbooks()) {
+      if (crafted.AtABound) continue;
       try {
-        WriteFile(folder / ("workbook_" + std::to_string(index++)), tabulora::ReadWorkbookStream(in));
+        WriteFile(folder / ("crafted_" + std::to_string(index++)), tabulora::ReadWorkbookStream(crafted.Bytes));
       } catch (const tabulora::ESpreadSheetError&) {
       }
     }
     return 0;
   }
   if (target == "book_load") {
-    // Whole files: the sample workbooks, and a book of the project's writer
-    // with values of every kind, formulas, styles, sizes and a merged area.
+    // Whole files: the crafted ones, the sample workbooks, and a book of the
+    // project's writer with values of every kind, formulas, styles, sizes and
+    // a merged area.
     const std::filesystem::path corpus = std::filesystem::path(TABULORA_SOURCE_DIR) / ".." / "shared" / "corpus";
     int index = 0;
+    for (const auto& crafted : tabulora::testing::HostileContainers())
+      WriteFile(folder / ("crafted_container_" + std::to_string(index++)), crafted.Bytes);
+    // The crafted workbooks that reach a bound in full (100,000 merged
+    // areas, a thousand sums of a whole sheet) are their tests' business; as
+    // seeds they would only slow every run down.
+    for (const auto& crafted : tabulora::testing::HostileWorkbooks())
+      if (!crafted.AtABound)
+        WriteFile(folder / ("crafted_workbook_" + std::to_string(index++)), crafted.Bytes);
     if (std::filesystem::is_directory(corpus))
       for (const auto& item : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!item.is_regular_file() || item.path().extension() != ".xls") continue;

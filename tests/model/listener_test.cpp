@@ -1,4 +1,5 @@
 #include "model/book.h"
+#include "model/cell_object.h"
 #include "model/listener.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,18 @@ TEST(Listener, EachEventFollowsItsLockRule) {
       EXPECT_EQ(lockedAnswer, c.SuppressedWhileLocked) << c.Name;
     }
   }
+}
+
+TEST(Listener, ABookBeingDestroyedRaisesNoEvent) {
+  int calls = 0;
+  {
+    TcxSpreadSheetBook book;
+    book.OnHistoryChanged = [&calls](TcxCustomSpreadSheetBook&) { ++calls; };
+    book.GetCellObject(0, 0)->SetText(u"1");
+    ASSERT_GT(calls, 0);
+    calls = 0;
+  }
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(Listener, LockCountNeverGoesBelowZero) {

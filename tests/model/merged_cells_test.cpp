@@ -136,6 +136,39 @@ TEST(MergedCells, FindMergeAtAgreesWithScanForManyAreas) {
   EXPECT_FALSE(list.FindMergeAt({49, 399}, found));
 }
 
+TEST(MergedCells, FindMergeAtFollowsAreasAppendedOneByOne) {
+  // Areas appended one at a time go into the index without a rebuild; the
+  // answers stay those of a scan in list order, overlapping areas included.
+  TcxSSMergedCellsStorage list;
+  TcxSSRectsArray stored;
+  auto expectScanAnswers = [&](int step) {
+    for (int y = step % 5; y < 330; y += 7)
+      for (int x = step % 3; x < 45; x += 5) {
+        int expected = -1;
+        for (std::size_t i = 0; i < stored.size() && expected < 0; ++i)
+          if (x >= stored[i].Left && x < stored[i].Right && y >= stored[i].Top && y < stored[i].Bottom)
+            expected = static_cast<int>(i);
+        TRect found;
+        ASSERT_EQ(list.FindMergeAt({x, y}, found), expected >= 0) << step << ": " << x << "," << y;
+        if (expected >= 0) {
+          ASSERT_EQ(found, stored[expected]) << step << ": " << x << "," << y;
+        }
+      }
+  };
+  for (int i = 0; i < 300; ++i) {
+    const int top = (i * 37) % 300, left = (i * 11) % 40;
+    stored.push_back({left, top, left + 1 + i % 3, top + 1 + (i * 7) % 25});
+    list.AddMerge(stored.back());
+    expectScanAnswers(i);
+    if (i == 150) {
+      // Any other change drops the index; appends build it up again.
+      list.DeleteMerge(3);
+      stored.erase(stored.begin() + 3);
+      expectScanAnswers(i);
+    }
+  }
+}
+
 TEST(MergedCells, WholeRowAndColumnInsertion) {
   struct TCase {
     TRect Area;      // inclusive

@@ -10,6 +10,7 @@
 #include "shell/registry.h"
 #include "shell/shell_tree.h"
 #include "shell/xml_ini.h"
+#include "view/grid_view.h"
 #include "window/excel_frame.h"
 
 #include <QDesktopServices>
@@ -172,6 +173,7 @@ TEST_F(MainFormTest, TheCommandLineFileWinsOverTheRestoredTreeSelection) {
   EXPECT_EQ(CellText(main.Frame().Book(), 0, 0), u"named");
   EXPECT_EQ(main.windowTitle(), "Tabulora - named[*]");
   EXPECT_EQ(main.Tree().SelectedPath(), named);  // the tree follows the opened file
+  EXPECT_EQ(main.focusWidget(), static_cast<QWidget*>(&main.Frame().GridView()));  // keys go to the opened sheet
 
   // Without a command line the restored selection opens its workbook.
   form.reset();

@@ -81,6 +81,31 @@ TEST(ShellTreeTest, OneSelectedItemIsReportedSeveralAreForTheFileCommands) {
   EXPECT_FALSE(tree.BrowseTo(QtPath(folder.Path() / "missing.xls")));
 }
 
+TEST(ShellTreeTest, BrowsingToAFileKeepsItInViewWhileItsFolderIsReadAndSorted) {
+  testing::TTempDirectory folder;
+  std::filesystem::path deep = folder.Path();
+  for (const char* name : {"one", "two", "three"}) deep /= name;
+  std::filesystem::create_directories(deep);
+  // Enough items above the file that it lies far below the first screen.
+  for (int i = 0; i < 300; ++i) std::filesystem::create_directory(deep / ("folder" + std::to_string(1000 + i)));
+  WriteText(deep / "zz.xls", "x");
+  TShellTree tree;
+  tree.resize(300, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const QString file = QtPath(deep / "zz.xls");
+  bool folderRead = false;
+  QObject::connect(&tree.Model(), &QFileSystemModel::directoryLoaded,
+                   [&](const QString& loaded) { folderRead = folderRead || loaded == QtPath(deep); });
+  ASSERT_TRUE(tree.BrowseTo(file));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return folderRead; }, 5000));
+  QTest::qWait(100);  // the sorted rows settle
+  const QModelIndex index = tree.Model().index(file);
+  EXPECT_EQ(tree.SelectedPath(), file);
+  EXPECT_GT(tree.Model().rowCount(index.parent()), 300);
+  EXPECT_TRUE(tree.viewport()->rect().contains(tree.visualRect(index).center()));
+}
+
 class FileOperationTest : public ::testing::Test {
 protected:
   FileOperationTest() {

@@ -7,11 +7,13 @@
 #include "model/book.h"
 #include "shell/registry.h"
 #include "support/test_support.h"
+#include "view/grid_view.h"
 #include "window/excel_frame.h"
 #include "window/recent_files.h"
 
 #include <QFileDialog>
 #include <QMenu>
+#include <QTest>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -74,6 +76,17 @@ TEST_F(ExcelFrameTest, NewNamesBooksOneTwoThreeWhateverCameBetween) {
   EXPECT_EQ(frame.Book().PageCount(), 1);
   EXPECT_EQ(CellText(frame.Book(), 0, 0), u"");
   EXPECT_FALSE(frame.Book().DocumentModified());
+}
+
+TEST_F(ExcelFrameTest, TheGridKeepsTheKeyboardWhenAnotherBookReplacesItsBook) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  frame.GridView().setFocus();
+  ASSERT_TRUE(frame.GridView().hasFocus());
+  ASSERT_TRUE(frame.LoadFile(Workbook("next.xls", u"next")));
+  EXPECT_TRUE(frame.GridView().hasFocus());
+  frame.miFileNew->trigger();
+  EXPECT_TRUE(frame.GridView().hasFocus());
 }
 
 TEST_F(ExcelFrameTest, OpenAsksForAnExcelFileAndLoadsIt) {

@@ -14,46 +14,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::uint8_t> Rk(std::uint32_t value) {
-  std::vector<std::uint8_t> data;
-  PutU32(data, value);
-  return data;
-}
-
-std::vector<std::uint8_t> Double(double value) {
-  std::vector<std::uint8_t> data;
-  PutDouble(data, value);
-  return data;
-}
-
-std::vector<std::uint8_t> Label(std::string_view text) {
-  std::vector<std::uint8_t> data;
-  PutU16(data, static_cast<std::uint16_t>(text.size()));
-  PutCompressed(data, text);
-  return data;
-}
-
-std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings) {
-  std::vector<std::uint8_t> data;
-  PutU32(data, static_cast<std::uint32_t>(strings.size()));
-  PutU32(data, static_cast<std::uint32_t>(strings.size()));
-  for (const auto& s : strings) {
-    PutU16(data, static_cast<std::uint16_t>(s.size()));
-    PutCompressed(data, s);
-  }
-  return data;
-}
-
-std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                                      const std::vector<std::uint8_t>& tokens) {
-  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(0));
-  PutU16(data, 0);
-  PutU32(data, 0);
-  PutU16(data, static_cast<std::uint16_t>(tokens.size()));
-  data.insert(data.end(), tokens.begin(), tokens.end());
-  return data;
-}
-
 TReadResult& Read(const std::vector<std::uint8_t>& stream, TReadResult& result) {
   ReadStream(stream, result);
   return result;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulora::testing {
@@ -43,6 +44,15 @@ std::vector<std::uint8_t> XfData(std::uint16_t font, std::uint16_t format,
 // A cell record body: row, column, XF, then the extra bytes.
 std::vector<std::uint8_t> CellData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                                    const std::vector<std::uint8_t>& extra = {});
+
+// Record data of the common kinds: an RK value, a double, a LABEL's string,
+// an SST of 8-bit strings, a FORMULA record with its tokens.
+std::vector<std::uint8_t> Rk(std::uint32_t value);
+std::vector<std::uint8_t> Double(double value);
+std::vector<std::uint8_t> Label(std::string_view text);
+std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings);
+std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                                      const std::vector<std::uint8_t>& tokens);
 
 struct TReadResult {
   TRecordingBook Book;
