@@ -34,7 +34,7 @@ void TcxExcelFileReader::ReadBof(TBiffRecordCursor& c) {
   ++FBofCount;
   // Records of older BIFF versions are laid out differently: reading them as
   // BIFF8 would give a garbled book reported as a success.
-  if (FBofCount == 1 && version != kBiff8Version) c.SetFailed();
+  if (FBofCount == 1 && version != kBiff8Version) Refuse(FRecord, TResString::sStreamNotBiff8);
   // Only the BOF of a listed worksheet switches sheets, wherever it stands.
   const auto listed = FSheetOffsets.find(static_cast<std::uint32_t>(FRecord.Offset));
   if (listed != FSheetOffsets.end()) {
@@ -76,8 +76,7 @@ void TcxExcelFileReader::ReadEof(TBiffRecordCursor&) {
 }
 
 void TcxExcelFileReader::ReadFilePass(TBiffRecordCursor&) {
-  FDiagnostic = RecordText(FRecord);
-  throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+  Refuse(FRecord, TResString::sStreamEncrypted);
 }
 
 void TcxExcelFileReader::ReadDateMode(TBiffRecordCursor& c) {
@@ -98,7 +97,6 @@ void TcxExcelFileReader::ReadBoundSheet(TBiffRecordCursor& c) {
   const std::uint8_t visibility = c.ReadU8();
   const std::uint8_t type = c.ReadU8();
   const std::u16string name = c.ReadString8();
-  if (c.Failed()) return;
   FContext.BoundSheets.push_back(name);
   if ((type & 3) >= 2) {  // chart sheet or VB module: no page
     FBoundSheetPages.push_back(-1);
@@ -119,15 +117,16 @@ void TcxExcelFileReader::ReadSst(TBiffRecordCursor& c) {
   FSharedStringTable.clear();
   // Every string takes at least three bytes: the count never sizes memory unchecked.
   FSharedStringTable.reserve(std::min<std::size_t>(unique, c.Remaining() / 3));
-  for (std::uint32_t i = 0; i < unique; ++i) {
+  // The strings the table holds are taken, whatever count it declares: some
+  // writers declare more strings than they write, or fewer.
+  for (;;) {
     ReportProgress(FRecord.Offset + c.Consumed());
-    if (c.Remaining() == 0) throw ESpreadSheetError(ResString(TResString::sUndefinedSSTString));
     // A string header never straddles records: a segment's last one or two
     // bytes are padding and the string starts in the next CONTINUE record.
-    while (c.SegmentRemaining() < 3)
-      if (!c.NextSegment()) throw ESpreadSheetError(ResString(TResString::sReadingSSTError));
+    bool more = true;
+    while (more && c.SegmentRemaining() < 3) more = c.NextSegment();
+    if (!more) break;
     FSharedStringTable.push_back(c.ReadString16());
-    if (c.Failed()) throw ESpreadSheetError(ResString(TResString::sReadingSSTError));
   }
 }
 
@@ -217,7 +216,6 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
     rec.BrushBkColor = rec.BrushStyle == fsSolid ? fore : back;
   }
   rec.FormatIndex = MapFormatIndex(formatIndex);
-  if (c.Failed()) return;
 
   FXFRecords.push_back(rec);
   FXFIsDate.push_back(IsDateFormat(rec.FormatIndex));
@@ -226,7 +224,8 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadPalette(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
-  // A shorter palette would leave entries undefined; it is ignored.
+  // A shorter palette would leave entries undefined; it is ignored, as is
+  // one whose record ends before its colours.
   if (count < kPaletteColorCount) return;
   TcxPaletteColors colors{};
   for (auto& color : colors) {
@@ -234,7 +233,7 @@ void TcxExcelFileReader::ReadPalette(TBiffRecordCursor& c) {
     c.ReadU8();
     color = r | (g << 8) | (b << 16);
   }
-  if (!c.Failed()) FOwner->SetPalette(colors);
+  if (!c.Short()) FOwner->SetPalette(colors);
 }
 
 void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
@@ -252,7 +251,6 @@ void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
 void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
   c.ReadU16();  // sheet count
   const std::uint16_t kind = c.ReadU16();
-  if (c.Failed()) return;
   TcxBiffFormulaContext::TSupBook book;
   book.Internal = kind == 0x0401;
   FContext.SupBooks.push_back(std::move(book));
@@ -266,7 +264,7 @@ void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
   c.Skip(4);    // reserved or sheet index
   const std::uint8_t length = c.ReadU8();
   const std::u16string name = c.ReadCharacters(length, c.ReadU8());
-  if (!c.Failed()) FContext.SupBooks.back().ExternNames.push_back(name);
+  FContext.SupBooks.back().ExternNames.push_back(name);
 }
 
 void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
@@ -276,7 +274,6 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
   const std::uint16_t formulaSize = c.ReadU16();
   c.Skip(8);  // reserved, sheet index, menu, description, help and status text lengths
   const std::u16string name = c.ReadCharacters(nameLength, c.ReadU8());
-  if (c.Failed()) return;
   FContext.Names.push_back(name);  // always, so that name tokens find their index
   if (formulaSize == 0 || options != 0) return;
 
@@ -323,7 +320,7 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
     default:
       return;
   }
-  if (c.Failed()) return;
+  if (c.Short()) return;  // no area from missing bytes
   if (page < 0 && (token == 0x3A || token == 0x5A || token == 0x3B || token == 0x5B)) return;
   FOwner->DefineName(name, page, area);
 }

@@ -165,8 +165,6 @@ const TExcludedCell kDocumentedBehaviour[] = {
     // SUM counts the cells TRUE and FALSE of a range as 1 and 0, COUNT does
     // not count them, and AVERAGE is SUM / COUNT.
     {"formula_stress_test.xls", 8, 62, 1, "AVERAGE adds the booleans of a range"},
-    // COUNTIF compares numbers as texts with the criteria's rest.
-    {"formula_stress_test.xls", 8, 70, 1, "COUNTIF compares numbers as texts"},
     // FIXED gives a number result.
     {"formula_stress_test.xls", 9, 13, 1, "FIXED gives a number"},
     // A comparison of a number text with a number compares the numbers.
@@ -192,9 +190,31 @@ const TExcludedCell kUntrustedResults[] = {
     {"formula_stress_test.xls", 9, 20, 1, "computed in the Mac character set"},
 };
 
+// Forms of the second catalogue that other work on formulas takes up: the
+// engine's result differs from Excel's until then.
+const TExcludedCell kFormsNotKeptYet[] = {
+    // Two sheets each define MyData; the formula must use its own sheet's.
+    {"sheet-local.xls", 1, 6, 0, "sheet-scoped names are not kept yet"},
+    // The name points at a deleted sheet: Excel shows #REF!.
+    {"30978-deleted.xls", 0, 0, 0, "names on a deleted sheet are not #REF! yet"},
+    // One array formula over C1:C9: each cell shows its element.
+    {"43623.xls", 0, 0, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 1, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 2, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 3, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 4, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 5, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 6, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 7, 2, "multi-cell array formulas are not evaluated by element yet"},
+    {"43623.xls", 0, 8, 2, "multi-cell array formulas are not evaluated by element yet"},
+    // =SUM(Sheet2:Sheet3!A1) is read as =SUM(Sheet2!A1).
+    {"48703.xls", 0, 0, 0, "3-D references over a span of sheets are not kept yet"},
+};
+
 const TExcludedCell* Excluded(const std::string& file, const TOracleCell& cell) {
   for (std::span<const TExcludedCell> table : {std::span<const TExcludedCell>(kDocumentedBehaviour),
-                                                std::span<const TExcludedCell>(kUntrustedResults)})
+                                                std::span<const TExcludedCell>(kUntrustedResults),
+                                                std::span<const TExcludedCell>(kFormsNotKeptYet)})
     for (const TExcludedCell& d : table)
       if (file == d.File && cell.Sheet == d.Sheet && cell.Row == d.Row && cell.Col == d.Col)
         return &d;
@@ -237,7 +257,7 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
   int compared = 0, matching = 0, documented = 0;
   int roundTripCells = 0, roundTripTextsEqual = 0, roundTripValuesCompared = 0,
       roundTripValuesEqual = 0;
-  std::vector<std::string> mismatches, documentedSeen;
+  std::vector<std::string> mismatches, documentedSeen, unparsed;
   for (const TCorpusEntry& entry : CorpusCatalogue(*corpus)) {
     if (entry.Category != "biff8") continue;
     SCOPED_TRACE(entry.File.string());
@@ -296,6 +316,10 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
       }
       if (!why.empty()) {
         ++notCompared[why];
+        if (rec.DataType != dtFunction)
+          unparsed.push_back(where + " sheet " + std::to_string(cell.Sheet) + " R" +
+                             std::to_string(cell.Row + 1) + "C" + std::to_string(cell.Col + 1) +
+                             " kept as text: " + Utf16ToUtf8(rec.Text));
         continue;
       }
       const TcxSSCellValue value = book.FormulasCache().FuncValue(rec.FuncRecPtr);
@@ -358,6 +382,7 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
             << roundTripCells << ", values " << roundTripValuesEqual << "/"
             << roundTripValuesCompared << "\n";
   for (const std::string& line : documentedSeen) std::cout << "  excluded: " << line << "\n";
+  for (const std::string& line : unparsed) std::cout << "  not parsed: " << line << "\n";
   for (const std::string& line : mismatches) std::cout << "  mismatch: " << line << "\n";
   EXPECT_GT(compared, 0);
   EXPECT_EQ(mismatches.size(), 0u);

@@ -32,6 +32,7 @@ public:
   }
   void SetText(const std::u16string& text) override { Store(text, TValueKind::SetText); }
   void SetPlainText(const std::u16string& text) override { Store(text, TValueKind::Plain); }
+  void SetNumberText(const std::u16string& text) override { Store(text, TValueKind::Number); }
 
 private:
   void Store(const std::u16string& text, TValueKind kind) {
