@@ -95,9 +95,7 @@ BENCHMARK(BM_LongFormulaBothWays)->RangeMultiplier(4)->Range(64, 1024)->Complexi
 
 // A damaged file may wrap one operand in thousands of signs and parentheses;
 // reading them must stay linear too.
-void BM_ReadNestedParentheses(benchmark::State& state) {
-  std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};
-  for (std::int64_t i = 0; i < state.range(0); ++i) tokens.insert(tokens.end(), {0x15, 0x13});
+void ReadTokens(benchmark::State& state, const std::vector<std::uint8_t>& tokens) {
   const TcxBiffFormulaContext context = Context();
   TFormatSettings settings;
   TcxFormulaReader reader(settings);
@@ -107,6 +105,12 @@ void BM_ReadNestedParentheses(benchmark::State& state) {
     benchmark::DoNotOptimize(text.data());
   }
   state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadNestedParentheses(benchmark::State& state) {
+  std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};
+  for (std::int64_t i = 0; i < state.range(0); ++i) tokens.insert(tokens.end(), {0x15, 0x13});
+  ReadTokens(state, tokens);
 }
 BENCHMARK(BM_ReadNestedParentheses)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
 
@@ -123,20 +127,8 @@ std::vector<std::uint8_t> NestedTokens(std::int64_t depth, bool calls) {
   return tokens;
 }
 
-void ReadNested(benchmark::State& state, bool calls) {
-  const std::vector<std::uint8_t> tokens = NestedTokens(state.range(0), calls);
-  const TcxBiffFormulaContext context = Context();
-  TFormatSettings settings;
-  TcxFormulaReader reader(settings);
-  for (auto _ : state) {
-    std::u16string text = reader.ConvertFormulas(0, 0, tokens, {},
-                                                 TcxBiffFormulaSource::fsCellFormula, context);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetComplexityN(state.range(0));
-}
-void BM_ReadNestedCalls(benchmark::State& state) { ReadNested(state, true); }
-void BM_ReadRightNestedSums(benchmark::State& state) { ReadNested(state, false); }
+void BM_ReadNestedCalls(benchmark::State& state) { ReadTokens(state, NestedTokens(state.range(0), true)); }
+void BM_ReadRightNestedSums(benchmark::State& state) { ReadTokens(state, NestedTokens(state.range(0), false)); }
 BENCHMARK(BM_ReadNestedCalls)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
 BENCHMARK(BM_ReadRightNestedSums)->RangeMultiplier(4)->Range(1024, 16384)->Complexity();
 

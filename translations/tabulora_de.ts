@@ -121,14 +121,6 @@
         <translation>Fehler beim Schreiben der Arbeitsmappe</translation>
     </message>
     <message>
-        <source>Reading SST record error</source>
-        <translation>Fehler beim Lesen der Zeichenkettentabelle (SST)</translation>
-    </message>
-    <message>
-        <source>Undefined string in shared string table!</source>
-        <translation>Nicht definierte Zeichenkette in der Zeichenkettentabelle!</translation>
-    </message>
-    <message>
         <source>Unknown function</source>
         <translation>Unbekannte Funktion</translation>
     </message>
@@ -284,6 +276,52 @@
     <message>
         <source>another program replaced the file during the save</source>
         <translation>ein anderes Programm hat die Datei während des Speicherns ersetzt</translation>
+        <source>Invalid stream format: %s</source>
+        <translation>Ungültiges Dateiformat: %s</translation>
+    </message>
+    <message>
+        <source>Invalid stream format: %s (%s)</source>
+        <translation>Ungültiges Dateiformat: %s (%s)</translation>
+    </message>
+    <message>
+        <source>the file is not a compound document (OLE2)</source>
+        <translation>die Datei ist kein Verbunddokument (OLE2)</translation>
+    </message>
+    <message>
+        <source>the compound document holds no Workbook stream</source>
+        <translation>das Verbunddokument enthält keinen Workbook-Datenstrom</translation>
+    </message>
+    <message>
+        <source>the compound document is damaged</source>
+        <translation>das Verbunddokument ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the Workbook stream is empty</source>
+        <translation>der Workbook-Datenstrom ist leer</translation>
+    </message>
+    <message>
+        <source>the Workbook stream does not start with a BOF record</source>
+        <translation>der Workbook-Datenstrom beginnt nicht mit einem BOF-Datensatz</translation>
+    </message>
+    <message>
+        <source>the workbook is not in the Excel 97-2003 format (BIFF8)</source>
+        <translation>die Arbeitsmappe liegt nicht im Format Excel 97-2003 (BIFF8) vor</translation>
+    </message>
+    <message>
+        <source>the workbook is encrypted</source>
+        <translation>die Arbeitsmappe ist verschlüsselt</translation>
+    </message>
+    <message>
+        <source>a record runs past the end of the Workbook stream</source>
+        <translation>ein Datensatz reicht über das Ende des Workbook-Datenstroms hinaus</translation>
+    </message>
+    <message>
+        <source>%d cells refer to strings missing from the shared string table and were left empty (first: %s)</source>
+        <translation>%d Zellen verweisen auf Zeichenketten, die in der Zeichenkettentabelle fehlen, und blieben leer (erste: %s)</translation>
+    </message>
+    <message>
+        <source>%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)</source>
+        <translation>%d Datensätze sind kürzer als ihre Felder; die fehlenden Bytes wurden als Nullen gelesen (erster: %s)</translation>
     </message>
 </context>
 <context>

@@ -50,7 +50,7 @@ public:
     Book->BeginUpdate();
     for (std::int32_t row = 0; row < kRows; ++row)
       for (std::int32_t col = 0; col < kCols; ++col)
-        storage.StoreVacantCell(col, row, styles.Clone(*styles.DefaultStyleRec()), CellText(col, row), false);
+        storage.StoreVacantCell(col, row, styles.Clone(*styles.DefaultStyleRec()), CellText(col, row), lkNone);
     Book->EndUpdate();
     Book->History().EndUpdate();
   }

@@ -151,7 +151,7 @@ private:
         }
         if (storage.IsVacant(col, row))
           storage.StoreVacantCell(col, row, styles.Clone(*band[static_cast<std::size_t>(col)]),
-                                  CellText(col, row), false);
+                                  CellText(col, row), lkNone);
         else  // a cell that lent its style
           sheet.GetCellObject(col, row)->SetText(CellText(col, row));
       }

@@ -89,6 +89,7 @@ void TakeCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32_
   snapshot.DataType = rec.DataType;
   snapshot.DateTime = rec.DateTime;
   snapshot.LiteralText = rec.LiteralText;
+  snapshot.LiteralNumber = rec.LiteralNumber;
   const TcxSSCellStyleRec& style =
       rec.StylePtr ? *rec.StylePtr : *AStorage.ParentBook().StyleCache().DefaultStyleRec();
   if (const TcxSSFontRec* font = style.FontPtr) {
@@ -144,6 +145,7 @@ void WriteCellSnapshot(TcxSSDataStorage& AStorage, std::int32_t ACol, std::int32
   rec.DataType = ASnapshot.DataType;
   rec.DateTime = ASnapshot.DateTime;
   rec.LiteralText = ASnapshot.LiteralText;
+  rec.LiteralNumber = ASnapshot.LiteralNumber;
   rec.StylePtr = styles.Clone(style);  // one reference, handed to the cell
   IcxSSFormulasCache& formulas = book.FormulasCache();
   TcxSSFuncRec* funcRec = std::exchange(ASnapshot.FuncRec, nullptr);

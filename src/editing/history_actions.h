@@ -101,6 +101,9 @@ struct TcxStoreCellRec {
   // A text that stays text although it reads as a number, date or boolean
   // (a string cell of a file).
   bool LiteralText = false;
+  // A number that stays a number whatever the cell's format (a number cell
+  // of a file).
+  bool LiteralNumber = false;
   // A copy of the cell's formula record in the book's formulas cache, owned
   // by the snapshot until it is written back into the cell.
   TcxSSFuncRec* FuncRec = nullptr;

@@ -77,6 +77,53 @@ bool TcxSSFunctionHandler::TextToNumber(std::u16string_view text, double& value)
 void TcxSSFunctionHandler::SetError(TcxSSErrorCode code) {
   FErrorCode = code;
   FResultType = rtValue;
+  MarkValueError(code);
+}
+
+void TcxSSFunctionHandler::SetErrorCode(TcxSSErrorCode code) {
+  // The arguments' errors, and the result's once it is pushed, lie at the
+  // call's first argument and above.
+  const std::size_t base = std::min(FCallBase, FValueErrorsEnd);
+  for (std::size_t i = base; i < FValueErrorsEnd; ++i) FValueErrors[i] = ecNone;
+  FValueErrorsEnd = base;
+  FErrorCode = ecNone;
+  for (std::size_t i = 0; i < FValueErrorsEnd && FErrorCode == ecNone; ++i) FErrorCode = FValueErrors[i];
+  if (code == ecNone) return;
+  FErrorCode = code;
+  if (FValueErrors.size() <= FCallBase) FValueErrors.resize(FCallBase + 1, ecNone);
+  FValueErrors[FCallBase] = code;
+  FValueErrorsEnd = FCallBase + 1;
+}
+
+TcxSSErrorCode TcxSSFunctionHandler::ArgumentError(int index) const {
+  const std::size_t at = FCallBase + static_cast<std::size_t>(std::max(index, 0));
+  return at < FValueErrorsEnd ? FValueErrors[at] : ecNone;
+}
+
+void TcxSSFunctionHandler::MarkValueError(TcxSSErrorCode code) {
+  if (code == ecNone) return;
+  if (FValueErrors.size() <= FValueCount) FValueErrors.resize(FValueCount + 1, ecNone);
+  if (FValueErrors[FValueCount] == ecNone) FValueErrors[FValueCount] = code;
+  FValueErrorsEnd = std::max(FValueErrorsEnd, FValueCount + 1);
+}
+
+void TcxSSFunctionHandler::MergeValueErrors() {
+  TcxSSErrorCode first = ecNone;
+  for (std::size_t i = FValueCount; i < FValueErrorsEnd; ++i) {
+    if (first == ecNone) first = FValueErrors[i];
+    FValueErrors[i] = ecNone;
+  }
+  FValueErrorsEnd = FValueCount;
+  if (first != ecNone) {
+    FValueErrors[FValueCount] = first;
+    FValueErrorsEnd = FValueCount + 1;
+  }
+}
+
+void TcxSSFunctionHandler::ClearValueErrors() {
+  std::fill(FValueErrors.begin(), FValueErrors.begin() + static_cast<std::ptrdiff_t>(FValueErrorsEnd),
+            ecNone);
+  FValueErrorsEnd = 0;
 }
 
 bool TcxSSFunctionHandler::CheckCondition(bool condition, TcxSSErrorCode code) {
@@ -103,6 +150,7 @@ void TcxSSFunctionHandler::SetBooleanResult(bool value) {
 }
 
 std::vector<std::uint8_t>& TcxSSFunctionHandler::PushValue() {
+  if (FValueErrorsEnd > FValueCount) MergeValueErrors();
   if (FValueCount == FValues.size()) FValues.emplace_back();
   std::vector<std::uint8_t>& tokens = FValues[FValueCount++].Tokens;
   tokens.clear();
@@ -303,7 +351,8 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return 0;
-      if (!FCache.ReadCellNumber(*this, cell.Page, cell.Row, cell.Col, value)) {
+      if (!FCache.ReadCellNumber(*this, cell.Page, cell.Row, cell.Col, value,
+                                 TcxSSFormulasCache::TLiteralNumbers::Read)) {
         if (FErrorCode == ecNone) SetError(ecName);
         return 0;
       }
@@ -418,6 +467,10 @@ void TcxSSFunctionHandler::DuplicateParams() {
     std::vector<std::uint8_t>& copy = PushValue();  // may move the entries: index after
     copy = FValues[first + i].Tokens;
   }
+}
+
+void TcxSSFunctionHandler::DropValue() {
+  if (FValueCount > 0) --FValueCount;
 }
 
 std::uint8_t TcxSSFunctionHandler::TopItemType() const {
@@ -655,7 +708,9 @@ void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEn
             ++FCallBackIndex;
           } else {
             double value = 0;
-            if (!FCache.ReadCellNumber(*this, page, row, col, value)) continue;
+            if (!FCache.ReadCellNumber(*this, page, row, col, value,
+                                       TcxSSFormulasCache::TLiteralNumbers::Skip))
+              continue;
             proc(*this, value, std::u16string(), 1);
             ++FCallBackIndex;
           }
@@ -791,6 +846,7 @@ void TcxSSFunctionHandler::ApplyReferenceOperator(std::uint8_t code) {
 
 void TcxSSFunctionHandler::CallFunction(const std::uint8_t* token) {
   FParamsCount = token[1];
+  FCallBase = FValueCount - std::min<std::size_t>(FParamsCount, FValueCount);
   FIsValueAssigned = false;
   TcxFuncDefinition def;
   if (!FuncDefByToken(ReadTokenU16(token + 2), def) || !def.Definition) {

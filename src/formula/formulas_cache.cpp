@@ -512,7 +512,7 @@ bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string
 }
 
 bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col,
-                                        double& value) {
+                                        double& value, TLiteralNumbers literals) {
   // The number of the cell's text as ReadCellText gives it, read from the
   // cell record in place.
   value = 0;
@@ -538,6 +538,7 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
   PcxSSFuncRec function = FormulaOf(*cell);
   std::u16string resultText;
   std::u16string_view text;
+  bool literal = false;
   if (function) {
     if (function->CalcResult.Empty()) Evaluate(function);
     const std::vector<std::uint8_t>& result = function->CalcResult.Tokens;
@@ -552,11 +553,13 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
     text = resultText;
   } else {
     text = cell->Text;
-    // A string from a file is never a number.
-    if (!text.empty() && cell->DataType == dtText && cell->LiteralText) return false;
+    // A string of a file is a number only where one operand needs one, and
+    // never a boolean.
+    literal = !text.empty() && cell->DataType == dtText && cell->LiteralText;
+    if (literal && literals == TLiteralNumbers::Skip) return false;
   }
   if (text.empty()) return true;
-  if (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse)) {
+  if (!literal && (text == ResString(TResString::sTrue) || text == ResString(TResString::sFalse))) {
     value = text == ResString(TResString::sTrue) ? 1 : 0;
     return true;
   }
@@ -706,7 +709,7 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
   std::vector<TFrame> path;
   path.push_back({function, std::move(pending), 0});
   state[function] = true;
-  while (!path.empty() && !FCycled) {
+  while (!path.empty()) {
     TFrame& frame = path.back();
     if (frame.Next < frame.Pending.size()) {
       PcxSSFuncRec next = frame.Pending[frame.Next++];
@@ -731,7 +734,7 @@ void TcxSSFormulasCache::EvaluateReferencedFirst(PcxSSFuncRec function) {
 }
 
 void TcxSSFormulasCache::Evaluate(PcxSSFuncRec function) {
-  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (Lock() || !function || function->IsBadFunction) return;
   if (FEvaluationDepth == 0 && function->IsBusy == 0) {
     ++FEvaluationDepth;
     try {
@@ -741,14 +744,17 @@ void TcxSSFormulasCache::Evaluate(PcxSSFuncRec function) {
       throw;
     }
     --FEvaluationDepth;
-    if (FCycled) return;
   }
   EvaluateRecord(function);
 }
 
 void TcxSSFormulasCache::EvaluateRecord(PcxSSFuncRec function) {
-  if (Lock() || !function || function->IsBadFunction || FCycled) return;
+  if (Lock() || !function || function->IsBadFunction) return;
   if (function->IsBusy > 0) {
+    // A formula still being evaluated further up: a circle. The reference
+    // that closes it reads the record's missing result (empty, so 0 or the
+    // empty text); only the formulas of the circle and those reading them
+    // take the values this gives, every other formula computes as usual.
     FCycled = true;
     return;
   }
@@ -796,11 +802,11 @@ void TcxSSFormulasCache::ReCalc() {
 void TcxSSFormulasCache::FullReCalc() {
   CloseGaps();
   TWalkGuard walk(FWalks);
-  bool wasCycled = FCycled;
   FCycled = false;
   FCalculationError = false;
+  // A recalculation that meets a circle says so once.
   auto finish = [&]() {
-    if (FCycled && !wasCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
+    if (FCycled) FFuncHandler->Report(ResString(TResString::sFormulaCycled));
     FCalculationError = false;
     for (const auto& function : FFuncList)
       if (function) function->IsBusy = 0;

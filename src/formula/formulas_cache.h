@@ -91,21 +91,27 @@ public:
   TcxFuncValue GetFuncValue(PcxSSFuncRec function) const;
   TcxSSCellValue FuncValue(PcxSSFuncRec function) const override;
 
-  // Computes the record's result (nothing while locked, for a bad record, or
-  // once a cycle was met in this calculation). Formula cells it refers to that
-  // have no result are evaluated first, from an explicit work list, so long
-  // chains of formulas do not nest native calls.
+  // Computes the record's result (nothing while locked or for a bad record).
+  // Formula cells it refers to that have no result are evaluated first, from
+  // an explicit work list, so long chains of formulas do not nest native
+  // calls. A circle of references is noted (Cycled) and gives its formulas
+  // the values they take when the reference closing it reads no result.
   virtual void Evaluate(PcxSSFuncRec function);
   // Recalculates every formula in creation order unless locked.
   void ReCalc() override;
   // Clears every result and evaluates all formulas in creation order.
   void FullReCalc() override;
 
+  // Whether a string of a file that reads as a number ("1" from a LABEL
+  // record) counts as that number: it does where one operand needs a number
+  // (=A2*2), it does not among the cells of a range (SUM(A1:A3) skips it).
+  enum class TLiteralNumbers : std::uint8_t { Read, Skip };
   // Cell values as evaluation reads them (the handler receives #REF! for a
   // page outside the book). False when there is no value of that kind.
   bool ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                     std::u16string& text);
-  bool ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col, double& value);
+  bool ReadCellNumber(TcxSSFunctionHandler& handler, int page, int row, int col, double& value,
+                      TLiteralNumbers literals);
   bool ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row, int col);
   // Narrows an inclusive area of a page to the part where the page holds
   // cell records; false when no part does. Every position of the area
@@ -172,6 +178,7 @@ public:
 
   bool HandlerError() const { return FHandlerError; }
   void SetHandlerError(bool value) { FHandlerError = value; }
+  // Whether a circle of references was met since the last recalculation began.
   bool Cycled() const { return FCycled; }
   void SetCycled(bool value) { FCycled = value; }
   bool CalculationError() const { return FCalculationError; }

@@ -213,6 +213,8 @@ void TcxSSFunctionHandler::Reset() {
   FSheets.clear();
   FItem.clear();
   FValueCount = 0;
+  ClearValueErrors();
+  FCallBase = 0;
   FResultType = rtValue;
   FFuncHasResult = false;
   FParamsCount = 0;
@@ -237,6 +239,8 @@ void TcxSSFunctionHandler::BuildDelimiters() {
 void TcxSSFunctionHandler::PrepareContext(const TcxSSFuncRec& formula) {
   FErrorCode = ecNone;
   FValueCount = 0;
+  ClearValueErrors();
+  FCallBase = 0;
   FPage = formula.Page;
   FCol = formula.Col;
   FRow = formula.Row;

@@ -96,7 +96,10 @@ public:
   const std::vector<std::uint8_t>& ItemTokens() const { return FItem; }
 
   TcxSSErrorCode ErrorCode() const { return FErrorCode; }
-  void SetErrorCode(TcxSSErrorCode code) { FErrorCode = code; }
+  // Sets the error of the function being called, before or after it pushes
+  // its result: the errors of its arguments are replaced by code. With
+  // ecNone the formula keeps only the errors raised before the arguments.
+  void SetErrorCode(TcxSSErrorCode code);
   char16_t ListSeparator() const { return FListSeparator; }
   // The text of an operator token (0x03..0x14), empty for other codes.
   std::u16string_view OperatorText(std::uint8_t code) const;
@@ -128,6 +131,10 @@ public:
   void SetError(TcxSSErrorCode code);
   bool CheckCondition(bool condition, TcxSSErrorCode code);
   bool Error() const { return FErrorCode != ecNone; }
+  // The first error raised while the argument at index (0: the first) of the
+  // function being called was computed or fetched; ecNone when it had none.
+  // Read it before pushing anything: a push takes the arguments' errors over.
+  TcxSSErrorCode ArgumentError(int index) const;
 
   int ParamsCount() const { return FParamsCount; }
   // Lets a function that took some of its arguments itself hand the rest to
@@ -136,6 +143,9 @@ public:
   // Pushes copies of the ParamsCount() topmost items in the same order, so a
   // function can enumerate its arguments twice.
   void DuplicateParams();
+  // Takes the topmost item off the stack unread (an argument a function
+  // ignores); nothing when the stack is empty.
+  void DropValue();
   // The code of the topmost item (0 when the stack is empty), so a function
   // can tell a reference argument from a value.
   std::uint8_t TopItemType() const;
@@ -188,6 +198,10 @@ private:
   };
 
   void PrepareContext(const TcxSSFuncRec& formula);
+  void MarkValueError(TcxSSErrorCode code);
+  // Gathers the errors of the positions at and above the top into the top.
+  void MergeValueErrors();
+  void ClearValueErrors();
   // The top value, taken off the stack; null (with #VALUE!) when there is
   // none. It stays readable until the next value is pushed.
   const TcxStackItem* PopItem();
@@ -269,6 +283,15 @@ private:
   // buffers, so that pushing a value seldom allocates.
   std::vector<TcxStackItem> FValues;
   std::size_t FValueCount = 0;
+  // Errors by stack position: FValueErrors[i] is the first error raised while
+  // the value at position i (or the next value to be pushed there) was
+  // computed or fetched. A push takes over the errors of its position and of
+  // every position above, so a value carries the errors of the operands it
+  // was made of, and a function can tell which of its arguments failed.
+  // No position at FValueErrorsEnd or above holds an error.
+  std::vector<TcxSSErrorCode> FValueErrors;
+  std::size_t FValueErrorsEnd = 0;
+  std::size_t FCallBase = 0;  // stack position of the called function's first argument
   TcxSSResultType FResultType = rtValue;
   bool FFuncHasResult = false;
   int FParamsCount = 0;

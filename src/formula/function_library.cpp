@@ -71,13 +71,7 @@ void SetNumber(TcxSSFunctionHandler& handler, double value) {
 }
 
 void DropParams(TcxSSFunctionHandler& handler, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (handler.StackCount() == 0) return;
-    std::uint8_t type = 0;
-    TcxSSErrorCode before = handler.ErrorCode();
-    handler.GetStringParameter(type);
-    handler.SetErrorCode(before);
-  }
+  for (int i = 0; i < count && handler.StackCount() > 0; ++i) handler.DropValue();
 }
 
 // The ISO form of a date (2023-01-31), which is read in every locale.
@@ -265,6 +259,10 @@ bool MatchesCondition(TcxSSFunctionHandler& handler, const TArgValue& value,
   if (op == u"<") return order < 0;
   if (op == u">") return order > 0;
   return order == 0;
+}
+
+std::u16string CriteriaText(TcxSSFunctionHandler& handler, const TArgument& arg) {
+  return SingleValue(handler, arg).Text;
 }
 
 } // namespace funclib

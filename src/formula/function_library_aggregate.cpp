@@ -3,7 +3,6 @@
 
 #include "formula/function_library.h"
 #include "formula/function_library_support.h"
-#include "platform/unicode_text.h"
 
 namespace tabulora {
 
@@ -80,31 +79,16 @@ void Average(TcxSSFunctionHandler& h) {
   SetNumber(h, sum / count);
 }
 
-// Criteria ">=x", ">x", "<=x", "<x" compare texts in the collation order;
-// any other criteria must equal the value, ignoring case.
-bool MatchesCriteria(const std::u16string& value, std::u16string_view criteria) {
-  struct TOperator {
-    std::u16string_view Prefix;
-    bool (*Holds)(int order);
-  };
-  static constexpr TOperator kOperators[] = {
-      {u">=", [](int order) { return order >= 0; }},
-      {u">", [](int order) { return order > 0; }},
-      {u"<=", [](int order) { return order <= 0; }},
-      {u"<", [](int order) { return order < 0; }},
-  };
-  for (const TOperator& op : kOperators) {
-    if (criteria.substr(0, op.Prefix.size()) == op.Prefix)
-      return op.Holds(CompareTextIgnoreCase(value, criteria.substr(op.Prefix.size())));
-  }
-  return SameTextIgnoreCase(value, criteria);
-}
-
+// COUNTIF(range, criteria): the values of the range that meet the criteria
+// (see MatchesCondition).
 void CountIf(TcxSSFunctionHandler& h) {
-  std::u16string criteria = h.GetStringParameter();
-  h.SetParamsCount(h.ParamsCount() - 1);
-  double count = CountTexts(h, [&criteria](TcxSSFunctionHandler&, const std::u16string& text) {
-    return MatchesCriteria(text, criteria);
+  const std::vector<TArgument> args = PopArguments(h, h.ParamsCount());
+  if (h.Error()) return Fail(h, h.ErrorCode());
+  if (args.size() != 2) return Fail(h, ecValue);
+  const std::u16string criteria = CriteriaText(h, args[1]);
+  double count = 0;
+  ForEachValue(h, args[0], [&](const TArgValue& value) {
+    if (MatchesCondition(h, value, criteria)) ++count;
   });
   h.SetFloatResult(count);
 }

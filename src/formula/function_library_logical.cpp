@@ -1,6 +1,7 @@
 // IF, AND, OR, NOT, TRUE, FALSE and the information functions (ISERROR,
 // ISNUMBER, ...), which look at the text of their argument.
 
+#include "formula/formulas_cache.h"
 #include "formula/function_library.h"
 #include "formula/function_library_support.h"
 #include "platform/resource_strings.h"
@@ -34,12 +35,44 @@ void PushBranch(TcxSSFunctionHandler& h, const TTypedText& value) {
     h.SetStringResult(value.Text);
 }
 
-// Files always carry all three arguments. A typed IF with two arguments
-// gives FALSE when the condition fails; one with fewer is an error, and one
-// with more ignores the extra arguments. Only the call's own arguments are
-// popped, never values of the enclosing expression.
+// The error an IF argument holds: one raised while it was computed or
+// fetched, or, for a reference, the error value of the cell it reads (a
+// formula cell in error reads as #VALUE!).
+TcxSSErrorCode ArgumentErrorOf(TcxSSFunctionHandler& h, int index, const TTypedText& value) {
+  const TcxSSErrorCode raised = h.ArgumentError(index);
+  if (raised != ecNone) return raised;
+  const bool reference = value.Type == tcCellRef || value.Type == tcCellRef3D || value.Type == tcName;
+  return reference ? ErrorCodeOfText(value.Text) : ecNone;
+}
+
+// The condition of an IF as a boolean, with the error its cell holds when
+// it is a reference: the cell is read as a boolean as every reference is (a
+// string of a file never is one), and a cell holding an error value (a
+// formula in error reads as #VALUE!) gives that error.
+bool ReadCondition(TcxSSFunctionHandler& h, TcxSSErrorCode& cellError) {
+  const std::uint8_t type = h.TopItemType();
+  if (type != tcCellRef && type != tcCellRef3D && type != tcName) return h.GetBooleanParameter();
+  std::int32_t page = 0;
+  TRange area;
+  if (!h.PopRange(page, area)) return false;
+  if (area.Left != area.Right || area.Top != area.Bottom) {
+    h.SetError(ecValue);  // no single cell: no implicit intersection
+    return false;
+  }
+  std::u16string text;
+  h.Cache().ReadCellText(h, page, area.Top, area.Left, text);
+  cellError = ErrorCodeOfText(text);
+  return h.Cache().ReadCellBoolean(h, page, area.Top, area.Left);
+}
+
+// IF gives the error of its condition, or else the chosen branch (with its
+// error); an error of the branch not chosen does not count. Files always
+// carry all three arguments. A typed IF with two arguments gives FALSE when
+// the condition fails; one with fewer is an error, and one with more ignores
+// the extra arguments. Only the call's own arguments are popped, never
+// values of the enclosing expression.
 void If(TcxSSFunctionHandler& h) {
-  int count = h.ParamsCount();
+  const int count = h.ParamsCount();
   if (count < 2) {
     DropParams(h, count);
     Fail(h, ecValue);
@@ -50,11 +83,18 @@ void If(TcxSSFunctionHandler& h) {
   if (count != 2) elseValue.Text = h.GetStringParameter(elseValue.Type);
   TTypedText thenValue;
   thenValue.Text = h.GetStringParameter(thenValue.Type);
-  bool condition = h.GetBooleanParameter();
-  PushBranch(h, condition ? thenValue : elseValue);
-  // An error in the condition or a branch does not make the IF an error; a
-  // failed branch shows as its error text.
+  TcxSSErrorCode cellError = ecNone;
+  const bool condition = ReadCondition(h, cellError);
+  TcxSSErrorCode error = h.ArgumentError(0) != ecNone ? h.ArgumentError(0) : cellError;
+  const bool holds = error == ecNone && condition;
+  if (error == ecNone && (holds || count != 2))
+    error = ArgumentErrorOf(h, holds ? 1 : 2, holds ? thenValue : elseValue);
   h.SetErrorCode(ecNone);
+  if (error != ecNone) {
+    Fail(h, error);
+    return;
+  }
+  PushBranch(h, holds ? thenValue : elseValue);
 }
 
 void And(TcxSSFunctionHandler& h) {

@@ -277,9 +277,7 @@ void SumIf(TcxSSFunctionHandler& h) {
   // The sum range takes the criteria range's shape from its top-left cell.
   sumRange.Area.Right = static_cast<std::int32_t>(sumRange.Area.Left + Width(range) - 1);
   sumRange.Area.Bottom = static_cast<std::int32_t>(sumRange.Area.Top + Height(range) - 1);
-  const std::u16string& criteria = args[1].IsReference
-                                       ? GridValue(h, args[1], args[1].Area.Left, args[1].Area.Top).Text
-                                       : args[1].Value.Text;
+  const std::u16string criteria = CriteriaText(h, args[1]);
   double sum = 0;
   for (std::int64_t dy = 0; dy < Height(range); ++dy)
     for (std::int64_t dx = 0; dx < Width(range); ++dx) {

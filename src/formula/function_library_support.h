@@ -139,9 +139,13 @@ int CompareValues(const TArgValue& a, const TArgValue& b);
 // Text equality ignoring case, with "?" for one character, "*" for any run
 // and "~" escaping the next character.
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
-// Criteria of SUMIF: an optional =, <>, <, <=, >, >= before a value; numbers
-// compare as numbers, texts ignoring case (= and <> with wildcards).
+// Criteria of SUMIF and COUNTIF: an optional =, <>, <, <=, >, >= before a
+// value; numbers compare as numbers, texts ignoring case (= and <> with
+// wildcards); "=" alone matches the empty cells, "<>" alone the others.
 bool MatchesCondition(TcxSSFunctionHandler& handler, const TArgValue& value,
                       std::u16string_view criteria);
+// The criteria text of an argument: a value's text, or the text of a
+// reference's top-left cell.
+std::u16string CriteriaText(TcxSSFunctionHandler& handler, const TArgument& arg);
 
 } // namespace tabulora::funclib

@@ -124,7 +124,8 @@ public:
   void LoadFromFile(const std::string& AFileName);
   // Replaces the book's content by the workbook the stream holds. A stream
   // that is no workbook leaves the book as it was; a workbook that cannot be
-  // read leaves one empty "Sheet1". Both raise "Invalid stream format".
+  // read leaves one empty "Sheet1". Both raise "Invalid stream format: " with
+  // what was wrong (and where, for a record).
   void LoadFromStream(std::istream& AStream);
   // Writes to a temporary file next to the target and renames it over the
   // target when complete: a failing save leaves the old file as it was.

@@ -148,6 +148,8 @@ void TcxSSSheetLoading::LoadCell(std::int32_t col, std::int32_t row,
       if (text.empty()) return;
       if (kind == ltPlain)
         cell->SetPlainText(text);
+      else if (kind == ltNumber)
+        cell->SetNumberText(text);
       else
         cell->AssignText(text, false, false);
       return;
@@ -175,7 +177,8 @@ void TcxSSSheetLoading::LoadCell(std::int32_t col, std::int32_t row,
       styles.ReleaseRefCount(0);
     }
   }
-  storage.StoreVacantCell(col, row, target, text, kind == ltPlain && !text.empty());
+  storage.StoreVacantCell(col, row, target, text,
+                          kind == ltPlain ? lkText : kind == ltNumber ? lkNumber : lkNone);
 }
 
 IcxBookSheet* TcxSSBookLoading::AddSheet(const std::u16string& name, bool /*isMacroSheet*/) {

@@ -195,13 +195,19 @@ void TcxSSCellObject::SetCellText(const std::u16string& AText, bool ANeedParse) 
     return;
   }
   if (Locked() || EnteredIntoArray(nullptr)) return;
-  FOwner.StoreCellPlainText(FCol, FRow, AText, false);
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkNone);
   TextStored();
 }
 
 void TcxSSCellObject::SetPlainText(const std::u16string& AText) {
   if (Locked() || EnteredIntoArray(nullptr)) return;
-  FOwner.StoreCellPlainText(FCol, FRow, AText, true);
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkText);
+  TextStored();
+}
+
+void TcxSSCellObject::SetNumberText(const std::u16string& AText) {
+  if (Locked() || EnteredIntoArray(nullptr)) return;
+  FOwner.StoreCellPlainText(FCol, FRow, AText, lkNumber);
   TextStored();
 }
 

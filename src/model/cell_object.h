@@ -79,6 +79,7 @@ public:
   // A string from a file, kept as that string whatever it looks like.
   void SetPlainText(const std::u16string& AText) override;
   void SetFormulaResult(const TcxSSCellValue& AValue) override;
+  void SetNumberText(const std::u16string& AText) override;
 
   double DateTime() const;
   // Stores a date; a General cell gets format 21 (time only), 14 (date only) or 22.

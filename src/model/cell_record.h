@@ -20,6 +20,10 @@ public:
 
 enum TcxSSDataType : std::uint8_t { dtText = 0, dtFunction = 1, dtDateTime = 2, dtControl = 3 };
 
+// How a dtText cell's text is taken whatever it looks like or its format
+// says: as the typing rules read it, as a string, or as a number.
+enum TcxLiteralKind : std::uint8_t { lkNone, lkText, lkNumber };
+
 struct TcxSSCellRec {
   std::u16string Text;
   TcxSSCellStyleRec* StylePtr = nullptr;  // never null for a stored record
@@ -36,6 +40,11 @@ struct TcxSSCellRec {
   // a number, boolean or date when displayed, evaluated or saved. Typing into
   // the cell clears it.
   bool LiteralText = false;
+  // A dtText cell holding the text of a number cell of a file (NUMBER, RK,
+  // MULRK): it stays a number when displayed, evaluated and saved even where
+  // the cell's format is text ("@"), in which typed text is a string. Typing
+  // into the cell clears it.
+  bool LiteralNumber = false;
 };
 
 } // namespace tabulora

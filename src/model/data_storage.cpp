@@ -219,7 +219,7 @@ bool TcxSSDataStorage::IsVacant(std::int32_t ACol, std::int32_t ARow) const {
 
 void TcxSSDataStorage::StoreVacantCell(std::int32_t ACol, std::int32_t ARow,
                                        TcxSSCellStyleRec* AStyle, std::u16string_view AText,
-                                       bool ALiteral) {
+                                       TcxLiteralKind ALiteral) {
   if (AText.empty() && AStyle == StyleCache().DefaultStyleRec()) return;
   TcxCustomSpreadSheetBook& book = ParentBook();
   book.MarkModified();
@@ -229,7 +229,8 @@ void TcxSSDataStorage::StoreVacantCell(std::int32_t ACol, std::int32_t ARow,
   cell.SetText(AText);
   cell.StylePtr = AStyle;
   cell.SetDataType(dtText);
-  cell.SetLiteralText(ALiteral);
+  cell.SetLiteralText(ALiteral == lkText && !AText.empty());
+  cell.SetLiteralNumber(ALiteral == lkNumber && !AText.empty());
   cell.Ptr = nullptr;
   cell.DateTime = 0.0;
   CellStored(ACol, ARow);
@@ -261,9 +262,10 @@ void TcxSSDataStorage::SetCellRec(std::int32_t ACol, std::int32_t ARow, const Tc
   const bool same =
       current ? current->TextEquals(ARec.Text) && current->StylePtr == ARec.StylePtr &&
                     current->DataType() == ARec.DataType && current->DateTime == ARec.DateTime &&
-                    current->LiteralText() == ARec.LiteralText
+                    current->LiteralText() == ARec.LiteralText &&
+                    current->LiteralNumber() == ARec.LiteralNumber
               : ARec.Text.empty() && ARec.StylePtr == defaultStyle && ARec.DataType == dtText &&
-                    ARec.DateTime == 0.0 && !ARec.LiteralText;
+                    ARec.DateTime == 0.0 && !ARec.LiteralText && !ARec.LiteralNumber;
   const bool mergeFlag = ARec.StylePtr && HasCellState(ARec.StylePtr->CellState, cMerge);
   if (same && !mergeFlag) return;
 

@@ -120,7 +120,7 @@ public:
   // would; the record takes over a reference to AStyle that the caller has
   // counted already. An empty text in the default style stores nothing.
   void StoreVacantCell(std::int32_t ACol, std::int32_t ARow, TcxSSCellStyleRec* AStyle,
-                       std::u16string_view AText, bool ALiteral);
+                       std::u16string_view AText, TcxLiteralKind ALiteral);
 
   // --- range operations ---
   // Clears the inclusive rectangle, (-1, -1, -1, -1) meaning the whole sheet
@@ -156,9 +156,10 @@ public:
   void StoreCellText(std::int32_t ACol, std::int32_t ARow, const std::u16string& AText,
                      bool AIsFormula, bool ACheckFormula);
   // Stores a text as it stands, kind dtText; ALiteral marks it as a string
-  // that is never read as a number, boolean or date.
+  // that is never read as a number, boolean or date (lkText), or as a number
+  // whatever the cell's format (lkNumber).
   void StoreCellPlainText(std::int32_t ACol, std::int32_t ARow, const std::u16string& AText,
-                          bool ALiteral);
+                          TcxLiteralKind ALiteral);
   // Stores a date/time serial (kind dtDateTime, its text the general number).
   void StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, double AValue);
   // The text the user edits: a date as text that reads back as the same

@@ -33,6 +33,7 @@ void TcxSSDataStorage::ClearRecordContents(TcxSSStoredCell* cell) {
   cell->DateTime = 0.0;
   cell->SetDataType(dtText);
   cell->SetLiteralText(false);
+  cell->SetLiteralNumber(false);
   cell->SetText(u"");
 }
 

@@ -79,6 +79,7 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
 
   rec.Text = AText;
   rec.LiteralText = false;
+  rec.LiteralNumber = false;
   rec.DataType = dtText;
   rec.FuncRecPtr = nullptr;
   rec.DateTime = 0;
@@ -100,13 +101,15 @@ void TcxSSDataStorage::StoreCellText(std::int32_t ACol, std::int32_t ARow,
 }
 
 void TcxSSDataStorage::StoreCellPlainText(std::int32_t ACol, std::int32_t ARow,
-                                          const std::u16string& AText, bool ALiteral) {
+                                          const std::u16string& AText,
+                                          TcxLiteralKind ALiteral) {
   if (!IsRowAllowed(ARow) || ACol < 0 || ARow < 0) return;
   TcxSSCellRec rec;
   GetStyledCellRec(ACol, ARow, rec);  // the position's own style (see StoreCellText)
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = AText;
-  rec.LiteralText = ALiteral;
+  rec.LiteralText = ALiteral == lkText;
+  rec.LiteralNumber = ALiteral == lkNumber;
   rec.DataType = dtText;
   rec.FuncRecPtr = nullptr;
   rec.DateTime = 0;
@@ -121,6 +124,7 @@ void TcxSSDataStorage::StoreCellDateTime(std::int32_t ACol, std::int32_t ARow, d
   TcxSSFuncRec* oldFormula = OwnFormula(*this, ACol, ARow);
   rec.Text = FloatToGeneralText(AValue, ParentBook().FormatSettings().DecimalSeparator);
   rec.LiteralText = false;
+  rec.LiteralNumber = false;
   rec.DateTime = AValue;
   rec.DataType = dtDateTime;
   rec.FuncRecPtr = nullptr;
@@ -214,9 +218,10 @@ TcxDisplayTextAlignment TcxSSDataStorage::GetCellDisplayTextAlignment(std::int32
   const TcxHorzTextAlign align = style ? style->HorzAlign : haGENERAL;
   if (align != haGENERAL) return static_cast<TcxDisplayTextAlignment>(align - 1);
   if (!cell) return dtaLEFT;  // the default record: an empty text
-  if ((style && style->FormatIndex == kTextFormat) ||
-      (cell->DataType() == dtText && cell->LiteralText()))
-    return dtaLEFT;
+  // A number of a file is a number in the text format as well.
+  const bool textFormat = style && style->FormatIndex == kTextFormat &&
+                          !(cell->DataType() == dtText && cell->LiteralNumber());
+  if (textFormat || (cell->DataType() == dtText && cell->LiteralText())) return dtaLEFT;
   const TcxCustomSpreadSheetBook& book = ParentBook();
   TcxSSStoredCell::TTextBuffer buffer;
   std::u16string result;

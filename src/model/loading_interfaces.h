@@ -47,13 +47,17 @@ public:
   // "TRUE", "1/2/2013", "=A1" stay texts): a string cell of a file must not
   // become a number, date, boolean or formula by the typing rules.
   virtual void SetPlainText(const std::u16string& text) = 0;
+  // Stores the general text of a number cell of a file: a number whatever
+  // the cell's format says, a cell formatted as text ("@") included, where
+  // typed text would stay a string.
+  virtual void SetNumberText(const std::u16string& text) { AssignText(text, false, false); }
 };
 
 // How LoadCell hands a value cell its text.
 enum TcxLoadedText : std::uint8_t {
   ltTyped,   // through the typing rules: AssignText(text, false, false)
-  ltNumber,  // as ltTyped, for the general text of a finite number the typing rules
-             // read back as a number (not beyond 1E300 in magnitude): stored as it stands
+  ltNumber,  // the general text of a finite number of a number cell (not beyond 1E300
+             // in magnitude, so that it reads back as the number): SetNumberText(text)
   ltPlain,   // a string kept whatever it looks like: SetPlainText(text)
 };
 
@@ -77,6 +81,8 @@ public:
     if (text.empty()) return;
     if (kind == ltPlain)
       cell->SetPlainText(text);
+    else if (kind == ltNumber)
+      cell->SetNumberText(text);
     else
       cell->AssignText(text, false, false);
   }

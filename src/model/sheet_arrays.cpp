@@ -70,7 +70,7 @@ void TcxSSBookSheet::PlaceDataTable(const TRect& ARange, const TcxSSDataTable& A
   for (std::int32_t col = range.Left; col <= range.Right; ++col)
     for (std::int32_t row = range.Top; row <= range.Bottom; ++row) {
       // The cell needs a record of its own for the formula to replace.
-      FDataStorage->StoreCellPlainText(col, row, u"=TABLE()", false);
+      FDataStorage->StoreCellPlainText(col, row, u"=TABLE()", lkNone);
       formulas.AddDataTable(page, col, row, range, ATable);
     }
 }

@@ -96,6 +96,7 @@ void TcxSSStoredCell::Assign(const TcxSSCellRec& rec) {
   Ptr = rec.FuncRecPtr;
   DateTime = rec.DateTime;
   SetLiteralText(rec.LiteralText);
+  SetLiteralNumber(rec.LiteralNumber);
 }
 
 void TcxSSStoredCell::Read(TcxSSCellRec& rec) const {
@@ -105,6 +106,7 @@ void TcxSSStoredCell::Read(TcxSSCellRec& rec) const {
   rec.FuncRecPtr = static_cast<TcxSSFuncRec*>(Ptr);
   rec.DateTime = DateTime;
   rec.LiteralText = LiteralText();
+  rec.LiteralNumber = LiteralNumber();
 }
 
 void TcxSSStoredCell::AssignStored(const TcxSSStoredCell& source) {
@@ -120,6 +122,7 @@ void TcxSSStoredCell::AssignStored(const TcxSSStoredCell& source) {
   StylePtr = source.StylePtr;
   SetDataType(source.DataType());
   SetLiteralText(source.LiteralText());
+  SetLiteralNumber(source.LiteralNumber());
   Ptr = source.Ptr;
   DateTime = source.DateTime;
 }

@@ -29,14 +29,14 @@ public:
   TcxSSStoredCell(const TcxSSStoredCell&) = delete;
   TcxSSStoredCell& operator=(const TcxSSStoredCell&) = delete;
 
-  TcxSSDataType DataType() const { return static_cast<TcxSSDataType>((FKind >> 4) & 0x07); }
+  TcxSSDataType DataType() const { return static_cast<TcxSSDataType>((FKind >> 4) & 0x03); }
   void SetDataType(TcxSSDataType value) {
-    FKind = static_cast<std::uint8_t>((FKind & 0x8F) | (value << 4));
+    FKind = static_cast<std::uint8_t>((FKind & 0xCF) | (value << 4));
   }
   bool LiteralText() const { return (FKind & kLiteralBit) != 0; }
-  void SetLiteralText(bool value) {
-    FKind = static_cast<std::uint8_t>(value ? (FKind | kLiteralBit) : (FKind & ~kLiteralBit));
-  }
+  void SetLiteralText(bool value) { SetFlag(kLiteralBit, value); }
+  bool LiteralNumber() const { return (FKind & kLiteralNumberBit) != 0; }
+  void SetLiteralNumber(bool value) { SetFlag(kLiteralNumberBit, value); }
 
   void SetText(std::u16string_view text);
   void GetText(std::u16string& out) const;
@@ -58,9 +58,13 @@ public:
 private:
   enum : std::uint8_t { kNarrow = 0, kWide = 1, kHeap = 2 };
   static constexpr std::uint8_t kLiteralBit = 0x80;
+  static constexpr std::uint8_t kLiteralNumberBit = 0x40;
   static constexpr std::size_t kNarrowCapacity = 14;
   static constexpr std::size_t kWideCapacity = 7;
 
+  void SetFlag(std::uint8_t bit, bool value) {
+    FKind = static_cast<std::uint8_t>(value ? (FKind | bit) : (FKind & ~bit));
+  }
   std::uint8_t TextMode() const { return FKind & 0x0F; }
   void SetTextMode(std::uint8_t mode) { FKind = static_cast<std::uint8_t>((FKind & 0xF0) | mode); }
   char16_t* HeapText() const;
@@ -70,7 +74,8 @@ private:
   // Inline characters, or the heap pointer (8 bytes) and length (4 bytes).
   alignas(8) unsigned char FText[14] = {};
   std::uint8_t FLength = 0;  // inline length
-  std::uint8_t FKind = 0;    // low nibble text mode, bits 4-6 data type, bit 7 literal text
+  // Low nibble text mode, bits 4-5 data type, bit 6 literal number, bit 7 literal text.
+  std::uint8_t FKind = 0;
 };
 
 // Allocates stored cells in blocks and recycles freed ones.

@@ -37,8 +37,6 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Unknown token in expression",  // sUnknownToken
     u"Function need result",  // sFunctionNeedResult
     u"Error store workbook stream",  // sErrorStoreWorkbookStream
-    u"Reading SST record error",  // sReadingSSTError
-    u"Undefined string in shared string table!",  // sUndefinedSSTString
     u"Unknown function",  // sUnknownFunction
     u"Formula not construct",  // sFormulaNotConstruct
     u"Invalid name reference: %d",  // sInvalidNameReference
@@ -78,6 +76,18 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"%d merged areas that overlap others or cover too many cells were left out",  // sMergedAreasLeftOut
     u"Cannot save %s: %s",  // sCannotSaveFile
     u"another program replaced the file during the save",  // sFileReplacedDuringSave
+    u"Invalid stream format: %s",  // sStreamRefused
+    u"Invalid stream format: %s (%s)",  // sStreamRefusedAt
+    u"the file is not a compound document (OLE2)",  // sStreamNotCompoundFile
+    u"the compound document holds no Workbook stream",  // sStreamNoWorkbook
+    u"the compound document is damaged",  // sStreamContainerDamaged
+    u"the Workbook stream is empty",  // sStreamEmpty
+    u"the Workbook stream does not start with a BOF record",  // sStreamNoBof
+    u"the workbook is not in the Excel 97-2003 format (BIFF8)",  // sStreamNotBiff8
+    u"the workbook is encrypted",  // sStreamEncrypted
+    u"a record runs past the end of the Workbook stream",  // sStreamRecordPastEnd
+    u"%d cells refer to strings missing from the shared string table and were left empty (first: %s)",  // sStringsBeyondTable
+    u"%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)",  // sShortRecords
   };
   return texts;
 }

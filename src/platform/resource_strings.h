@@ -38,8 +38,6 @@ enum class TResString {
   sUnknownToken,
   sFunctionNeedResult,
   sErrorStoreWorkbookStream,
-  sReadingSSTError,
-  sUndefinedSSTString,
   sUnknownFunction,
   sFormulaNotConstruct,
   sInvalidNameReference,
@@ -80,6 +78,18 @@ enum class TResString {
   sMergedAreasLeftOut,
   sCannotSaveFile,
   sFileReplacedDuringSave,
+  sStreamRefused,
+  sStreamRefusedAt,
+  sStreamNotCompoundFile,
+  sStreamNoWorkbook,
+  sStreamContainerDamaged,
+  sStreamEmpty,
+  sStreamNoBof,
+  sStreamNotBiff8,
+  sStreamEncrypted,
+  sStreamRecordPastEnd,
+  sStringsBeyondTable,
+  sShortRecords,
   Count
 };
 

@@ -43,8 +43,6 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sUnknownToken, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Unknown token in expression")},
     {TResString::sFunctionNeedResult, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Function need result")},
     {TResString::sErrorStoreWorkbookStream, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Error store workbook stream")},
-    {TResString::sReadingSSTError, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Reading SST record error")},
-    {TResString::sUndefinedSSTString, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Undefined string in shared string table!")},
     {TResString::sUnknownFunction, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Unknown function")},
     {TResString::sFormulaNotConstruct, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Formula not construct")},
     {TResString::sInvalidNameReference, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Invalid name reference: %d")},
@@ -84,6 +82,18 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sMergedAreasLeftOut, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d merged areas that overlap others or cover too many cells were left out")},
     {TResString::sCannotSaveFile, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Cannot save %s: %s")},
     {TResString::sFileReplacedDuringSave, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "another program replaced the file during the save")},
+    {TResString::sStreamRefused, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Invalid stream format: %s")},
+    {TResString::sStreamRefusedAt, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "Invalid stream format: %s (%s)")},
+    {TResString::sStreamNotCompoundFile, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the file is not a compound document (OLE2)")},
+    {TResString::sStreamNoWorkbook, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the compound document holds no Workbook stream")},
+    {TResString::sStreamContainerDamaged, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the compound document is damaged")},
+    {TResString::sStreamEmpty, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the Workbook stream is empty")},
+    {TResString::sStreamNoBof, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the Workbook stream does not start with a BOF record")},
+    {TResString::sStreamNotBiff8, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the workbook is not in the Excel 97-2003 format (BIFF8)")},
+    {TResString::sStreamEncrypted, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "the workbook is encrypted")},
+    {TResString::sStreamRecordPastEnd, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "a record runs past the end of the Workbook stream")},
+    {TResString::sStringsBeyondTable, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d cells refer to strings missing from the shared string table and were left empty (first: %s)")},
+    {TResString::sShortRecords, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)")},
 }};
 
 } // namespace

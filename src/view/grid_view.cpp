@@ -491,6 +491,15 @@ void TcxSSGridView::CopySelection(bool Cut) {
 }
 
 void TcxSSGridView::PasteAtSelection() {
+  // The sheet refuses a paste onto a protected cell without a word; the
+  // user is told why nothing happened, as when typing there.
+  if (HasSheet()) {
+    const TRect& selection = Sheet().SelectionRect();
+    if (!CanEditCell(FBook, Sheet(), selection.Left, selection.Top)) {
+      ShowEngineMessage(ResString(TResString::sCellProtected));
+      return;
+    }
+  }
   RunCommand([](TcxSSBookSheet& sheet) {
     const TRect& selection = sheet.SelectionRect();
     sheet.Paste({selection.Left, selection.Top});

@@ -37,7 +37,7 @@ void TcxExcelFileReader::ReadBof(TBiffRecordCursor& c) {
   ++FBofCount;
   // Records of older BIFF versions are laid out differently: reading them as
   // BIFF8 would give a garbled book reported as a success.
-  if (FBofCount == 1 && version != kBiff8Version) c.SetFailed();
+  if (FBofCount == 1 && version != kBiff8Version) Refuse(FRecord, TResString::sStreamNotBiff8);
   // Only the BOF of a listed worksheet switches sheets, wherever it stands.
   const auto listed = FSheetOffsets.find(static_cast<std::uint32_t>(FRecord.Offset));
   if (listed != FSheetOffsets.end()) {
@@ -79,8 +79,7 @@ void TcxExcelFileReader::ReadEof(TBiffRecordCursor&) {
 }
 
 void TcxExcelFileReader::ReadFilePass(TBiffRecordCursor&) {
-  FDiagnostic = RecordText(FRecord);
-  throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+  Refuse(FRecord, TResString::sStreamEncrypted);
 }
 
 void TcxExcelFileReader::ReadDateMode(TBiffRecordCursor& c) {
@@ -101,7 +100,6 @@ void TcxExcelFileReader::ReadBoundSheet(TBiffRecordCursor& c) {
   const std::uint8_t visibility = c.ReadU8();
   const std::uint8_t type = c.ReadU8();
   const std::u16string name = c.ReadString8();
-  if (c.Failed()) return;
   FContext.BoundSheets.push_back(name);
   if ((type & 3) >= 2) {  // chart sheet or VB module: no page
     FBoundSheetPages.push_back(-1);
@@ -122,15 +120,16 @@ void TcxExcelFileReader::ReadSst(TBiffRecordCursor& c) {
   FSharedStringTable.clear();
   // Every string takes at least three bytes: the count never sizes memory unchecked.
   FSharedStringTable.reserve(std::min<std::size_t>(unique, c.Remaining() / 3));
-  for (std::uint32_t i = 0; i < unique; ++i) {
+  // The strings the table holds are taken, whatever count it declares: some
+  // writers declare more strings than they write, or fewer.
+  for (;;) {
     ReportProgress(FRecord.Offset + c.Consumed());
-    if (c.Remaining() == 0) throw ESpreadSheetError(ResString(TResString::sUndefinedSSTString));
     // A string header never straddles records: a segment's last one or two
     // bytes are padding and the string starts in the next CONTINUE record.
-    while (c.SegmentRemaining() < 3)
-      if (!c.NextSegment()) throw ESpreadSheetError(ResString(TResString::sReadingSSTError));
+    bool more = true;
+    while (more && c.SegmentRemaining() < 3) more = c.NextSegment();
+    if (!more) break;
     FSharedStringTable.push_back(c.ReadString16());
-    if (c.Failed()) throw ESpreadSheetError(ResString(TResString::sReadingSSTError));
   }
 }
 
@@ -220,7 +219,6 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
     rec.BrushBkColor = rec.BrushStyle == fsSolid ? fore : back;
   }
   rec.FormatIndex = MapFormatIndex(formatIndex);
-  if (c.Failed()) return;
 
   FXFRecords.push_back(rec);
   FXFIsDate.push_back(IsDateFormat(rec.FormatIndex));
@@ -229,7 +227,8 @@ void TcxExcelFileReader::ReadXf(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadPalette(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
-  // A shorter palette would leave entries undefined; it is ignored.
+  // A shorter palette would leave entries undefined; it is ignored, as is
+  // one whose record ends before its colours.
   if (count < kPaletteColorCount) return;
   TcxPaletteColors colors{};
   for (auto& color : colors) {
@@ -237,7 +236,7 @@ void TcxExcelFileReader::ReadPalette(TBiffRecordCursor& c) {
     c.ReadU8();
     color = r | (g << 8) | (b << 16);
   }
-  if (!c.Failed()) FOwner->SetPalette(colors);
+  if (!c.Short()) FOwner->SetPalette(colors);
 }
 
 void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
@@ -289,7 +288,6 @@ void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
   // This workbook and add-in books are marked; any other names its place.
   const std::uint16_t marker = c.Remaining() == 2 ? c.ReadU16() : 0;
   if (marker == kSupBookInternal || marker == kSupBookAddIn) {
-    if (c.Failed()) return;
     book.Kind = marker == kSupBookInternal ? TKind::Internal : TKind::AddIn;
     FContext.SupBooks.push_back(std::move(book));
     FSupBookBooks.push_back(-1);
@@ -306,8 +304,12 @@ void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
   } else {
     other.Path = DecodeVirtualPath(encoded);
   }
-  for (std::uint16_t i = 0; i < sheets && !c.Failed(); ++i) other.Sheets.push_back(c.ReadString16());
-  if (c.Failed()) return;
+  // A record cut short keeps the sheets it holds: the book keeps its place
+  // among the others, which EXTERNSHEET entries count.
+  for (std::uint16_t i = 0; i < sheets && !c.Short(); ++i) {
+    std::u16string sheet = c.ReadString16();
+    if (!c.Short()) other.Sheets.push_back(std::move(sheet));
+  }
   other.SheetCaches.assign(other.Sheets.size(), TcxSSSheetCache::scNone);
   book.Kind = other.Kind == TcxSSExternalKind::ekLink ? TKind::Link : TKind::Workbook;
   book.Path = other.Path;
@@ -335,7 +337,7 @@ void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
   }
   const std::uint8_t length = c.ReadU8();
   name.Name = c.ReadCharacters(length, c.ReadU8());
-  if (c.Failed()) return;
+  // Always, so that name tokens find their index.
   book.ExternNames.push_back(name.Name);
   if (book.Kind != TKind::Workbook && book.Kind != TKind::Link) return;
   const std::size_t owner = static_cast<std::size_t>(FSupBookBooks.back());
@@ -343,20 +345,21 @@ void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
     const std::uint16_t size = c.ReadU16();
     std::vector<std::uint8_t> tokens(std::min<std::size_t>(size, c.Remaining()));
     c.ReadBytes(tokens);
-    if (!c.Failed() && !tokens.empty())
+    if (!c.Short() && !tokens.empty())
       FExternalNameFormulas.push_back({owner, FExternalBooks[owner].Names.size(), std::move(tokens)});
   } else if (c.Remaining() >= 3) {
     name.Cols = c.ReadU8() + 1;
     name.Rows = c.ReadU16() + 1;
-    // Every value takes at least nine bytes: the count never sizes memory unchecked.
+    // Every value takes at least nine bytes: the count never sizes memory
+    // unchecked. Values cut short are no values.
     const std::size_t count = static_cast<std::size_t>(name.Cols) * static_cast<std::size_t>(name.Rows);
-    if (count > c.Remaining() / 9) {
-      c.SetFailed();
-      return;
+    if (count <= c.Remaining() / 9)
+      for (std::size_t i = 0; i < count; ++i) name.Values.push_back(ReadSerArValue(c));
+    if (name.Values.size() != count || c.Short()) {
+      name.Values.clear();
+      name.Cols = name.Rows = 0;
     }
-    for (std::size_t i = 0; i < count && !c.Failed(); ++i) name.Values.push_back(ReadSerArValue(c));
   }
-  if (c.Failed()) return;
   FExternalBooks[owner].Names.push_back(std::move(name));
 }
 
@@ -365,7 +368,7 @@ void TcxExcelFileReader::ReadXct(TBiffRecordCursor& c) {
   const std::int16_t count = static_cast<std::int16_t>(c.ReadU16());
   const std::uint16_t sheet = c.ReadU16();
   FCrnSheet = -1;
-  if (c.Failed() || FSupBookBooks.empty() || FSupBookBooks.back() < 0) return;
+  if (c.Short() || FSupBookBooks.empty() || FSupBookBooks.back() < 0) return;
   TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
   if (sheet >= book.Sheets.size()) return;
   book.SheetCaches[sheet] = count < 0 ? TcxSSSheetCache::scKeptStale : TcxSSSheetCache::scKept;
@@ -376,11 +379,11 @@ void TcxExcelFileReader::ReadCrn(TBiffRecordCursor& c) {
   const std::uint8_t lastCol = c.ReadU8();
   const std::uint8_t firstCol = c.ReadU8();
   const std::uint16_t row = c.ReadU16();
-  if (c.Failed() || FCrnSheet < 0 || lastCol < firstCol) return;
+  if (c.Short() || FCrnSheet < 0 || lastCol < firstCol) return;
   TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
-  for (int col = firstCol; col <= lastCol && !c.Failed(); ++col) {
+  for (int col = firstCol; col <= lastCol && !c.Short(); ++col) {
     TcxSSCellValue value = ReadSerArValue(c);
-    if (!c.Failed()) book.Cells.push_back({FCrnSheet, row, col, std::move(value)});
+    if (!c.Short()) book.Cells.push_back({FCrnSheet, row, col, std::move(value)});
   }
 }
 
@@ -420,7 +423,6 @@ void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
   const std::uint16_t itab = c.ReadU16();
   c.Skip(4);  // menu, description, help and status text lengths
   pending.Name = c.ReadCharacters(nameLength, c.ReadU8());
-  if (c.Failed()) return;
   // A built-in name (Print_Area ...) is stored as its code.
   if ((pending.Options & kNameBuiltIn) && pending.Name.size() == 1) {
     const std::u16string text = BuiltInNameText(static_cast<std::uint8_t>(pending.Name[0]));

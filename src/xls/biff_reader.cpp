@@ -108,6 +108,7 @@ constexpr TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0236, &TcxExcelFileReader::ReadTable},
     {0x023E, &TcxExcelFileReader::ReadWindow2},
     {0x027E, &TcxExcelFileReader::ReadRk},
+    {0x0406, &TcxExcelFileReader::ReadFormula},  // the id of older versions, still met in BIFF8 files
     {0x041E, &TcxExcelFileReader::ReadFormat},
     {0x04BC, &TcxExcelFileReader::ReadSharedFormula},
     {0x0809, &TcxExcelFileReader::ReadBof},
@@ -139,10 +140,19 @@ TcxExcelFileReader::~TcxExcelFileReader() {
 
 bool TcxExcelFileReader::AssignStream(std::istream& AStream) {
   TcxWorkBookReader container(AStream);
-  if (container.Status() != TcxContainerStatus::csLoaded) return false;
-  FStreamData = container.TakeStream();
-  FStream = std::span<const std::uint8_t>(FStreamData.Data(), container.Size());
-  return !FStream.empty();
+  TResString reason = TResString::sStreamEmpty;
+  switch (container.Status()) {
+    case TcxContainerStatus::csLoaded:
+      FStreamData = container.TakeStream();
+      FStream = std::span<const std::uint8_t>(FStreamData.Data(), container.Size());
+      break;
+    case TcxContainerStatus::csNotCompoundFile: reason = TResString::sStreamNotCompoundFile; break;
+    case TcxContainerStatus::csNoWorkbookStream: reason = TResString::sStreamNoWorkbook; break;
+    case TcxContainerStatus::csDamaged: reason = TResString::sStreamContainerDamaged; break;
+  }
+  if (!FStream.empty()) return true;
+  FRefusal = FormatResString(TResString::sStreamRefused, {ResString(reason)});
+  return false;
 }
 
 bool TcxExcelFileReader::AssignWorkbookStream(std::span<const std::uint8_t> workbookStream) {
@@ -190,26 +200,28 @@ void TcxExcelFileReader::ReadLoop() {
     ReportProgress(records.Position());
     if (!records.Next(record)) {
       if (records.Damaged()) {
-        record.Id = 0;
         record.Offset = records.Position();
-        RaiseDamaged(record);
+        record.Id = static_cast<std::uint16_t>(FStream[record.Offset] | (FStream[record.Offset + 1] << 8));
+        Refuse(record, TResString::sStreamRecordPastEnd);
       }
       break;
     }
     // Nothing before this record is read again.
     if (record.Offset - FStreamData.ReleasedSize() >= kReleaseStep)
       FStreamData.ReleaseBefore(record.Offset);
-    if (FBofCount == 0 && record.Id != kBof) RaiseDamaged(record);
+    if (FBofCount == 0 && record.Id != kBof) Refuse(record, TResString::sStreamNoBof);
     if (FSkipDepth > 0 && record.Id != kBof && record.Id != kEof) continue;
     const THandler handler = FindHandler(record.Id);
     if (!handler) continue;
     FRecord = record;
     TBiffRecordCursor cursor(FStream, record);
     (this->*handler)(cursor);
-    if (cursor.Failed()) RaiseDamaged(record);
+    if (cursor.Short()) NoteLeniency(FShortRecords, record);
   }
   if (FCurrentPage >= 0) FinishSheet();
   FinishGlobals();
+  ReportLeniency(FShortRecords, TResString::sShortRecords);
+  ReportLeniency(FMissingStrings, TResString::sStringsBeyondTable);
 }
 
 std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {
@@ -218,9 +230,21 @@ std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {
   return Utf8ToUtf16(buffer);
 }
 
-void TcxExcelFileReader::RaiseDamaged(const TBiffRecord& record) {
+void TcxExcelFileReader::Refuse(const TBiffRecord& record, TResString reason) {
   FDiagnostic = RecordText(record);
-  throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+  FRefusal = FormatResString(TResString::sStreamRefusedAt, {ResString(reason), FDiagnostic});
+  throw ESpreadSheetError(FRefusal);
+}
+
+void TcxExcelFileReader::NoteLeniency(TLeniency& leniency, const TBiffRecord& record) {
+  if (leniency.Count++ == 0) leniency.First = RecordText(record);
+}
+
+void TcxExcelFileReader::ReportLeniency(const TLeniency& leniency, TResString message) const {
+  if (leniency.Count == 0) return;
+  const std::string count = std::to_string(leniency.Count);
+  ReportMessage(TMessageKind::mkWarning,
+                FormatResString(message, {std::u16string(count.begin(), count.end()), leniency.First}));
 }
 
 void TcxExcelFileReader::StartSheet(std::int32_t page) {

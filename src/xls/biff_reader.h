@@ -7,6 +7,7 @@
 #include "model/loading_interfaces.h"
 #include "platform/format_settings.h"
 #include "platform/releasable_buffer.h"
+#include "platform/resource_strings.h"
 #include "styles/style_types.h"
 #include "xls/biff_formula_converter.h"
 #include "xls/biff_record_stream.h"
@@ -51,11 +52,25 @@ public:
   bool AssignStream(std::istream& AStream);
   // Takes a copy of a bare Workbook stream; false when it is empty.
   bool AssignWorkbookStream(std::span<const std::uint8_t> workbookStream);
+  // Why the stream was refused, by AssignStream or while reading, as the
+  // message of the failed load ("Invalid stream format: ..."); empty while
+  // it was not.
+  std::u16string Refusal() const { return FRefusal; }
   // Reads the assigned stream into the book, then lets the stream go. The
   // part already read is handed back to the system as reading goes on, so
   // that the stream and the cells built from it are not held in full at
-  // once. A damaged or encrypted stream raises ESpreadSheetError "Invalid
-  // stream format" (SST damage its own messages); what was read before stays.
+  // once. A stream that cannot be read (not BIFF8, encrypted, a record
+  // running past its end) raises ESpreadSheetError with "Invalid stream
+  // format: " and what was wrong where; what was read before stays.
+  //
+  // Damage other readers tolerate is read through, with one warning each
+  // (through the message reporter): a record shorter than its fields reads
+  // the missing bytes as zeros (value cells and the tables of the globals,
+  // so that their indexes stay in step), though a size, palette, view or
+  // name area is not taken from missing bytes and a formula whose tokens are
+  // cut short is left out; a shared string table takes the strings it holds
+  // whatever count it declares, and a cell referring to a string beyond
+  // them is left empty.
   void OpenStream();
   // Bytes at the start of the assigned stream handed back so far.
   std::size_t ReleasedStreamSize() const { return FStreamData.ReleasedSize(); }
@@ -100,8 +115,18 @@ private:
   };
   void ReadLoop();
   void ReportProgress(std::size_t position);
-  [[noreturn]] void RaiseDamaged(const TBiffRecord& record);
+  // Ends the reading: ESpreadSheetError "Invalid stream format: <reason>
+  // (record 0x.... at offset n)".
+  [[noreturn]] void Refuse(const TBiffRecord& record, TResString reason);
   std::u16string RecordText(const TBiffRecord& record) const;
+
+  // Damage read through: how often, and where first.
+  struct TLeniency {
+    std::uint64_t Count = 0;
+    std::u16string First;
+  };
+  void NoteLeniency(TLeniency& leniency, const TBiffRecord& record);
+  void ReportLeniency(const TLeniency& leniency, TResString message) const;
 
   // Substreams.
   void StartSheet(std::int32_t page);
@@ -288,6 +313,8 @@ private:
   TFontHandle FMeasureFont = 0;
   int FDigitWidth = -1;  // pixel width of "1" in the default font, -1 before measuring
   std::u16string FDiagnostic;
+  std::u16string FRefusal;
+  TLeniency FShortRecords, FMissingStrings;
 };
 
 } // namespace tabulora

@@ -54,18 +54,14 @@ std::size_t TBiffRecordCursor::Remaining() const {
 }
 
 bool TBiffRecordCursor::NextSegment() {
-  if (FFailed || FSegmentEnd + 4 > FRecordEnd || PeekU16(FStream, FSegmentEnd) != kBiffContinue) {
-    FFailed = true;
-    return false;
-  }
+  if (FSegmentEnd + 4 > FRecordEnd || PeekU16(FStream, FSegmentEnd) != kBiffContinue) return false;
   FPosition = FSegmentEnd + 4;
   FSegmentEnd = FPosition + PeekU16(FStream, FSegmentEnd + 2);
   return true;
 }
 
 bool TBiffRecordCursor::TakeAcross(std::size_t count, std::uint8_t* out) {
-  if (count > Remaining()) FFailed = true;
-  while (!FFailed && count > 0) {
+  while (count > 0) {
     if (SegmentRemaining() == 0 && !NextSegment()) break;
     const std::size_t chunk = std::min(count, SegmentRemaining());
     if (out) {
@@ -75,8 +71,10 @@ bool TBiffRecordCursor::TakeAcross(std::size_t count, std::uint8_t* out) {
     FPosition += chunk;
     count -= chunk;
   }
-  if (FFailed && out) std::memset(out, 0, count);
-  return !FFailed;
+  if (count == 0) return true;
+  FShort = true;
+  if (out) std::memset(out, 0, count);
+  return false;
 }
 
 double TBiffRecordCursor::ReadDouble() {
@@ -104,15 +102,18 @@ std::u16string TBiffRecordCursor::ReadStringBody(std::uint16_t charCount) {
 
 std::u16string TBiffRecordCursor::ReadCharacters(std::uint16_t charCount, std::uint8_t options) {
   std::u16string text;
-  if (FFailed) return text;
   text.reserve(std::min<std::size_t>(charCount, Remaining()));
   bool wide = (options & 0x01) != 0;
   while (text.size() < charCount) {
     const std::size_t charSize = wide ? 2 : 1;
     if (SegmentRemaining() < charSize) {
       // Characters go on in a CONTINUE record whose first byte is a new
-      // option byte; a lone odd byte before it is no character.
-      if (!NextSegment()) break;
+      // option byte; a lone odd byte before it is no character. Without one
+      // the string ends with the characters present.
+      if (!NextSegment()) {
+        FShort = true;
+        break;
+      }
       wide = (ReadU8() & 0x01) != 0;
       continue;
     }

@@ -5,8 +5,11 @@
 //
 // TBiffRecordStream walks the records; TBiffRecordCursor reads the data of one
 // record and its CONTINUE records as one bounded sequence. A read past the end
-// of the data does not touch memory outside the stream: it returns zeros and
-// sets a sticky error flag that the caller checks once after decoding.
+// of the data does not touch memory outside the stream: the missing bytes
+// read as zeros (a string keeps the characters present) and a sticky flag
+// tells the caller, once after decoding, that the record was short. Other
+// readers take such records too, so a short record is no reason to refuse a
+// file.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +56,9 @@ class TBiffRecordCursor {
 public:
   TBiffRecordCursor(std::span<const std::uint8_t> stream, const TBiffRecord& record);
 
-  // True once any read ran past the record and its CONTINUE records, or a
+  // True once a read ran past the record and its CONTINUE records, or a
   // CONTINUE record that a string needed was missing.
-  bool Failed() const { return FFailed; }
+  bool Short() const { return FShort; }
   // Bytes left in the current segment (the record's data or one CONTINUE
   // record's data) and in the whole record.
   std::size_t SegmentRemaining() const { return FSegmentEnd - FPosition; }
@@ -85,8 +88,8 @@ public:
   void ReadBytes(std::span<std::uint8_t> out);
   void Skip(std::size_t count);
 
-  // Moves to the data of the next CONTINUE record. Fails (and sets the error)
-  // when the next record is not a CONTINUE record of this record.
+  // Moves to the data of the next CONTINUE record; false when the next record
+  // is not a CONTINUE record of this record.
   bool NextSegment();
 
   // A BIFF8 string body after its character count: the option byte, the rich
@@ -102,14 +105,13 @@ public:
   // An 8-bit string body whose option byte has already been read (NAME).
   std::u16string ReadCharacters(std::uint16_t charCount, std::uint8_t options);
 
-  void SetFailed() { FFailed = true; }
-
 private:
-  // Moves count bytes on, copying them to out unless it is null; false (and
-  // out zero-filled) when the record and its CONTINUE records end first.
+  // Moves count bytes on, copying them to out unless it is null; false (the
+  // missing part of out zero-filled) when the record and its CONTINUE
+  // records end first.
   bool Take(std::size_t count, std::uint8_t* out) {
     // Within the current segment, the common case, nothing has to be crossed.
-    if (FFailed || count > FSegmentEnd - FPosition) return TakeAcross(count, out);
+    if (count > FSegmentEnd - FPosition) return TakeAcross(count, out);
     if (out) std::memcpy(out, FStream.data() + FPosition, count);
     FPosition += count;
     return true;
@@ -121,7 +123,7 @@ private:
   std::size_t FRecordEnd;    // behind its last CONTINUE record
   std::size_t FPosition;
   std::size_t FSegmentEnd;
-  bool FFailed = false;
+  bool FShort = false;
 };
 
 // Windows-1252 (the usual system code page of the files' writers) to UTF-16,

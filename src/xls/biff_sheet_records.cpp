@@ -31,10 +31,11 @@ constexpr double kDate1904Offset = 1462.0;
 
 std::int32_t Round(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
+// size bytes (at most 65535); those the record lacks read as zeros and leave
+// the cursor short.
 std::vector<std::uint8_t> ReadBlock(TBiffRecordCursor& c, std::size_t size) {
-  std::vector<std::uint8_t> bytes(std::min(size, c.Remaining()));
+  std::vector<std::uint8_t> bytes(size);
   c.ReadBytes(bytes);
-  if (bytes.size() < size) c.SetFailed();
   return bytes;
 }
 
@@ -90,9 +91,11 @@ void TcxExcelFileReader::SetNumberCell(std::int32_t col, std::int32_t row, doubl
 void TcxExcelFileReader::ReadLabelSst(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
   const std::uint32_t index = c.ReadU32();
-  if (c.Failed() || !FCurrentSheet) return;
+  if (!FCurrentSheet) return;
   if (index >= FSharedStringTable.size()) {
-    c.SetFailed();
+    // A string the table does not hold: the cell keeps its format, empty.
+    NoteLeniency(FMissingStrings, FRecord);
+    SetCell(col, row, {}, TCellText::ctTyped, xf);
     return;
   }
   SetCell(col, row, FSharedStringTable[index], TCellText::ctPlain, xf);
@@ -101,45 +104,44 @@ void TcxExcelFileReader::ReadLabelSst(TBiffRecordCursor& c) {
 void TcxExcelFileReader::ReadLabel(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
   const std::u16string text = c.ReadString16();
-  if (!c.Failed()) SetCell(col, row, text, TCellText::ctPlain, xf);
+  SetCell(col, row, text, TCellText::ctPlain, xf);
 }
 
 void TcxExcelFileReader::ReadNumber(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
   const double value = c.ReadDouble();
-  if (!c.Failed()) SetNumberCell(col, row, value, xf);
+  SetNumberCell(col, row, value, xf);
 }
 
 void TcxExcelFileReader::ReadRk(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
   const std::uint32_t rk = c.ReadU32();
-  if (!c.Failed()) SetNumberCell(col, row, DecodeRK(rk), xf);
+  SetNumberCell(col, row, DecodeRK(rk), xf);
 }
 
 void TcxExcelFileReader::ReadMulRk(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), firstCol = c.ReadU16();
   const std::size_t size = FRecord.ExtendedSize();
   const std::size_t count = size >= 6 ? (size - 6) / 6 : 0;
-  for (std::size_t i = 0; i < count && !c.Failed(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t xf = c.ReadU16();
     const std::uint32_t rk = c.ReadU32();
-    if (!c.Failed()) SetNumberCell(firstCol + static_cast<std::int32_t>(i), row, DecodeRK(rk), xf);
+    SetNumberCell(firstCol + static_cast<std::int32_t>(i), row, DecodeRK(rk), xf);
   }
 }
 
 void TcxExcelFileReader::ReadBlank(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
-  if (!c.Failed()) SetCell(col, row, {}, TCellText::ctClear, xf);
+  SetCell(col, row, {}, TCellText::ctClear, xf);
 }
 
 void TcxExcelFileReader::ReadMulBlank(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), firstCol = c.ReadU16();
   const std::size_t size = FRecord.ExtendedSize();
   const std::size_t count = size >= 6 ? size / 2 - 3 : 0;
-  for (std::size_t i = 0; i < count && !c.Failed(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t xf = c.ReadU16();
-    if (!c.Failed())
-      SetCell(firstCol + static_cast<std::int32_t>(i), row, {}, TCellText::ctTyped, xf);
+    SetCell(firstCol + static_cast<std::int32_t>(i), row, {}, TCellText::ctTyped, xf);
   }
 }
 
@@ -147,7 +149,6 @@ void TcxExcelFileReader::ReadBoolErr(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
   const std::uint8_t value = c.ReadU8();
   const std::uint8_t isError = c.ReadU8();
-  if (c.Failed()) return;
   const std::u16string text =
       isError ? ErrorCodeToText(value)
               : ResString(value ? TResString::sTrue : TResString::sFalse);
@@ -185,7 +186,8 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   const std::vector<std::uint8_t> tokens = ReadBlock(c, tokenLength);
   const std::vector<std::uint8_t> extra = ReadBlock(c, c.SegmentRemaining());
   FHasLastAnchor = false;
-  if (c.Failed() || !FCurrentSheet) return;
+  // A formula whose tokens are cut short is left out rather than read from zeros.
+  if (c.Short() || !FCurrentSheet) return;
 
   if (tokens.size() >= 5 && (tokens[0] == kPtgExp || tokens[0] == kPtgTbl)) {
     // The cell waits for its formula's body: only a cell of the sheet does.
@@ -253,7 +255,7 @@ void TcxExcelFileReader::HandResult(std::int32_t col, std::int32_t row, TcxSSCel
 
 void TcxExcelFileReader::ReadString(TBiffRecordCursor& c) {
   std::u16string text = c.ReadString16();
-  if (c.Failed() || !FStringResultCell || !FCurrentSheet) return;
+  if (c.Short() || !FStringResultCell || !FCurrentSheet) return;
   const TStringResultCell cell = *std::exchange(FStringResultCell, std::nullopt);
   HandResult(cell.Col, cell.Row, std::move(text), cell.OfDataTable);
 }
@@ -265,7 +267,7 @@ void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t first
   formula.Source = source;
   formula.Tokens = ReadBlock(c, tokenLength);
   formula.Extra = ReadBlock(c, c.SegmentRemaining());
-  if (c.Failed() || !FCurrentSheet) return;
+  if (c.Short() || !FCurrentSheet) return;
   // The body follows the FORMULA record of its anchor cell.
   const TCellKey anchor = FHasLastAnchor ? FLastAnchor : CellKey(firstCol, firstRow);
   FHasLastAnchor = false;
@@ -299,7 +301,7 @@ void TcxExcelFileReader::ReadArray(TBiffRecordCursor& c) {
   const TCellKey anchor = FHasLastAnchor ? FLastAnchor : CellKey(firstCol, firstRow);
   ReadSharedBody(c, firstCol, firstRow, tokenLength, TcxBiffFormulaSource::fsArrayFormula);
   const auto body = FSharedFormulas.find(anchor);
-  if (c.Failed() || !FCurrentSheet || body == FSharedFormulas.end() || lastRow < firstRow ||
+  if (c.Short() || !FCurrentSheet || body == FSharedFormulas.end() || lastRow < firstRow ||
       lastCol < firstCol)
     return;
   // The references of an array formula are those of its first cell.
@@ -323,7 +325,7 @@ void TcxExcelFileReader::ReadTable(TBiffRecordCursor& c) {
   };
   const TPoint first = readInput();
   const TPoint second = readInput();
-  if (c.Failed() || !FCurrentSheet || lastRow < firstRow || lastCol < firstCol) return;
+  if (c.Short() || !FCurrentSheet || lastRow < firstRow || lastCol < firstCol) return;
   table.Anchor = CellKey(firstCol, firstRow);
   table.Range = TRect{firstCol, firstRow, lastCol, lastRow};
   if (table.Table.Options & kTableTwoInputs) {
@@ -386,7 +388,7 @@ void TcxExcelFileReader::ReadColInfo(TBiffRecordCursor& c) {
   const std::uint16_t width = c.ReadU16();
   const std::uint16_t xf = c.ReadU16();
   const std::uint16_t options = c.ReadU16();
-  if (c.Failed() || !FCurrentSheet || last < first) return;
+  if (c.Short() || !FCurrentSheet || last < first) return;
   const bool locked = xf < FXFRecords.size() && HasCellState(FXFRecords[xf].CellState, cLocked);
   const std::int32_t pixels = ColumnPixels(width);
   for (std::int32_t col = first; col <= last; ++col)
@@ -399,7 +401,7 @@ void TcxExcelFileReader::ReadRow(TBiffRecordCursor& c) {
   const std::uint16_t height = c.ReadU16();
   c.Skip(4);  // reserved
   const std::uint16_t options = c.ReadU16();
-  if (c.Failed() || !FCurrentSheet) return;
+  if (c.Short() || !FCurrentSheet) return;
   if ((options & 0x80) && height > 0x8000) return;
   FCurrentSheet->SetHeaderElement(hkRows, row, Round(height / 20.0 * 1.325 * FPixelsPerInch / 96.0),
                                   height, false, (options & 0x20) == 0);
@@ -407,20 +409,20 @@ void TcxExcelFileReader::ReadRow(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadDefColWidth(TBiffRecordCursor& c) {
   const std::uint16_t characters = c.ReadU16();
-  if (!c.Failed() && FCurrentSheet)
+  if (!c.Short() && FCurrentSheet)
     FCurrentSheet->SetDefaultSize(hkColumns, Round(characters * 8.38 * FPixelsPerInch / 96.0), 0);
 }
 
 void TcxExcelFileReader::ReadStandardWidth(TBiffRecordCursor& c) {
   const std::uint16_t width = c.ReadU16();
-  if (!c.Failed() && FCurrentSheet)
+  if (!c.Short() && FCurrentSheet)
     FCurrentSheet->SetDefaultSize(hkColumns, Round(width * 705.0 / 25782.0), width);
 }
 
 void TcxExcelFileReader::ReadDefaultRowHeight(TBiffRecordCursor& c) {
   c.ReadU16();  // options
   const std::uint16_t height = c.ReadU16();
-  if (!c.Failed() && FCurrentSheet)
+  if (!c.Short() && FCurrentSheet)
     FCurrentSheet->SetDefaultSize(hkRows, Round(height / 12.7), height);
 }
 
@@ -428,14 +430,14 @@ void TcxExcelFileReader::ReadDefaultRowHeight(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadMergedCells(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
-  if (c.Failed() || !FCurrentSheet) return;
+  if (!FCurrentSheet) return;
   for (std::uint16_t i = 0; i < count; ++i) {
     TRect rect;
     rect.Top = c.ReadU16();
     rect.Bottom = c.ReadU16();
     rect.Left = c.ReadU16();
     rect.Right = c.ReadU16();
-    if (c.Failed()) return;
+    if (c.Short()) return;  // the areas the record holds are taken
     // Columns end at IV; a range beyond them or turned round is damage.
     rect.Right = std::min(rect.Right, kLastColumn);
     if (rect.Left > rect.Right || rect.Top > rect.Bottom) continue;
@@ -467,7 +469,7 @@ std::pair<std::int32_t, std::int32_t> TcxExcelFileReader::ScanSheetExtent() {
     std::int32_t col = data[2] | (data[3] << 8);
     switch (record.Id) {
       case 0x0006: case 0x00D6: case 0x00FD: case 0x0201: case 0x0203: case 0x0204:
-      case 0x0205: case 0x027E:
+      case 0x0205: case 0x027E: case 0x0406:
         break;
       case 0x00BD: case 0x00BE:  // the last column ends the record
         if (record.Length >= 6) col = data[record.Length - 2] | (data[record.Length - 1] << 8);
@@ -487,7 +489,7 @@ void TcxExcelFileReader::ReadDimensions(TBiffRecordCursor& c) {
   const std::uint32_t rowAfterLast = c.ReadU32();
   c.ReadU16();  // first column
   const std::uint16_t colAfterLast = c.ReadU16();
-  if (c.Failed() || !FCurrentSheet) return;
+  if (!FCurrentSheet) return;
   // Writers do not always announce the whole used range; the cells that
   // follow decide, so that none of them is refused by the sheet.
   const auto [usedCols, usedRows] = ScanSheetExtent();
@@ -499,7 +501,7 @@ void TcxExcelFileReader::ReadDimensions(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadWindow2(TBiffRecordCursor& c) {
   const std::uint16_t options = c.ReadU16();
-  if (c.Failed() || !FCurrentSheet) return;
+  if (c.Short() || !FCurrentSheet) return;
   FCurrentSheet->SetViewOptions(TRect{}, (options & 0x01) != 0, (options & 0x02) != 0, true, true);
 }
 

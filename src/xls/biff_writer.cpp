@@ -400,7 +400,9 @@ TxlsBytes TcxExcelFileWriter::XFData(const TcxSSCellStyleRec& AStyle) {
   if (fill == fsSolid) std::swap(pattern, background);
   const std::uint16_t f = pattern == kAutomaticColor ? 64 : FileColor(pattern);
   const std::uint16_t b = FileColor(background);
-  const bool noFill = fill == fsSolid && (f == 64 || ((b == 64 || b == 65) && f == 9));
+  // A solid pattern in the automatic colour is no fill. A solid white one
+  // (pattern colour 9) is a fill like any other: it hides the grid lines.
+  const bool noFill = fill == fsSolid && f == 64;
   if (!noFill) {
     const std::uint16_t patternWord = static_cast<std::uint16_t>(
         (GetU16At(data, 16) & 0x00FF) | (FillStyleToPattern(fill) << 10));

@@ -65,12 +65,15 @@ private:
 
 // The file value of a text cell. Numbers (in the book's locale), "TRUE" and
 // "FALSE" and error texts are stored as such, as the user typed them; a cell
-// in the text format or holding a string from a file stays a string.
+// in the text format or holding a string from a file stays a string, and a
+// number cell from a file stays a number whatever its format.
 TxlsCellValue TextCellValue(const TcxSSCellRec& rec, const TFormatSettings& settings,
                             const TBoolWordFilter& boolWords) {
   const std::u16string_view text = rec.Text;
   if (text.empty()) return std::monostate{};
-  const bool asText = rec.LiteralText || (rec.StylePtr && rec.StylePtr->FormatIndex == 49);
+  const bool asText =
+      rec.LiteralText ||
+      (!rec.LiteralNumber && rec.StylePtr && rec.StylePtr->FormatIndex == kTextFormat);
   if (asText) return text;
   double number = 0;
   if (TryTextToFloat(text, number, settings)) return number;
@@ -191,8 +194,7 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
 
   try {
     FIsLoaded = true;
-    if (!reader->AssignStream(AStream))
-      throw ESpreadSheetError(ResString(TResString::sInvalidStreamFormat));
+    if (!reader->AssignStream(AStream)) throw ESpreadSheetError(reader->Refusal());
     try {
       ClearAll();
       FFormulasCache->SetIsLoading(true);
@@ -204,10 +206,13 @@ void TcxCustomSpreadSheetBook::LoadFromStream(std::istream& AStream) {
       reader->OpenStream();
       SetDocumentModified(false);
     } catch (...) {
+      // The reader's refusal says what was wrong where; any other failure
+      // while reading is a stream that could not be read.
+      const std::u16string refusal = reader->Refusal();
       ClearAll();
       FPalette = DefaultExcelPalette();
       AddSheetPage(ResString(TResString::sDefaultSheetName) + u"1");
-      throw EdxException(ResString(TResString::sInvalidStreamFormat));
+      throw EdxException(refusal.empty() ? ResString(TResString::sInvalidStreamFormat) : refusal);
     }
     // Damage the reading got over is said, so that the book is never taken
     // for the whole file when it is not.

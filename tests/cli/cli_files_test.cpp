@@ -109,7 +109,8 @@ TEST_F(CliFiles, FileProblemsSetTheExitStatus) {
   };
   const TCase cases[] = {
       {"cat " + Quoted((Folder.Path() / "missing.xls").string()), 2, "cannot read"},
-      {"info " + Quoted(text), 2, "Invalid stream format"},
+      {"info " + Quoted(text), 2,
+       "notes.txt': Invalid stream format: the file is not a compound document (OLE2)"},
       {"convert " + Quoted(Book()) + " /nonexistent/folder/out.xls", 2, "cannot write"},
       {"cat " + Quoted(Book()) + " --sheet Missing", 1, "no sheet named 'Missing'"},
       {"cat " + Quoted(Book()) + " --range A1:ZZ9", 1, "--range: cell 'ZZ9' is beyond"},
@@ -123,7 +124,9 @@ TEST_F(CliFiles, FileProblemsSetTheExitStatus) {
   const auto script = RunScript("load " + text + "\necho not reached\n");
   EXPECT_EQ(script.ExitCode, 3);
   EXPECT_EQ(script.Out, "");
-  EXPECT_NE(script.Err.find("error: line 1: Invalid stream format"), std::string::npos) << script.Err;
+  EXPECT_NE(script.Err.find("error: line 1: Invalid stream format: the file is not a compound document"),
+            std::string::npos)
+      << script.Err;
 }
 
 } // namespace
@@ -142,7 +145,9 @@ TEST(CliCorpus, EveryWorkbookPrintsOrIsRefusedCleanly) {
     const std::string file = "'" + entry.path().string() + "'";
     const auto info = RunCliWithInput("info " + file);
     if (info.ExitCode == 2) {
+      // The message says what was wrong with the file.
       EXPECT_NE(info.Err.find("cannot read"), std::string::npos) << info.Err;
+      EXPECT_NE(info.Err.find("Invalid stream format: "), std::string::npos) << info.Err;
       continue;
     }
     ASSERT_EQ(info.ExitCode, 0) << info.Err;

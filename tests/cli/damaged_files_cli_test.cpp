@@ -42,7 +42,8 @@ TEST(DamagedFilesCli, CatOfDamagedCopiesEnds) {
         EXPECT_TRUE(result.Out.starts_with("# sheet: ")) << result.Out.substr(0, 80);
       } else {
         EXPECT_EQ(result.ExitCode, 2);
-        EXPECT_EQ(result.Err, "tabulora-cli: cannot read '" + file.string() + "': Invalid stream format\n");
+        EXPECT_TRUE(result.Err.starts_with("tabulora-cli: cannot read '" + file.string() + "': Invalid stream format: "))
+            << result.Err;
         EXPECT_EQ(result.Out, "");
       }
     });

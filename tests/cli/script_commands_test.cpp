@@ -70,6 +70,23 @@ const TScriptCase kCellCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cells, ScriptCommands, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Typed formulas as a user enters them: IF and COUNTIF as other programs
+// compute them, text typed into a cell formatted as text.
+const TScriptCase kEvaluationCases[] = {
+    {"IfGivesTheChosenBranchError",
+     "type A1 =IF(TRUE,1/0,0)\nvalue A1\ntype A2 =IF(FALSE,1/0,0)\nvalue A2\n"
+     "type A3 =IF(1/0,1,2)\nvalue A3\n",
+     "error #DIV/0!\nnumber 0\nerror #DIV/0!\n"},
+    {"CountIfComparesNumbersAsNumbers",
+     "type B1 10\ntype B2 2\ntype B4 x\ntype C1 =COUNTIF(B1:B2,\">9\")\nvalue C1\n"
+     "type C2 =COUNTIF(B1:B4,\"<>\")\nvalue C2\ntype C3 =COUNTIF(B1:B4,\"=\")\nvalue C3\n",
+     "number 1\nnumber 3\nnumber 1\n"},
+    {"TextTypedIntoATextCellStaysText", "style A1 format=49\ntype A1 12\nraw A1\nalign A1\n",
+     "dtText|49|12\ndtaLEFT\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Evaluation, ScriptCommands, ::testing::ValuesIn(kEvaluationCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 const TScriptCase kStyleCases[] = {
     {"DefaultStyle", "getstyle A1\n",
      "font=Arial size=10 bold=0 italic=0 underline=0 strike=0 color=0 bg=56 halign=general "
@@ -192,6 +209,17 @@ TEST(ScriptMessages, PartOfAnArrayIsRefused) {
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(result.Out, "");
   EXPECT_EQ(result.Err, "error: line 2: Cannot change part of an array formula or data table\n");
+}
+
+// A cycle leaves the other formulas computing; each recalculation that meets
+// it says so once.
+TEST(ScriptMessages, ACycleIsReportedAndOtherFormulasCompute) {
+  const auto result = RunScript("type F1 =F2\ntype F2 =F1\ntype H4 =0.1+0.2\nvalue H4\nvalue F1\n");
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out, "number 0.3\nnumber 0\n");
+  const std::string message = "engine warning: Calculation error. Formula cycled indexes present\n";
+  // Typing F2 closes the circle; typing H4 recalculates it again.
+  EXPECT_EQ(result.Err, message + message);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "history_test_support.h"
 
 #include "editing/auto_sum.h"
-#include "model/cell_object.h"
 
 namespace tabulora::testing {
 namespace {
@@ -12,13 +11,6 @@ namespace {
 class AutoSumTest : public THistoryTest {
 protected:
   TcxSSBookSheet& Sheet() { return Book.Pages(0); }
-  void Put(std::int32_t col, std::int32_t row, const std::u16string& text) {
-    Sheet().GetCellObject(col, row)->SetText(text);
-  }
-  std::u16string Edit(std::int32_t col, std::int32_t row) { return Storage().GetCellEditText(col, row); }
-  std::u16string Value(std::int32_t col, std::int32_t row) {
-    return Storage().GetCellValueDisplayText(col, row);
-  }
 };
 
 TEST_F(AutoSumTest, TheFormulaGoesBelowTheRightMostColumn) {

@@ -15,7 +15,7 @@ namespace {
 std::string CellText(TcxCustomSpreadSheetBook& book, const TcxSSCellRec& rec) {
   std::ostringstream out;
   out << '"' << Utf16ToUtf8(rec.Text) << "\" kind " << int(rec.DataType) << " date " << rec.DateTime
-      << " literal " << rec.LiteralText;
+      << " literal " << rec.LiteralText << " number " << rec.LiteralNumber;
   if (rec.DataType == dtFunction && rec.FuncRecPtr) {
     const TcxSSFuncRec& f = *rec.FuncRecPtr;
     out << " formula \"" << Utf16ToUtf8(book.FormulasCache().FormulaText(f)) << "\" at " << f.Page
@@ -58,7 +58,7 @@ TBookState CaptureBookState(TcxCustomSpreadSheetBook& ABook, std::int32_t AHeade
       for (std::int32_t r = 0; r < storage.GetColCellsCount(c); ++r) {
         if (!storage.GetOwnCellRec(c, r, rec)) continue;
         if (rec.Text.empty() && rec.DataType == dtText && rec.StylePtr == defaultStyle &&
-            rec.DateTime == 0 && !rec.LiteralText)
+            rec.DateTime == 0 && !rec.LiteralText && !rec.LiteralNumber)
           continue;
         sheet.Cells[{c, r}] = CellText(ABook, rec);
       }

@@ -6,6 +6,7 @@
 #include "editing/history.h"
 #include "formula/formula_types.h"
 #include "model/book.h"
+#include "model/cell_object.h"
 #include "model/data_storage.h"
 #include "styles/cell_style.h"
 #include "styles/style_cache.h"
@@ -180,6 +181,14 @@ protected:
   }
   std::int32_t UndoCount() { return History().UndoActions().ChildCount(); }
   std::int32_t RedoCount() { return History().RedoActions().ChildCount(); }
+
+  // Typed into a cell of the first sheet as a user would, and read back as
+  // the formula bar (edit text) and the grid (display text) show it.
+  void Put(std::int32_t col, std::int32_t row, const std::u16string& text) {
+    Book.Pages(0).GetCellObject(col, row)->SetText(text);
+  }
+  std::u16string Edit(std::int32_t col, std::int32_t row) { return Storage().GetCellEditText(col, row); }
+  std::u16string Value(std::int32_t col, std::int32_t row) { return Storage().GetCellValueDisplayText(col, row); }
 
   TcxSpreadSheetBook Book;
   int HistoryChanges = 0;

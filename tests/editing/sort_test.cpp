@@ -4,7 +4,6 @@
 
 #include "history_test_support.h"
 
-#include "model/cell_object.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
@@ -16,13 +15,6 @@ namespace {
 class SheetSort : public THistoryTest {
 protected:
   TcxSSBookSheet& Sheet() { return Book.Pages(0); }
-  void Put(std::int32_t col, std::int32_t row, const std::u16string& text) {
-    Sheet().GetCellObject(col, row)->SetText(text);
-  }
-  std::u16string Edit(std::int32_t col, std::int32_t row) { return Storage().GetCellEditText(col, row); }
-  std::u16string Value(std::int32_t col, std::int32_t row) {
-    return Storage().GetCellValueDisplayText(col, row);
-  }
   void PutColumn(std::int32_t col, const std::vector<std::u16string>& texts) {
     for (std::size_t r = 0; r < texts.size(); ++r) Put(col, static_cast<std::int32_t>(r), texts[r]);
   }

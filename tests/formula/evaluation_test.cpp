@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "formula/function_library.h"
 #include "formula/function_table.h"
 #include "formula_fixture.h"
@@ -123,26 +125,60 @@ TEST_F(Evaluation, ReferencedFormulaIsEvaluatedFirst) {
   EXPECT_EQ(Show(c1), u"31");
 }
 
-TEST_F(Evaluation, CycleIsReportedOnce) {
+// A circle of references gives only its own formulas, and those that read
+// them, the values they take when the reference that closes the circle reads
+// no result; every other formula computes. Each recalculation that meets the
+// circle says so once.
+TEST_F(Evaluation, ACycleLeavesTheOtherFormulasComputed) {
   PcxSSFuncRec a1 = Put(0, 0, u"=B1");
   PcxSSFuncRec b1 = Put(1, 0, u"=A1+1");
   PcxSSFuncRec c1 = Put(2, 0, u"=5");
+  PcxSSFuncRec d1 = Put(3, 0, u"=B1*10");
+  PcxSSFuncRec e1 = Put(4, 0, u"=0.1+0.2");
+  PcxSSFuncRec f1 = Put(5, 0, u"=C1+E1");
+  PcxSSFuncRec g1 = Put(6, 0, u"=G2");
+  PcxSSFuncRec g2 = Put(6, 1, u"=G1");
   Cache.ReCalc();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
   EXPECT_TRUE(Cache.Cycled());
-  // The innermost repeated reference reads the empty text: A1, evaluated
-  // inside B1's evaluation, reads B1 as empty (0); B1 then reads that 0.
-  EXPECT_EQ(Show(a1), u"0");
-  EXPECT_EQ(Show(b1), u"1");
-  EXPECT_EQ(Show(c1), u"0");  // evaluation stays suspended until the next recalculation
+  // The circle's values depend on where it was entered; a formula reading
+  // it computes from them.
+  const TcxFuncValue a = Cache.GetFuncValue(a1), b = Cache.GetFuncValue(b1);
+  ASSERT_TRUE(std::holds_alternative<double>(a) && std::holds_alternative<double>(b));
+  EXPECT_EQ(Cache.GetFuncValue(d1), TcxFuncValue(std::get<double>(b) * 10));
+  EXPECT_EQ(Show(c1), u"5");
+  EXPECT_EQ(Show(e1), u"0.3");
+  EXPECT_EQ(Show(f1), u"5.3");
+  EXPECT_EQ(Show(g1), u"0");  // a circle of two identities
+  EXPECT_EQ(Show(g2), u"0");
   for (const auto& rec : Cache.FuncList()) EXPECT_EQ(rec->IsBusy, 0);
   Cache.ReCalc();
-  EXPECT_EQ(Messages(), std::vector<std::string>{});  // still cycled: not shown again
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
+  EXPECT_EQ(Show(e1), u"0.3");
+  EXPECT_EQ(Show(f1), u"5.3");
+}
+
+// A formula created after a circle, whose first evaluation comes lazily
+// (displayed before any recalculation), computes as well.
+TEST_F(Evaluation, FormulasAddedAfterACycleCompute) {
+  Put(5, 0, u"=F2");
+  Put(5, 1, u"=F1");
+  Cache.ReCalc();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
+  PcxSSFuncRec h4 = Put(7, 3, u"=0.1+0.2");
+  EXPECT_EQ(Show(h4), u"0.3");
+  PcxSSFuncRec h5 = Put(7, 4, u"=F1+H4");
+  EXPECT_EQ(Show(h5), u"0.3");
+  Cache.ReCalc();
+  EXPECT_EQ(Show(h4), u"0.3");
+  EXPECT_EQ(Show(h5), u"0.3");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation error. Formula cycled indexes present"});
 }
 
 // A referenced cell read as a number: its text, or the text of its formula's
-// result (a number keeps its 15 significant digits), a file's literal string
-// never counting as a number.
+// result (a number keeps its 15 significant digits). A file's literal string
+// counts as its number where one operand needs a number, never among the
+// cells of a range, and never as a boolean.
 TEST_F(Evaluation, ReferencedCellsReadAsNumbers) {
   struct TCase {
     std::u16string A1;
@@ -152,8 +188,13 @@ TEST_F(Evaluation, ReferencedCellsReadAsNumbers) {
   };
   const TCase cases[] = {
       {u"00123", false, u"=A1+1", u"124"},
-      {u"00123", true, u"=A1+1", u"#NAME!"},
+      {u"00123", true, u"=A1+1", u"124"},
+      {u"1", true, u"=A1*2", u"2"},
+      {u"-2.5", true, u"=-A1", u"2.5"},
       {u"00123", true, u"=SUM(A1:A2)+1", u"1"},
+      {u"00123", true, u"=SUM(A1)+1", u"1"},
+      {u"TRUE", true, u"=A1+1", u"#NAME!"},
+      {u"abc", true, u"=A1+1", u"#NAME!"},
       {u"TRUE", false, u"=SUM(A1:A2)", u"1"},
       {u" 12.5 ", false, u"=A1*2", u"25"},
       {u"1E3", false, u"=A1+1", u"1001"},

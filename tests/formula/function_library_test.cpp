@@ -45,7 +45,25 @@ TEST_F(FunctionLibrary, Aggregates) {
       {u"=COUNTIF(B1:B3,\">b\")", u"1"},  // C sorts after b ignoring case
       {u"=COUNTIF(B1:B3,\"A\")", u"1"},
       {u"=COUNTIF(A1:A3,\">=2\")", u"2"},
-      {u"=COUNTIF(A1:A3,\"<10\")", u"1"},  // numbers compare as texts
+      // A criterion that reads as a number compares numbers as numbers.
+      {u"=COUNTIF(A1:A3,\"<10\")", u"3"},
+      {u"=COUNTIF(A1:A9,\">-2\")", u"4"},
+      {u"=COUNTIF(A1:A9,\"<=-1\")", u"2"},
+      {u"=COUNTIF(A1:A9,2)", u"1"},
+      {u"=COUNTIF(A1:A9,\"=3\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"<>3\")", u"8"},  // texts and empty cells differ from 3
+      {u"=COUNTIF(A1:A9,\">a\")", u"2"},  // texts only: abc, TRUE
+      // "<>" alone counts the cells that are not empty, "=" alone the empty ones.
+      {u"=COUNTIF(A1:A9,\"<>\")", u"7"},
+      {u"=COUNTIF(A1:A9,\"=\")", u"2"},
+      {u"=COUNTIF(A1:A9,\"\")", u"2"},
+      {u"=COUNTIF(A1:A9,\"ABC\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"a*\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"?b?\")", u"1"},
+      {u"=COUNTIF(A1:A9,\"<>a*\")", u"8"},
+      {u"=COUNTIF(A1:A9,TRUE)", u"1"},
+      {u"=COUNTIF(B1:B3,B2)", u"1"},  // a criterion read from a cell
+      {u"=COUNTIF(F1:F3,\"x*\")", u"1"},  // formula results
       {u"=COUNTIF(B1:B3,1/0)", u"#DIV/0!", ecDivZero},
   };
   for (const TFunctionCase& c : cases) Check(c);
@@ -55,9 +73,22 @@ TEST_F(FunctionLibrary, Logic) {
   const TFunctionCase cases[] = {
       {u"=IF(A1>0,\"yes\",\"no\")", u"yes"},
       {u"=IF(1,10,20)", u"10"},
+      // The error of the condition or of the chosen branch is the IF's own;
+      // that of the branch not chosen does not count.
       {u"=IF(0,1/0,2)", u"2"},
-      {u"=IF(1,1/0,2)", u"#DIV/0!"},  // survives as a string, the error is cleared
-      {u"=IF(1/0,1,2)", u"2"},
+      {u"=IF(1,1/0,2)", u"#DIV/0!", ecDivZero},
+      {u"=IF(TRUE,1,1/0)", u"1"},
+      {u"=IF(1/0,1,2)", u"#DIV/0!", ecDivZero},
+      {u"=IF(1/0>1,1,2)", u"#DIV/0!", ecDivZero},
+      {u"=IF(TRUE,SQRT(-1)+1,0)", u"#NUM!", ecNUM},  // the branch's first error
+      {u"=IF(F1,1,2)", u"#VALUE!", ecValue},  // a formula cell in error reads as #VALUE!
+      {u"=IF(TRUE,F1,2)", u"#VALUE!", ecValue},
+      {u"=IF(FALSE,F1,2)", u"2"},
+      {u"=IF(A1:A2,1,2)", u"#VALUE!", ecValue},
+      {u"=IF(ISERROR(1/0),\"bad\",\"ok\")", u"bad"},
+      {u"=ISERROR(IF(TRUE,1/0,0))", u"TRUE"},
+      {u"=IF(TRUE,IF(FALSE,1/0,3),4)", u"3"},
+      {u"=IF(0,1/0)", u"FALSE"},
       {u"=IF(1,TRUE,2)", u"TRUE"},
       {u"=IF(1,\"12\",2)+1", u"13"},
       {u"=IF(0,1)", u"FALSE"},
@@ -401,7 +432,7 @@ TEST_F(FunctionLibrary, UnknownFunctionsAreNameErrors) {
       {u"=ISODD(5)", u"#NAME!", ecName},
       {u"=_xlfn.IFERROR(A1,0)", u"#NAME!", ecName},
       {u"=NOARGS()", u"#NAME!", ecName},
-      {u"=IF(FALSE,1,UDF(2))", u"#NAME!"},  // a failed branch shows as its error text
+      {u"=IF(FALSE,1,UDF(2))", u"#NAME!", ecName},  // the chosen branch's error
       {u"=IF(TRUE,1,UDF(2))", u"1"},
   };
   for (const TFunctionCase& c : cases) Check(c);

@@ -307,8 +307,9 @@ TEST_F(CellObjectTest, ValueOfEveryStoredTextForm) {
 }
 
 TEST_F(CellObjectTest, FormulasReadStringCellsAsStrings) {
-  // B1 typed "123" is a number; B2 the same string from a file is a string,
-  // and must evaluate like any other non-numeric text (B3).
+  // B1 typed "123" is a number; B2 the same string from a file is a string:
+  // it counts as its number only where one operand needs a number, and it
+  // never reads as a boolean (B4), like any other text (B5).
   Cell(1, 0)->SetText(u"123");
   book.SetIsDataLoading(true);
   Cell(1, 1)->SetPlainText(u"123");
@@ -321,9 +322,10 @@ TEST_F(CellObjectTest, FormulasReadStringCellsAsStrings) {
   for (int i = 0; i < 6; ++i) Cell(0, i)->SetText(formulas[i]);
   book.Recalc();
   EXPECT_EQ(Cell(0, 0)->CellValue(), TcxSSCellValue(124.0));
-  EXPECT_EQ(Cell(0, 1)->CellValue(), Cell(0, 2)->CellValue());
-  EXPECT_NE(Cell(0, 1)->CellValue(), TcxSSCellValue(124.0));
+  EXPECT_EQ(Cell(0, 1)->CellValue(), TcxSSCellValue(124.0));
+  EXPECT_EQ(Cell(0, 2)->CellValue(), TcxSSCellValue(TcxSSCellError{ecName}));
   EXPECT_EQ(Cell(0, 3)->CellValue(), Cell(0, 4)->CellValue());
+  EXPECT_EQ(Cell(0, 3)->CellValue(), TcxSSCellValue(2.0));
   EXPECT_EQ(Cell(0, 5)->CellValue(), TcxSSCellValue(std::u16string(u"123!")));
 }
 
@@ -340,6 +342,34 @@ TEST_F(CellObjectTest, TypingIntoStringCellClearsTheMark) {
   Cell(0, 0)->SetPlainText(u"00123");
   book.SetIsDataLoading(false);
   EXPECT_TRUE(Rec(0, 0).LiteralText);
+}
+
+// A number cell of a file stays a number whatever the cell's format, also
+// when the format changes to text ("@") afterwards; typing or clearing the
+// cell ends that.
+TEST_F(CellObjectTest, NumberOfAFileStaysANumberInATextCell) {
+  SetFormat(0, 0, 49);
+  SetFormat(0, 1, 49);
+  book.SetIsDataLoading(true);
+  Cell(0, 0)->SetNumberText(u"42");
+  Cell(1, 0)->SetNumberText(u"7");
+  Cell(2, 0)->SetNumberText(u"8");
+  book.SetIsDataLoading(false);
+  Cell(0, 1)->SetText(u"42");  // typed into a text cell: a string
+  SetFormat(1, 0, 49);         // a number cell changed to text afterwards
+  for (int col : {0, 1}) {
+    SCOPED_TRACE(col);
+    EXPECT_TRUE(Rec(col, 0).LiteralNumber);
+    EXPECT_EQ(Cell(col, 0)->DisplayTextAlignment(), dtaRIGHT);
+  }
+  EXPECT_FALSE(Rec(0, 1).LiteralNumber);
+  EXPECT_EQ(Cell(0, 1)->DisplayTextAlignment(), dtaLEFT);
+  EXPECT_EQ(Cell(0, 0)->DisplayText(), u"42");
+  Cell(0, 0)->SetText(u"43");
+  EXPECT_FALSE(Rec(0, 0).LiteralNumber);
+  EXPECT_EQ(Cell(0, 0)->DisplayTextAlignment(), dtaLEFT);
+  book.Pages(0).ClearCells({2, 0, 2, 0}, false);
+  EXPECT_FALSE(Rec(2, 0).LiteralNumber);
 }
 
 // Editing a date cell and confirming it unchanged must keep its value, in

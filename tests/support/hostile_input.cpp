@@ -109,9 +109,13 @@ THostileLoad LoadHostile(const std::vector<std::uint8_t>& bytes) {
   return result;
 }
 
+bool IsRefusal(const std::u16string& message) {
+  const std::u16string prefix = ResString(TResString::sInvalidStreamFormat) + u": ";
+  return message.starts_with(prefix) && message.size() > prefix.size();
+}
+
 bool IsClearLoadError(const std::u16string& message) {
-  return message == ResString(TResString::sInvalidStreamFormat) ||
-         message == ResString(TResString::sStreamHasUnknownFunction);
+  return IsRefusal(message) || message == ResString(TResString::sStreamHasUnknownFunction);
 }
 
 void ExpectCleanLoadEnd(const THostileLoad& load) {
@@ -119,7 +123,7 @@ void ExpectCleanLoadEnd(const THostileLoad& load) {
   EXPECT_GE(load.Pages, 1);
   EXPECT_LE(load.UsedColumns, 256);
   EXPECT_LE(load.UsedRows, 65536);
-  if (!load.Loaded && load.Error == ResString(TResString::sInvalidStreamFormat)) {
+  if (!load.Loaded && IsRefusal(load.Error)) {
     EXPECT_EQ(load.Pages, 1);
     EXPECT_EQ(load.StoredCells, 0);
   }

@@ -61,8 +61,11 @@ struct THostileLoad {
 // as the grid, the formula bar and `cat` show it.
 THostileLoad LoadHostile(const std::vector<std::uint8_t>& bytes);
 
-// Whether an error message of a load is one a user can act on: "Invalid
-// stream format" or "Stream has unknown function's".
+// A refused file: "Invalid stream format: " and what was wrong where.
+bool IsRefusal(const std::u16string& message);
+
+// Whether an error message of a load is one a user can act on: a refusal
+// or "Stream has unknown function's".
 bool IsClearLoadError(const std::u16string& message);
 
 // What every load of untrusted bytes must give, whatever the bytes: a book,

@@ -22,16 +22,18 @@ std::optional<std::filesystem::path> CorpusDirectory() {
 
 std::vector<TCorpusEntry> CorpusCatalogue(const std::filesystem::path& corpus) {
   std::vector<TCorpusEntry> entries;
-  std::ifstream in(corpus / "catalogue.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    if (fields.size() >= 3) entries.push_back({corpus / fields[0], corpus / fields[1], fields[2]});
+  for (const char* catalogue : {"catalogue.tsv", "catalogue-formulas.tsv"}) {
+    std::ifstream in(corpus / catalogue);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+      fields.push_back(line.substr(start));
+      if (fields.size() >= 3) entries.push_back({corpus / fields[0], corpus / fields[1], fields[2]});
+    }
   }
   return entries;
 }

@@ -13,12 +13,15 @@ namespace tabulora::testing {
 // or nothing when they are absent; tests that need them skip with a message.
 std::optional<std::filesystem::path> CorpusDirectory();
 
-// One line of the corpus catalogue: a workbook, its oracle file and its
+// One line of the corpus catalogues: a workbook, its oracle file and its
 // category (biff8, biff5, encrypted, broken, ...).
 struct TCorpusEntry {
   std::filesystem::path File, Oracle;
   std::string Category;
 };
+// Every workbook of both catalogues: catalogue.tsv, then
+// catalogue-formulas.tsv (workbooks whose formulas, names and links are hard
+// to keep, or that are slightly damaged in ways other readers tolerate).
 std::vector<TCorpusEntry> CorpusCatalogue(const std::filesystem::path& corpus);
 
 // A file's whole content; empty when it cannot be read.

@@ -133,6 +133,13 @@ TEST_F(GridViewTest, AProtectedCellRefusesEditingWithTheEnginesMessage) {
   Key(Qt::Key_Return);
   EXPECT_EQ(CellText(Sheet(), 2, 1), u"y");
   EXPECT_EQ(messages.Texts().size(), 2);
+  // A paste onto the protected cell is refused with the same message.
+  Click(2, 1);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Click(1, 1);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(messages.Texts(), QStringList(3, ToQString(ResString(TResString::sCellProtected))));
+  EXPECT_EQ(CellText(Sheet(), 1, 1), u"kept");
 }
 
 TEST_F(GridViewTest, TheBooksOnEditingMayRefuseAnEdit) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tabulora {
 namespace {
 
@@ -61,10 +63,10 @@ TEST(BiffReader, ValueRecordsBecomeCellTexts) {
     TValueKind Kind;
   };
   const TExpect cases[] = {
-      {0, 0, u"1234.5", TValueKind::Typed},   {0, 1, u"1", TValueKind::Typed},
-      {1, 1, u"2", TValueKind::Typed},        {2, 1, u"0.02", TValueKind::Typed},
-      {3, 1, u"-1", TValueKind::Typed},       {1, 3, u"1", TValueKind::Typed},
-      {2, 3, u"2", TValueKind::Typed},        {3, 3, u"0.02", TValueKind::Typed},
+      {0, 0, u"1234.5", TValueKind::Number},  {0, 1, u"1", TValueKind::Number},
+      {1, 1, u"2", TValueKind::Number},       {2, 1, u"0.02", TValueKind::Number},
+      {3, 1, u"-1", TValueKind::Number},      {1, 3, u"1", TValueKind::Number},
+      {2, 3, u"2", TValueKind::Number},       {3, 3, u"0.02", TValueKind::Number},
       {0, 4, u"00123", TValueKind::Plain},    {1, 4, u"1E5", TValueKind::Plain},
       {2, 4, u"$5", TValueKind::Plain},       {0, 5, u"TRUE", TValueKind::Plain},
       {1, 5, u"1/2/2013", TValueKind::Plain}, {0, 6, ResString(TResString::sTrue), TValueKind::Typed},
@@ -265,7 +267,7 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 0).Text, FakeFormulaText(shared));
   EXPECT_EQ(CellAt(r, 0, 1, 0).Style->FormatIndex, 4);
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
-  EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Typed);
+  EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Number);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
   // A formula that lost a reference stays a formula, the rest of it kept.
   EXPECT_EQ(CellAt(r, 0, 0, 6).Text, FakeFormulaText(std::vector<std::uint8_t>{0x2A, 0, 0, 0, 0}));
@@ -301,9 +303,11 @@ TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   PutU16(table, 6);
   PutU16(table, 1);
   const std::vector<std::uint8_t> tbl = {0x02, 0, 0, 4, 0};
+  // The second cell of the array is formatted as text ("@"): its formula is
+  // a formula all the same.
   sheet.Body.Record(0x0006, FormulaData(3, 2, 15, exp))
       .Record(0x0221, array)
-      .Record(0x0006, FormulaData(4, 2, 15, exp))
+      .Record(0x0006, FormulaData(4, 2, 16, exp))
       .Record(0x0006, FormulaData(0, 4, 15, tbl, 7.5))
       .Record(0x0236, table)
       .Record(0x0006, FormulaData(1, 4, 15, tbl, 8))
@@ -317,8 +321,10 @@ TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   PutU16(huge, static_cast<std::uint16_t>(body.size()));
   huge.insert(huge.end(), body.begin(), body.end());
   sheet.Body.Record(0x0006, FormulaData(10, 7, 15, {0x01, 10, 0, 7, 0})).Record(0x0221, huge);
+  TBiffBuilder globals = StandardGlobals();
+  globals.Record(0x00E0, XfData(0, 49));  // XF 16
   TReadResult r;
-  Read(BuildWorkbook(StandardGlobals(), {sheet}), r);
+  Read(BuildWorkbook(globals, {sheet}), r);
   const TRecordingSheet& s = *r.Book.Sheets.at(0);
   ASSERT_EQ(s.Arrays.size(), 1u);
   EXPECT_EQ(s.Arrays[0].first, (TRect{2, 3, 2, 4}));
@@ -334,6 +340,7 @@ TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   EXPECT_EQ(CellAt(r, 0, 5, 1).FileResult, TcxSSCellValue(9.0));
   EXPECT_EQ(CellAt(r, 0, 4, 0).Kind, TValueKind::Formula);
   EXPECT_EQ(s.Cell(7, 11), nullptr);
+  EXPECT_EQ(CellAt(r, 0, 2, 4).Style->FormatIndex, 49);
 }
 
 TEST(BiffReader, GlobalsRecords) {
@@ -570,74 +577,60 @@ TEST(BiffReader, TheStreamIsReleasedBehindTheRecordsAsReadingGoesOn) {
   for (int row : {0, kRows - 1}) EXPECT_EQ(CellAt(r, 0, 1, row).Text, FakeFormulaText(shared));
 }
 
-TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
+std::vector<std::uint8_t> WithSheet(const TBiffBuilder& globals, const TBiffBuilder& body) {
+  TSheetLayout sheet{"S"};
+  sheet.Body = body;
+  return BuildWorkbook(globals, {sheet});
+}
+
+// The stream offset of the first record with that id.
+std::size_t OffsetOf(const std::vector<std::uint8_t>& stream, std::uint16_t id) {
+  TBiffRecordStream records(stream);
+  TBiffRecord record;
+  while (records.Next(record))
+    if (record.Id == id) return record.Offset;
+  ADD_FAILURE() << "no record " << id;
+  return 0;
+}
+
+std::u16string RecordAt(std::uint16_t id, std::size_t offset) {
+  char text[64];
+  std::snprintf(text, sizeof text, "record 0x%04X at offset %zu", id, offset);
+  return Utf8ToUtf16(text);
+}
+
+// A stream the reader cannot read is refused with a message that says what
+// was wrong and at which record.
+TEST(BiffReader, RefusalsSayWhatWasWrongAndWhere) {
   struct TCase {
     const char* Name;
     std::vector<std::uint8_t> Stream;
-    TResString Message;
-    std::u16string Diagnostic = {};  // part of the reader's diagnostic, when checked
-  };
-  auto withSheet = [](TBiffBuilder globals, TBiffBuilder body) {
-    TSheetLayout sheet{"S"};
-    sheet.Body = std::move(body);
-    return BuildWorkbook(globals, {sheet});
+    TResString Reason;
+    std::uint16_t Id;
+    std::size_t Offset;
   };
   std::vector<TCase> cases;
   {
     TBiffBuilder g = StandardGlobals();
     g.Record(0x002F, Bytes({0, 1, 1}));
-    cases.push_back({"encrypted", withSheet(g, {}), TResString::sInvalidStreamFormat,
-                     u"record 0x002F"});
+    const std::vector<std::uint8_t> s = WithSheet(g, {});
+    cases.push_back({"encrypted", s, TResString::sStreamEncrypted, 0x002F, OffsetOf(s, 0x002F)});
   }
   {
-    std::vector<std::uint8_t> s = withSheet(StandardGlobals(), {});
-    s.resize(s.size() - 30);  // cuts the last sheet's BOF
-    cases.push_back({"truncated", s, TResString::sInvalidStreamFormat});
-  }
-  {
-    TBiffBuilder body;
-    body.Record(0x00FD, CellData(0, 0, 15, Rk(5)));
-    TBiffBuilder g = StandardGlobals();
-    g.Record(0x00FC, SstOf({"a"}));
-    cases.push_back({"string index beyond the table", withSheet(g, body),
-                     TResString::sInvalidStreamFormat});
-  }
-  {
-    TBiffBuilder body;
-    body.Record(0x0203, CellData(0, 0, 15, {1, 2}));
-    cases.push_back({"short NUMBER", withSheet(StandardGlobals(), body),
-                     TResString::sInvalidStreamFormat, u"record 0x0203 at offset"});
+    std::vector<std::uint8_t> s = WithSheet(StandardGlobals(), {});
+    const std::size_t lastBof = s.size() - 4 - 20;  // the sheet's BOF, then its EOF
+    s.resize(s.size() - 10);  // cuts the sheet's BOF
+    cases.push_back({"truncated", s, TResString::sStreamRecordPastEnd, 0x0809, lastBof});
   }
   {
     TBiffBuilder b;
     b.Record(0x0203, CellData(0, 0, 15, Double(1)));
-    cases.push_back({"no BOF", b.Data, TResString::sInvalidStreamFormat});
+    cases.push_back({"no BOF", b.Data, TResString::sStreamNoBof, 0x0203, 0});
   }
   {
-    std::vector<std::uint8_t> s = withSheet(StandardGlobals(), {});
+    std::vector<std::uint8_t> s = WithSheet(StandardGlobals(), {});
     s[5] = 0x05;  // BIFF5
-    cases.push_back({"older BIFF version", s, TResString::sInvalidStreamFormat});
-  }
-  {
-    TBiffBuilder g = StandardGlobals();
-    std::vector<std::uint8_t> sst = SstOf({"a"});
-    sst[4] = sst[5] = sst[6] = sst[7] = 0xFF;  // four billion strings announced
-    g.Record(0x00FC, sst);
-    cases.push_back({"SST count", withSheet(g, {}), TResString::sUndefinedSSTString});
-  }
-  {
-    TBiffBuilder g = StandardGlobals();
-    std::vector<std::uint8_t> sst = SstOf({"abcdef"});
-    sst.resize(sst.size() - 3);  // the string goes on in a record that is no CONTINUE
-    g.Record(0x00FC, sst).Record(0x00FC, {0, 'd', 'e', 'f'});
-    cases.push_back({"SST without CONTINUE", withSheet(g, {}), TResString::sReadingSSTError});
-  }
-  {
-    TBiffBuilder body;
-    std::vector<std::uint8_t> merged = Bytes({5000, 0, 0, 0, 0});
-    body.Record(0x00E5, merged);
-    cases.push_back({"MERGEDCELLS count", withSheet(StandardGlobals(), body),
-                     TResString::sInvalidStreamFormat});
+    cases.push_back({"older BIFF version", s, TResString::sStreamNotBiff8, 0x0809, 0});
   }
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -646,10 +639,133 @@ TEST(BiffReader, DamagedStreamsEndInInvalidStreamFormat) {
       ReadStream(test.Stream, r);
       ADD_FAILURE() << "no error";
     } catch (const ESpreadSheetError& e) {
-      EXPECT_EQ(e.Message(), ResString(test.Message));
-      EXPECT_NE(r.Diagnostic.find(test.Diagnostic), std::u16string::npos) << Utf16ToUtf8(r.Diagnostic);
+      EXPECT_EQ(Utf16ToUtf8(e.Message()),
+                "Invalid stream format: " + Utf16ToUtf8(ResString(test.Reason)) + " (" +
+                    Utf16ToUtf8(RecordAt(test.Id, test.Offset)) + ")");
+      EXPECT_EQ(r.Diagnostic, RecordAt(test.Id, test.Offset));
     }
   }
+}
+
+// Damage that other readers tolerate is read through: a record shorter than
+// its fields, a shared string table whose count is wrong, a string index
+// beyond the table, FORMULA under its old id. One warning per kind of damage
+// names how often it occurred and where first.
+TEST(BiffReader, ToleratedDamageIsReadThroughWithAWarning) {
+  struct TCase {
+    const char* Name;
+    TBiffBuilder Globals, Body;
+    std::vector<std::pair<std::pair<int, int>, std::u16string>> Texts;  // (col, row) -> text
+    std::uint16_t WarnedId;  // the record the warning names first, 0 for no warning
+    TResString Warning;
+  };
+  std::vector<TCase> cases;
+  auto sst = [](std::uint32_t declared, const std::vector<std::string>& strings) {
+    std::vector<std::uint8_t> data = SstOf(strings);
+    data[4] = static_cast<std::uint8_t>(declared);
+    data[5] = data[6] = data[7] = 0;
+    return data;
+  };
+  {
+    TCase c{"string index beyond the table", StandardGlobals(), {}, {}, 0x00FD,
+            TResString::sStringsBeyondTable};
+    c.Globals.Record(0x00FC, SstOf({"a"}));
+    c.Body.Record(0x00FD, CellData(1, 0, 15, Rk(5))).Record(0x00FD, CellData(0, 0, 15, Rk(0)));
+    c.Texts = {{{0, 0}, u"a"}, {{0, 1}, u""}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"table declaring more strings than it holds", StandardGlobals(), {}, {}, 0x00FD,
+            TResString::sStringsBeyondTable};
+    c.Globals.Record(0x00FC, sst(5, {"a", "b"}));
+    c.Body.Record(0x00FD, CellData(1, 0, 15, Rk(4))).Record(0x00FD, CellData(0, 0, 15, Rk(1)));
+    c.Texts = {{{0, 0}, u"b"}, {{0, 1}, u""}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"table declaring fewer strings than it holds", StandardGlobals(), {}, {}, 0, {}};
+    c.Globals.Record(0x00FC, sst(1, {"a", "b", "c"}));
+    c.Body.Record(0x00FD, CellData(0, 0, 15, Rk(2)));
+    c.Texts = {{{0, 0}, u"c"}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"string going on in a record that is no CONTINUE", StandardGlobals(), {}, {}, 0x00FC,
+            TResString::sShortRecords};
+    std::vector<std::uint8_t> table = SstOf({"abcdef"});
+    table.resize(table.size() - 3);
+    c.Globals.Record(0x00FC, table).Record(0x00FF, {0, 'd', 'e', 'f'});
+    c.Body.Record(0x00FD, CellData(0, 0, 15, Rk(0)));
+    c.Texts = {{{0, 0}, u"abc"}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"NUMBER without the high bytes of its value", StandardGlobals(), {}, {}, 0x0203,
+            TResString::sShortRecords};
+    std::vector<std::uint8_t> value = Double(2.5);
+    value.resize(4);  // the low half of 2.5 is zero
+    c.Body.Record(0x0203, CellData(0, 0, 15, value)).Record(0x0203, CellData(1, 0, 15, Double(7)));
+    c.Texts = {{{0, 0}, u"0"}, {{0, 1}, u"7"}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"LABEL of 8 bytes", StandardGlobals(), {}, {}, 0x0204, TResString::sShortRecords};
+    c.Body.Record(0x0204, CellData(0, 0, 15, Bytes({0}))).Record(0x0204, CellData(1, 0, 15, Label("x")));
+    c.Texts = {{{0, 0}, u""}, {{0, 1}, u"x"}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"MERGEDCELLS announcing more areas than it holds", StandardGlobals(), {}, {}, 0x00E5,
+            TResString::sShortRecords};
+    c.Body.Record(0x00E5, Bytes({5000, 1, 2, 0, 1}));
+    cases.push_back(c);
+  }
+  {
+    TCase c{"FORMULA under the old id 0x0406", StandardGlobals(), {}, {}, 0, {}};
+    std::vector<std::uint8_t> formula = FormulaData(0, 0, 15, {0x1E, 7, 0});
+    c.Body.Record(0x0406, formula);
+    c.Texts = {{{0, 0}, FakeFormulaText(std::vector<std::uint8_t>{0x1E, 7, 0})}};
+    cases.push_back(c);
+  }
+  {
+    TCase c{"FORMULA whose tokens are cut short", StandardGlobals(), {}, {}, 0x0006,
+            TResString::sShortRecords};
+    std::vector<std::uint8_t> formula = FormulaData(0, 0, 15, {0x1E, 7, 0, 0x1E, 8, 0});
+    formula.resize(formula.size() - 3);
+    c.Body.Record(0x0006, formula).Record(0x0006, FormulaData(1, 0, 15, {0x1E, 9, 0}));
+    c.Texts = {{{0, 1}, FakeFormulaText(std::vector<std::uint8_t>{0x1E, 9, 0})}};
+    cases.push_back(c);
+  }
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TCollectingMessageReporter reporter;
+    TScopedMessageReporter scope(reporter);
+    const std::vector<std::uint8_t> stream = WithSheet(test.Globals, test.Body);
+    TReadResult r;
+    ASSERT_NO_THROW(ReadStream(stream, r));
+    for (const auto& [at, text] : test.Texts) {
+      const TRecordedCell* cell = r.Book.Sheet(0).Cell(at.first, at.second);
+      ASSERT_NE(cell, nullptr) << at.first << "," << at.second;
+      EXPECT_EQ(cell->Text, text) << at.first << "," << at.second;
+    }
+    std::vector<std::u16string> messages;
+    for (const TReportedMessage& m : reporter.Messages()) messages.push_back(m.Text);
+    if (test.WarnedId == 0) {
+      EXPECT_EQ(messages, std::vector<std::u16string>{});
+      continue;
+    }
+    const std::u16string expected =
+        FormatResString(test.Warning, {u"1", RecordAt(test.WarnedId, OffsetOf(stream, test.WarnedId))});
+    EXPECT_EQ(messages, std::vector<std::u16string>{expected});
+  }
+  // The areas a MERGEDCELLS record holds are taken.
+  TBiffBuilder merged;
+  merged.Record(0x00E5, Bytes({5000, 1, 2, 0, 1}));
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter scope(reporter);
+  TReadResult r;
+  ReadStream(WithSheet(StandardGlobals(), merged), r);
+  EXPECT_EQ(r.Book.Sheet(0).Merged, (std::vector<TRect>{TRect{0, 1, 1, 2}}));
 }
 
 TEST(BiffReader, MutatedStreamsNeverCrash) {

@@ -49,19 +49,21 @@ TEST(BiffRecordCursor, NumbersCrossContinueBoundaries) {
   TBiffRecordCursor c(b.Data, FirstRecord(b.Data));
   EXPECT_EQ(c.ReadU32(), 0x12345678u);
   EXPECT_EQ(c.ReadU16(), 0xABCD);
-  EXPECT_FALSE(c.Failed());
+  EXPECT_FALSE(c.Short());
 }
 
-TEST(BiffRecordCursor, OverreadIsStickyAndReadsNothingOutside) {
+TEST(BiffRecordCursor, OverreadReadsZerosAndNothingOutside) {
   // The bytes behind the record belong to the next record: they must not leak.
   TBiffBuilder b;
   b.Record(0x0001, {0x11, 0x22, 0x33}).Record(0x0002, {0x44, 0x55, 0x66, 0x77});
   TBiffRecordCursor c(b.Data, FirstRecord(b.Data));
   EXPECT_EQ(c.ReadU16(), 0x2211);
-  EXPECT_EQ(c.ReadU16(), 0);  // one byte left: an overread
-  EXPECT_TRUE(c.Failed());
-  EXPECT_EQ(c.ReadU8(), 0);   // still failed, even for a read that would fit
-  EXPECT_TRUE(c.Failed());
+  EXPECT_FALSE(c.Short());
+  EXPECT_EQ(c.ReadU16(), 0x0033);  // one byte left: the missing one reads as zero
+  EXPECT_TRUE(c.Short());
+  EXPECT_EQ(c.ReadU32(), 0u);
+  EXPECT_EQ(c.ReadDouble(), 0.0);
+  EXPECT_TRUE(c.Short());
 }
 
 TEST(BiffRecordCursor, StringsAcrossContinueRecords) {
@@ -84,26 +86,27 @@ TEST(BiffRecordCursor, StringsAcrossContinueRecords) {
     b.Record(0x00FC, test.First).Record(kBiffContinue, test.Continued);
     TBiffRecordCursor c(b.Data, FirstRecord(b.Data));
     EXPECT_EQ(c.ReadString16(), test.Expected);
-    EXPECT_FALSE(c.Failed());
+    EXPECT_FALSE(c.Short());
     EXPECT_EQ(c.Remaining(), 0u);
   }
 }
 
-TEST(BiffRecordCursor, StringLongerThanItsRecordFails) {
+TEST(BiffRecordCursor, StringLongerThanItsRecordKeepsItsCharacters) {
   TBiffBuilder b;
   b.Record(0x0204, {200, 0, 0, 'a', 'b'}).Record(0x0204, {1, 2, 3, 4, 5, 6});
   TBiffRecordCursor c(b.Data, FirstRecord(b.Data));
   EXPECT_EQ(c.ReadString16(), u"ab");
-  EXPECT_TRUE(c.Failed());
+  EXPECT_TRUE(c.Short());
 }
 
-TEST(BiffRecordCursor, HugeSkipFailsAtOnce) {
+TEST(BiffRecordCursor, HugeSkipEndsAtOnce) {
   TBiffBuilder b;
   std::vector<std::uint8_t> data = {1, 0, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 'a'};
   b.Record(0x0204, data);
   TBiffRecordCursor c(b.Data, FirstRecord(b.Data));
   EXPECT_EQ(c.ReadString16(), u"a");
-  EXPECT_TRUE(c.Failed());
+  EXPECT_TRUE(c.Short());
+  EXPECT_EQ(c.Remaining(), 0u);
 }
 
 TEST(BiffRecordCursor, AnsiCharactersUseWindows1252) {

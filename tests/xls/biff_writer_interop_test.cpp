@@ -241,7 +241,7 @@ struct TStyleCase {
 };
 
 std::vector<TStyleCase> StyleCases() {
-  std::vector<TStyleCase> cases(3);
+  std::vector<TStyleCase> cases(4);
   cases[0].Name = "bold red date";
   cases[0].Font.Name = u"Tahoma";
   cases[0].Font.Size = 12;
@@ -277,6 +277,14 @@ std::vector<TStyleCase> StyleCases() {
   cases[2].Style.BrushFgColor = 3;
   cases[2].Style.BrushBkColor = kAutomaticColor;
   cases[2].Expected = "Courier New 200 0 0 0 0 32767 0 0 1 2 2 0 0 0 0 0 64 64 64 64 2 11 65";
+
+  // A solid white fill is a fill (it hides the grid lines), not the absence of one.
+  cases[3].Name = "solid white fill";
+  cases[3].Font.Name = u"Arial";
+  cases[3].Style.BrushStyle = fsSolid;
+  cases[3].Style.BrushBkColor = 1;
+  cases[3].Style.BrushFgColor = 56;
+  cases[3].Expected = "Arial 200 0 0 0 0 32767 0 0 1 0 1 0 0 0 0 0 64 64 64 64 1 9 64";
   return cases;
 }
 

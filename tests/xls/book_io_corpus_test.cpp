@@ -40,7 +40,13 @@ std::string CellMismatch(const TcxCustomSpreadSheetBook& book, const TOracle& or
   }
   if (cell.Type == "number" || cell.Type == "date") {
     double value = 0;
-    if (rec.DataType == dtDateTime) {
+    if (rec.DataType == dtFunction) {
+      // A formula record the oracle lists as its cached value (FORMULA under
+      // its old id 0x0406): the engine's result is held against it.
+      const TcxSSCellValue result = storage.GetCellValue(cell.Col, cell.Row);
+      if (!std::holds_alternative<double>(result)) return "formula result not a number: " + text;
+      value = std::get<double>(result);
+    } else if (rec.DataType == dtDateTime) {
       value = rec.DateTime;
     } else if (!TryTextToFloat(rec.Text, value, book.FormatSettings())) {
       return "not a number: " + text;
@@ -74,17 +80,21 @@ TEST(BookIoCorpus, EveryWorkbookLoadsAndSavesAgainIntoTheSameContent) {
     SCOPED_TRACE(entry.File.string());
     ++files;
     TcxSpreadSheetBook book;
+    // A refusal says what was wrong: "Invalid stream format: " and the reason.
+    const std::u16string refusal = ResString(TResString::sInvalidStreamFormat) + u": ";
     try {
       book.LoadFromFile(entry.File.string());
     } catch (const ESpreadSheetError& e) {
       if (e.Message() != ResString(TResString::sStreamHasUnknownFunction)) {
         ++refused;
-        EXPECT_EQ(e.Message(), ResString(TResString::sInvalidStreamFormat));
+        EXPECT_GT(e.Message().size(), refusal.size());
+        EXPECT_EQ(e.Message().substr(0, refusal.size()), refusal) << Utf16ToUtf8(e.Message());
         EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
       }
     } catch (const EdxException& e) {
       ++refused;
-      EXPECT_EQ(e.Message(), ResString(TResString::sInvalidStreamFormat));
+      EXPECT_GT(e.Message().size(), refusal.size());
+      EXPECT_EQ(e.Message().substr(0, refusal.size()), refusal) << Utf16ToUtf8(e.Message());
       EXPECT_NE(entry.Category, "biff8") << "a sound workbook was refused";
     }
     if (entry.Category != "biff8") {

@@ -230,15 +230,22 @@ TEST(BookIo, FailedLoadsEndAsTheyPromise) {
   encryptedGlobals.Record(0x002F, {0, 0});
   const auto damaged =
       BuildCompoundFile({{u"Workbook", BuildWorkbook(encryptedGlobals, {encryptedSheet})}}).Bytes;
+  // The message says what was wrong (and where, for a record).
+  const std::u16string encrypted =
+      u"Invalid stream format: " + ResString(TResString::sStreamEncrypted) + u" (record 0x002F at offset ";
   struct TCase {
     const char* What;
     std::vector<std::uint8_t> Bytes;
     bool KeepsOldBook;  // refused before anything was cleared
+    std::u16string Message;  // the message starts with it
   } cases[] = {
-      {"not a compound document", std::vector<std::uint8_t>(600, 0x41), true},
+      {"not a compound document", std::vector<std::uint8_t>(600, 0x41), true,
+       FormatResString(TResString::sStreamRefused, {ResString(TResString::sStreamNotCompoundFile)})},
       {"no workbook stream", BuildCompoundFile({{u"Other", std::vector<std::uint8_t>(100, 1)}}).Bytes,
-       true},
-      {"encrypted records", damaged, false},
+       true, FormatResString(TResString::sStreamRefused, {ResString(TResString::sStreamNoWorkbook)})},
+      {"empty workbook stream", BuildCompoundFile({{u"Workbook", {}}}).Bytes, true,
+       FormatResString(TResString::sStreamRefused, {ResString(TResString::sStreamEmpty)})},
+      {"encrypted records", damaged, false, encrypted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -249,7 +256,8 @@ TEST(BookIo, FailedLoadsEndAsTheyPromise) {
       LoadBytes(book, c.Bytes);
       ADD_FAILURE() << "the load did not fail";
     } catch (const EdxException& e) {
-      EXPECT_EQ(Utf16ToUtf8(e.Message()), Utf16ToUtf8(invalidStream));
+      EXPECT_EQ(Utf16ToUtf8(e.Message().substr(0, c.Message.size())), Utf16ToUtf8(c.Message));
+      EXPECT_EQ(e.Message().substr(0, invalidStream.size()), invalidStream);
       EXPECT_EQ(dynamic_cast<const ESpreadSheetError*>(&e) != nullptr, c.KeepsOldBook);
     }
     if (c.KeepsOldBook) {

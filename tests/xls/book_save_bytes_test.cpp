@@ -82,8 +82,10 @@ TEST(BookSaveBytes, ARepresentativeBookIsWrittenByteForByteAsPinned) {
   std::ostringstream out;
   book.SaveToStream(out);
   const std::string bytes = out.str();
-  EXPECT_EQ(bytes.size(), 130048u);
-  EXPECT_EQ(Fnv1a(bytes), 15886348163067411505ull);
+  // The book holds formulas that refer to their own cell (=A5*2 in A5): the
+  // other formulas are computed all the same and saved with their results.
+  EXPECT_EQ(bytes.size(), 139264u);
+  EXPECT_EQ(Fnv1a(bytes), 7743086459161872660ull);
   // Saving twice gives the same bytes.
   std::ostringstream again;
   book.SaveToStream(again);

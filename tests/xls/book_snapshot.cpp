@@ -13,14 +13,14 @@ namespace tabulora::testing {
 namespace {
 
 // Colours as they show: the default brush colour and the automatic one are
-// both the window colour; a solid fill shows no background colour.
+// both the window colour; a solid fill shows its background colour only.
 std::string StyleText(const TcxSSCellStyleRec& s, const TcxExcelPalette& palette) {
   std::ostringstream out;
   out << int(s.FormatIndex) << ',' << int(s.HorzAlign) << ',' << int(s.VertAlign) << ','
       << s.WordBreak << ',' << int(s.CellState & ~CellStateBit(cMerge)) << ',' << int(s.BrushStyle)
-      << ',' << BackgroundColorToRGB(s.BrushFgColor, palette, kSystemWindowColor) << ','
-      << (s.BrushStyle == fsSolid ? 0 : BackgroundColorToRGB(s.BrushBkColor, palette,
-                                                             kSystemWindowColor));
+      << ',' << (s.BrushStyle == fsSolid ? 0 : BackgroundColorToRGB(s.BrushFgColor, palette,
+                                                                    kSystemWindowColor))
+      << ',' << BackgroundColorToRGB(s.BrushBkColor, palette, kSystemWindowColor);
   for (const auto& edge : s.Borders) out << ',' << int(edge.Style) << '/' << int(edge.Color);
   if (s.FontPtr)
     out << ',' << Utf16ToUtf8(s.FontPtr->Name) << '/' << int(s.FontPtr->Size) << '/'
@@ -44,6 +44,22 @@ void HeaderLines(const TcxSSHeader& header, const char* kind, int page, std::siz
   }
 }
 
+// The kind of value a cell's file record holds: a string (s), a number (n),
+// a boolean (b), or none for other cells; strings of a file and text in the
+// text format are strings whatever they look like, a number of a file is a
+// number whatever the format.
+std::string ValueKind(const TcxSSDataStorage& storage, std::int32_t col, std::int32_t row,
+                      const TcxSSCellRec& rec) {
+  if (rec.DataType != dtText || rec.Text.empty()) return "";
+  if (rec.LiteralText) return "s";
+  if (rec.LiteralNumber) return "n";
+  if (rec.StylePtr && rec.StylePtr->FormatIndex == 49) return "s";
+  const TcxSSCellValue value = storage.GetCellValue(col, row);
+  if (std::holds_alternative<double>(value)) return "n";
+  if (std::holds_alternative<bool>(value)) return "b";
+  return "s";
+}
+
 } // namespace
 
 std::vector<std::string> BookSnapshot(const TcxCustomSpreadSheetBook& book, bool withSizes) {
@@ -63,8 +79,8 @@ std::vector<std::string> BookSnapshot(const TcxCustomSpreadSheetBook& book, bool
                                ? Utf16ToUtf8(sheet.GetCellObject(col, row)->Text())
                                : Utf16ToUtf8(rec.Text);
         lines.push_back("C|" + p + '|' + std::to_string(col) + '|' + std::to_string(row) + '|' +
-                        std::to_string(int(rec.DataType)) + '|' + text + '|' +
-                        StyleText(*rec.StylePtr, book.Palette()));
+                        std::to_string(int(rec.DataType)) + ValueKind(storage, col, row, rec) +
+                        '|' + text + '|' + StyleText(*rec.StylePtr, book.Palette()));
       }
     }
     for (const TRect& r : storage.MergedCells().Rects())

@@ -165,8 +165,6 @@ const TExcludedCell kDocumentedBehaviour[] = {
     // SUM counts the cells TRUE and FALSE of a range as 1 and 0, COUNT does
     // not count them, and AVERAGE is SUM / COUNT.
     {"formula_stress_test.xls", 8, 62, 1, "AVERAGE adds the booleans of a range"},
-    // COUNTIF compares numbers as texts with the criteria's rest.
-    {"formula_stress_test.xls", 8, 70, 1, "COUNTIF compares numbers as texts"},
     // FIXED gives a number result.
     {"formula_stress_test.xls", 9, 13, 1, "FIXED gives a number"},
     // A formula that is only a string gives its number: the empty text gives 0.
@@ -175,6 +173,11 @@ const TExcludedCell kDocumentedBehaviour[] = {
     {"namesdemo.xls", 2, 21, 4, "a number text compares as a number"},
     {"namesdemo.xls", 2, 23, 4, "a number text compares as a number"},
     {"namesdemo.xls", 2, 24, 4, "a number text compares as a number"},
+    // A formula reads another formula's number to 15 significant digits:
+    // SIN of RADIANS(180) so read is 3.2E-15 where Excel's is 1.2E-16, of
+    // RADIANS(360) 3.3E-15 where Excel's is -2.4E-16.
+    {"43623.xls", 0, 4, 2, "a formula's number is read to 15 digits"},
+    {"43623.xls", 0, 8, 2, "a formula's number is read to 15 digits"},
 };
 
 // Where the cached result itself cannot be trusted.
@@ -239,7 +242,7 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
   int compared = 0, matching = 0, documented = 0;
   int roundTripCells = 0, roundTripTextsEqual = 0, roundTripValuesCompared = 0,
       roundTripValuesEqual = 0;
-  std::vector<std::string> mismatches, documentedSeen;
+  std::vector<std::string> mismatches, documentedSeen, unparsed;
   for (const TCorpusEntry& entry : CorpusCatalogue(*corpus)) {
     if (entry.Category != "biff8") continue;
     SCOPED_TRACE(entry.File.string());
@@ -298,6 +301,10 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
       }
       if (!why.empty()) {
         ++notCompared[why];
+        if (rec.DataType != dtFunction)
+          unparsed.push_back(where + " sheet " + std::to_string(cell.Sheet) + " R" +
+                             std::to_string(cell.Row + 1) + "C" + std::to_string(cell.Col + 1) +
+                             " kept as text: " + Utf16ToUtf8(rec.Text));
         continue;
       }
       const TcxSSCellValue value = book.FormulasCache().FuncValue(rec.FuncRecPtr);
@@ -360,6 +367,7 @@ TEST(FormulaResultsCorpus, FormulaCellsShowExcelsResultsAndSurviveSaving) {
             << roundTripCells << ", values " << roundTripValuesEqual << "/"
             << roundTripValuesCompared << "\n";
   for (const std::string& line : documentedSeen) std::cout << "  excluded: " << line << "\n";
+  for (const std::string& line : unparsed) std::cout << "  not parsed: " << line << "\n";
   for (const std::string& line : mismatches) std::cout << "  mismatch: " << line << "\n";
   EXPECT_GT(compared, 0);
   EXPECT_EQ(mismatches.size(), 0u);

@@ -51,7 +51,7 @@ TEST(HostileFiles, CraftedContainersEndInTheirStatus) {
     const THostileLoad load = LoadHostile(c.Bytes);
     ExpectCleanLoadEnd(load);
     if (c.Expected != TcxContainerStatus::csLoaded) {
-      EXPECT_EQ(load.Error, ResString(TResString::sInvalidStreamFormat));
+      EXPECT_TRUE(IsRefusal(load.Error)) << Utf16ToUtf8(load.Error);
     } else {
       EXPECT_LE(reader.Size(), c.Bytes.size());
       // Damage the reader stepped over left the stream whole: the book is the file's.

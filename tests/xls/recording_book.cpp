@@ -33,6 +33,7 @@ public:
   void SetText(const std::u16string& text) override { Store(text, TValueKind::SetText); }
   void SetPlainText(const std::u16string& text) override { Store(text, TValueKind::Plain); }
   void SetFormulaResult(const TcxSSCellValue& value) override { FCell.FileResult = value; }
+  void SetNumberText(const std::u16string& text) override { Store(text, TValueKind::Number); }
 
 private:
   void Store(const std::u16string& text, TValueKind kind) {

@@ -17,7 +17,7 @@
 namespace tabulora::testing {
 
 // How a cell's value arrived.
-enum class TValueKind { None, Typed, Plain, Formula, SetText };
+enum class TValueKind { None, Typed, Plain, Number, Formula, SetText };
 
 struct TRecordedCell {
   std::u16string Text;
