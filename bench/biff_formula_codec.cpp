@@ -26,7 +26,7 @@ TcxBiffFormulaContext Context() {
   context.BoundSheets = {u"Sheet1"};
   context.SheetXlt = {0};
   context.XtiSupBook = {0};
-  context.SupBooks = {{true, {}}};
+  context.SupBooks = {TcxBiffFormulaContext::TSupBook()};
   return context;
 }
 

@@ -29,6 +29,7 @@ public:
   void AssignText(const std::u16string&, bool, bool) override { ++FTexts; }
   void SetText(const std::u16string&) override { ++FTexts; }
   void SetPlainText(const std::u16string&) override { ++FTexts; }
+  void SetFormulaResult(const TcxSSCellValue&) override {}
 
 private:
   std::size_t& FTexts;
@@ -56,7 +57,8 @@ public:
     return &Sheets.back();
   }
   void BeginUpdate() override {}
-  void DefineName(const std::u16string&, std::int32_t, const TRect&) override {}
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>&) override {}
+  void SetExternalBooks(std::vector<TcxSSExternalBook>) override {}
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override {
     return page >= 0 && page < PageCount() ? &Sheets[static_cast<std::size_t>(page)] : nullptr;

@@ -133,17 +133,16 @@
         <translation>Ungültiger Namensbezug: %d</translation>
     </message>
     <message>
-        <source>3D!</source>
-        <translatorcomment>A value word that cells, formulas and files share, kept in English like the function names.</translatorcomment>
-        <translation>3D!</translation>
-    </message>
-    <message>
         <source>Some modified cells are merged</source>
         <translation>Einige der geänderten Zellen sind verbunden</translation>
     </message>
     <message>
         <source>Cannot change part of merged cells</source>
         <translation>Ein Teil verbundener Zellen kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Cannot change part of an array formula or data table</source>
+        <translation>Ein Teil einer Matrixformel oder Datentabelle kann nicht geändert werden</translation>
     </message>
     <message>
         <source>Change cells</source>

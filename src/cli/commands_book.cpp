@@ -29,12 +29,31 @@ void Undo(TScriptContext& context, TScriptArguments& words, bool isRedo) {
     context.Book.History().Undo(count);
 }
 
+// define [local] NAME RANGE|=FORMULA: a name of the workbook, or of the
+// active sheet, for a range of the active sheet or for a formula (the rest
+// of the line).
 void DefineName(TScriptContext& context, TScriptArguments& words) {
-  const std::string_view name = words.Word("name");
-  const TRect range = words.Range();
-  words.End();
   TcxSpreadSheetBook& book = context.Book;
-  if (book.DefineName(ToUtf16(name), book.ActivePage(), range) < 0)
+  std::string_view name = words.Word("name");
+  TcxSSDefinedNameInfo definition;
+  TScriptArguments after = words;
+  const std::optional<std::string_view> second = after.OptionalWord();
+  if (name == "local" && second && !after.AtEnd()) {
+    definition.Scope = book.ActivePage();
+    name = words.Word("name");
+  }
+  definition.Name = ToUtf16(name);
+  TScriptArguments rest = words;
+  const std::u16string text = rest.Text();
+  if (!text.empty() && text.front() == u'=') {
+    definition.Formula = text;
+    words = rest;
+  } else {
+    definition.Page = book.ActivePage();
+    definition.Area = words.Range();
+  }
+  words.End();
+  if (book.DefineName(definition) < 0)
     throw EScriptError("the name '" + std::string(name) + "' is invalid or already defined");
 }
 
@@ -105,7 +124,10 @@ void RegisterBookCommands(TScriptCommandTable& table) {
              [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, false); }});
   table.Add({"redo", "[N]", "redo N steps (default 1)",
              [](TScriptContext& c, TScriptArguments& w) { Undo(c, w, true); }});
-  table.Add({"define", "NAME RANGE", "define a name for a range of the active sheet", DefineName});
+  table.Add({"define", "[local] NAME RANGE|=FORMULA",
+             "define a name of the book (of the active sheet with local) for a range of the "
+             "active sheet or for a formula",
+             DefineName});
   table.Add({"undefine", "NAME", "delete a defined name", UndefineName});
   table.Add({"select", "RANGE", "select a range (its top-left cell becomes the active cell)", Select});
   table.Add({"selection", "", "print the selection (A1:C3 or B2), a blank and the active cell",

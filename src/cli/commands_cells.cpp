@@ -22,6 +22,11 @@ void TypeText(TScriptContext& context, TScriptArguments& words) {
   context.Book.GetCellObject(cell.X, cell.Y)->SetText(words.Text());
 }
 
+void EnterArrayFormula(TScriptContext& context, TScriptArguments& words) {
+  const TRect range = words.Range();
+  context.Book.ActiveSheet().SetArrayFormula(range, words.Text());
+}
+
 void SetPlainText(TScriptContext& context, TScriptArguments& words) {
   const TPoint cell = words.Ref();
   context.Book.GetCellObject(cell.X, cell.Y)->SetCellText(words.Text(), false);
@@ -87,6 +92,9 @@ void PrintAlignment(TScriptContext& context, TScriptArguments& words) {
 void RegisterCellCommands(TScriptCommandTable& table) {
   table.Add({"type", "REF TEXT", "enter TEXT as if typed (numbers, dates, formulas recognised)",
              TypeText});
+  table.Add({"array", "RANGE FORMULA",
+             "enter FORMULA as one array formula over RANGE (as Ctrl+Shift+Enter)",
+             EnterArrayFormula});
   table.Add({"settext", "REF TEXT", "store TEXT as plain text, without parsing", SetPlainText});
   table.Add({"show", "REF", "print the display text the grid shows", ShowText});
   table.Add({"edit", "REF", "print the edit text", EditText});

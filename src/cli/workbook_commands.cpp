@@ -7,6 +7,7 @@
 #include "cli/sheet_table.h"
 #include "formula/formula_types.h"
 #include "model/book.h"
+#include "platform/unicode_text.h"
 
 #include <iostream>
 
@@ -25,8 +26,11 @@ struct TSheetFacts {
 
 struct TNameFacts {
   std::u16string Name;
-  std::optional<std::u16string> Sheet;  // none for a name of the book
-  TRect Area;
+  std::optional<std::u16string> Scope;  // the sheet the name belongs to; none for the book's
+  std::optional<std::u16string> Sheet;  // the sheet of its area; none for a name of the book
+  // Its area ("A1:B2"), "#REF!" for one whose area is lost, or the formula
+  // of a name of an expression or a constant.
+  std::string Range;
 };
 
 TSheetFacts SheetFacts(const TcxSpreadSheetBook& book, std::int32_t page) {
@@ -53,8 +57,14 @@ std::vector<TNameFacts> NameFacts(const TcxSpreadSheetBook& book) {
   std::vector<TNameFacts> names;
   for (const TcxSSDefinedNameInfo& name : book.DefinedNames()) {
     if (name.IsDeleted) continue;
-    TNameFacts facts{name.Name, std::nullopt, name.Area};
-    if (name.Page >= 0 && name.Page < book.PageCount()) facts.Sheet = book.Pages(name.Page).Caption();
+    TNameFacts facts{name.Name, std::nullopt, std::nullopt, {}};
+    if (name.Scope >= 0 && name.Scope < book.PageCount()) facts.Scope = book.Pages(name.Scope).Caption();
+    if (!name.Formula.empty()) {
+      facts.Range = ToUtf8(name.Formula);
+    } else {
+      if (name.Page >= 0 && name.Page < book.PageCount()) facts.Sheet = book.Pages(name.Page).Caption();
+      facts.Range = name.Area.Left < 0 ? std::string("#REF!") : CellRangeText(name.Area);
+    }
     names.push_back(std::move(facts));
   }
   return names;
@@ -74,8 +84,8 @@ void PrintWorkbookInfo(const TcxSpreadSheetBook& book, const std::vector<std::u1
   const std::vector<TNameFacts> names = NameFacts(book);
   std::cout << "names: " << names.size() << '\n';
   for (const TNameFacts& name : names)
-    std::cout << "  " << ToUtf8(name.Name) << ": " << (name.Sheet ? ToUtf8(*name.Sheet) + "!" : "")
-              << CellRangeText(name.Area) << '\n';
+    std::cout << "  " << ToUtf8(name.Name) << (name.Scope ? " (" + ToUtf8(*name.Scope) + ")" : "")
+              << ": " << (name.Sheet ? ToUtf8(*name.Sheet) + "!" : "") << name.Range << '\n';
   std::cout << "warnings: " << warnings.size() << '\n';
   for (const std::u16string& warning : warnings) std::cout << "  " << AnswerText(warning) << '\n';
   std::cout.flush();
@@ -100,8 +110,9 @@ void PrintWorkbookInfoJson(const TcxSpreadSheetBook& book,
     if (!first) json += ',';
     first = false;
     json += "{\"name\":" + JsonString(name.Name) +
-            ",\"sheet\":" + (name.Sheet ? JsonString(*name.Sheet) : "null") + ",\"range\":\"" +
-            CellRangeText(name.Area) + "\"}";
+            ",\"scope\":" + (name.Scope ? JsonString(*name.Scope) : "null") +
+            ",\"sheet\":" + (name.Sheet ? JsonString(*name.Sheet) : "null") +
+            ",\"range\":" + JsonString(Utf8ToUtf16(name.Range)) + "}";
   }
   json += "],\"warnings\":[";
   for (std::size_t i = 0; i < warnings.size(); ++i) {

@@ -3,6 +3,7 @@
 
 #include "editing/clipboard_format.h"
 #include "formula/formula_types.h"
+#include "model/array_ranges.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/cell_object.h"
@@ -243,6 +244,7 @@ bool TcxCustomSpreadSheetBook::LoadClipboardCells(TcxSSBookSheet& ASheet, std::i
   if (storage.MergedCells().IntersectMerge({target.Left, target.Top, target.Right + 1, target.Bottom + 1}))
     throw ESpreadSheetError(ResString(TResString::sCannotChangeMergedPart));
   if (!CanModifyRange(*this, ASheet, target)) return true;
+  CheckArrayParts(ASheet, target);
 
   // Sources start at column and row 0 or later, so the distances fit.
   const std::int32_t dc = ACol - source.Left;
@@ -272,6 +274,8 @@ bool TcxCustomSpreadSheetBook::LoadClipboardCells(TcxSSBookSheet& ASheet, std::i
 
 void TcxSSBookSheet::Copy(const TRect& ARect, bool IsCut) {
   const TRect rect = NormalizedRect(ARect);
+  // A cut that would take part of an array away copies nothing either.
+  if (IsCut && CanModifyRange(FOwner, *this, rect)) CheckArrayParts(*this, rect);
   const std::u16string text = RectText(*FDataStorage, rect);
   std::vector<std::uint32_t> literal;
   TClipboardBytes data = FOwner.SaveClipboardCells(*this, rect, literal);

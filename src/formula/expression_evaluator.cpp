@@ -20,9 +20,24 @@ namespace tabulora {
 
 namespace {
 
-bool IsReferenceCode(std::uint8_t code) {
-  return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
-         code == tcAreaRef3D;
+bool IsReferenceCode(std::uint8_t code) { return IsReferenceToken(code); }
+
+TcxArrayValue ArrayValueOf(const TcxSSCellValue& value) {
+  TcxArrayValue v;
+  if (const double* number = std::get_if<double>(&value)) {
+    v.Kind = TcxArrayValueKind::Number;
+    v.Number = *number;
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    v.Kind = TcxArrayValueKind::Boolean;
+    v.Boolean = *flag;
+  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    v.Kind = TcxArrayValueKind::String;
+    v.Text = *text;
+  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    v.Kind = TcxArrayValueKind::Error;
+    v.Error = static_cast<TcxSSErrorCode>(error->Code);
+  }
+  return v;
 }
 
 // Whether an item holds one token: a union of references holds several.
@@ -173,7 +188,8 @@ bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& ta
       row = ReadTokenI32(p + 5);
       col = ReadTokenI32(p + 9);
       break;
-    case tcName: {
+    case tcName:
+    case tcCellRefSheets: {
       TRangeTarget range;
       if (!ResolveRange(item, range)) return false;
       if (range.Area.Left != range.Area.Right || range.Area.Top != range.Area.Bottom) {
@@ -199,6 +215,16 @@ bool TcxSSFunctionHandler::ResolveCell(const TcxStackItem& item, TCellTarget& ta
 }
 
 bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& target) {
+  if (!ResolveSheetsRange(item, target)) return false;
+  // One area is asked for: a span of sheets holds several.
+  if (target.LastPage != target.Page) {
+    SetError(ecRefErr);
+    return false;
+  }
+  return true;
+}
+
+bool TcxSSFunctionHandler::ResolveSheetsRange(const TcxStackItem& item, TRangeTarget& target) {
   if (!IsSingleToken(item)) {
     SetError(ecValue);  // a union is no single area
     return false;
@@ -245,10 +271,31 @@ bool TcxSSFunctionHandler::ResolveRange(const TcxStackItem& item, TRangeTarget& 
       left = ReadTokenI32(p + 15);
       right = ReadTokenI32(p + 19);
       break;
+    case tcCellRefSheets:
+    case tcAreaRefSheets: {
+      // The sheets of another book are read as pages beyond this book's.
+      TcxSheetSpan span;
+      ReadSheetSpan(p, span);
+      const std::int32_t base =
+          span.Book == kThisBook ? 0 : TcxSSFormulasCache::ExternalPage(span.Book - 1, 0);
+      if (span.First > span.Last || !FCache.PageReadable(base + span.Last)) {
+        SetError(ecRefErr);
+        return false;
+      }
+      target.Page = base + span.First;
+      target.LastPage = base + span.Last;
+      const bool cell = p[0] == tcCellRefSheets;
+      top = ReadTokenI32(p + (cell ? 9 : 11));
+      bottom = ReadTokenI32(p + (cell ? 9 : 15));
+      left = ReadTokenI32(p + (cell ? 13 : 19));
+      right = ReadTokenI32(p + (cell ? 13 : 23));
+      break;
+    }
     default:
       SetError(ecValue);
       return false;
   }
+  if (p[0] != tcCellRefSheets && p[0] != tcAreaRefSheets) target.LastPage = target.Page;
   if (top < 0 || left < 0 || bottom < 0 || right < 0 || top > INT32_MAX || bottom > INT32_MAX ||
       left > INT32_MAX || right > INT32_MAX) {
     SetError(ecRefErr);
@@ -300,6 +347,7 @@ double TcxSSFunctionHandler::GetFloatParameter() {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return 0;
@@ -354,6 +402,7 @@ std::u16string TcxSSFunctionHandler::GetStringParameter(std::uint8_t& type) {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return {};
@@ -397,6 +446,7 @@ bool TcxSSFunctionHandler::GetBooleanParameter() {
     }
     case tcCellRef:
     case tcCellRef3D:
+    case tcCellRefSheets:
     case tcName: {
       TCellTarget cell;
       if (!ResolveCell(*item, cell)) return false;
@@ -438,11 +488,31 @@ bool TcxSSFunctionHandler::PopRange(std::int32_t& page, TRange& area) {
   }
   TRangeTarget target;
   if (!ResolveRange(*item, target)) return false;
-  if (target.Page < 0 || target.Page >= FCache.Owner().PageCount()) {
+  if (!FCache.PageReadable(target.Page)) {
     SetError(ecRefErr);
     return false;
   }
   page = target.Page;
+  area = target.Area;
+  return true;
+}
+
+bool TcxSSFunctionHandler::PopSheetsRange(std::int32_t& page, std::int32_t& lastPage,
+                                          TRange& area) {
+  const TcxStackItem* item = PopItem();
+  if (!item) return false;
+  if (!IsReferenceCode(item->Tokens[0])) {
+    SetError(ecValue);
+    return false;
+  }
+  TRangeTarget target;
+  if (!ResolveSheetsRange(*item, target)) return false;
+  if (!FCache.PageReadable(target.Page) || !FCache.PageReadable(target.LastPage)) {
+    SetError(ecRefErr);
+    return false;
+  }
+  page = target.Page;
+  lastPage = target.LastPage;
   area = target.Area;
   return true;
 }
@@ -474,8 +544,17 @@ bool TcxSSFunctionHandler::PopArray(TcxArrayConstant& array) {
 void TcxSSFunctionHandler::SetReferenceResult(std::int32_t page, const TRange& area) {
   TcxStackItem item;
   const bool cell = area.Left == area.Right && area.Top == area.Bottom;
-  item.Tokens.push_back(cell ? tcCellRef3D : tcAreaRef3D);
-  AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(page));
+  if (TcxSSFormulasCache::IsExternalPage(page)) {
+    // A sheet of another book.
+    const std::int32_t offset = page - TcxSSFormulasCache::kExternalPages;
+    item.Tokens.push_back(cell ? tcCellRefSheets : tcAreaRefSheets);
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>((offset >> 16) + 1));
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(offset & 0xFFFF));
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(offset & 0xFFFF));
+  } else {
+    item.Tokens.push_back(cell ? tcCellRef3D : tcAreaRef3D);
+    AppendTokenU16(item.Tokens, static_cast<std::uint16_t>(page));
+  }
   if (cell) {
     item.Tokens.insert(item.Tokens.end(), {1, 1});
     AppendTokenI32(item.Tokens, area.Top);
@@ -606,44 +685,47 @@ void TcxSSFunctionHandler::EnumRangeValues(const TcxStackItem& item, const TcxEn
     }
     return;
   }
+  // A span of sheets gives the cells of the area on each of its sheets.
   TRangeTarget range;
-  if (!ResolveRange(item, range)) return;
-  // The positions beyond what the page holds are vacant: they are not read
+  if (!ResolveSheetsRange(item, range)) return;
+  // The positions beyond what a page holds are vacant: they are not read
   // but come as one value with their count, so that an area over a whole
   // sheet costs what the sheet holds. (A page outside the book is read, so
-  // that its first cell gives #REF!.)
+  // that its first cell gives #REF!, or the values kept of another book.)
   const std::int64_t positions = (std::int64_t{range.Area.Right} - range.Area.Left + 1) *
                                  (std::int64_t{range.Area.Bottom} - range.Area.Top + 1);
-  TRange stored = range.Area;
-  const bool pageExists = range.Page >= 0 && range.Page < FCache.Owner().PageCount();
-  const bool anyStored = !pageExists || FCache.StoredPart(range.Page, stored);
-  if (anyStored) {
-    for (std::int32_t row = stored.Top; row <= stored.Bottom; ++row) {
-      for (std::int32_t col = stored.Left; col <= stored.Right; ++col) {
-        if (valueType == vtString) {
-          std::u16string text;
-          FCache.ReadCellText(*this, range.Page, row, col, text);
-          proc(*this, 0, text, 1);
-          ++FCallBackIndex;
-        } else {
-          double value = 0;
-          if (!FCache.ReadCellNumber(*this, range.Page, row, col, value,
-                                     TcxSSFormulasCache::TLiteralNumbers::Skip))
-            continue;
-          proc(*this, value, std::u16string(), 1);
-          ++FCallBackIndex;
+  for (std::int32_t page = range.Page; page <= range.LastPage; ++page) {
+    TRange stored = range.Area;
+    const bool pageExists = page >= 0 && page < FCache.Owner().PageCount();
+    const bool anyStored = !pageExists || FCache.StoredPart(page, stored);
+    if (anyStored) {
+      for (std::int32_t row = stored.Top; row <= stored.Bottom; ++row) {
+        for (std::int32_t col = stored.Left; col <= stored.Right; ++col) {
+          if (valueType == vtString) {
+            std::u16string text;
+            FCache.ReadCellText(*this, page, row, col, text);
+            proc(*this, 0, text, 1);
+            ++FCallBackIndex;
+          } else {
+            double value = 0;
+            if (!FCache.ReadCellNumber(*this, page, row, col, value,
+                                       TcxSSFormulasCache::TLiteralNumbers::Skip))
+              continue;
+            proc(*this, value, std::u16string(), 1);
+            ++FCallBackIndex;
+          }
+          if (FErrorCode == ecRefErr) return;  // the page does not exist
         }
-        if (FErrorCode == ecRefErr) return;  // the page does not exist
       }
     }
-  }
-  const std::int64_t vacant =
-      positions - (anyStored ? (std::int64_t{stored.Right} - stored.Left + 1) *
-                                   (std::int64_t{stored.Bottom} - stored.Top + 1)
-                             : 0);
-  if (vacant > 0) {
-    proc(*this, 0, std::u16string(), vacant);
-    FCallBackIndex = static_cast<int>(std::min<std::int64_t>(FCallBackIndex + vacant, INT32_MAX));
+    const std::int64_t vacant =
+        positions - (anyStored ? (std::int64_t{stored.Right} - stored.Left + 1) *
+                                     (std::int64_t{stored.Bottom} - stored.Top + 1)
+                               : 0);
+    if (vacant > 0) {
+      proc(*this, 0, std::u16string(), vacant);
+      FCallBackIndex = static_cast<int>(std::min<std::int64_t>(FCallBackIndex + vacant, INT32_MAX));
+    }
   }
 }
 
@@ -816,35 +898,127 @@ void TcxSSFunctionHandler::StoreResult(TcxSSFuncRec& formula) {
   FValueCount = 0;
 }
 
+void TcxSSFunctionHandler::EvaluateTokens(const std::vector<std::uint8_t>& tokens, int nameDepth) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::uint8_t* p = tokens.data() + pos;
+    std::size_t size = TokenSize(p, tokens.size() - pos);
+    if (size == 0) {
+      SetError(ecValue);
+      return;
+    }
+    std::uint8_t code = p[0];
+    if (code >= tcAdd && code <= tcPercent) {
+      ApplyOperator(code);
+    } else if (code == tcFunction) {
+      CallFunction(p);
+    } else if (code == tcName && NameHasFormula(ReadTokenU16(p + 1))) {
+      PushNameValue(ReadTokenU16(p + 1), nameDepth);
+    } else if (code == tcNameX) {
+      PushExternalName(ReadTokenU16(p + 1), ReadTokenU16(p + 3));
+    } else if (code == tcTable) {
+      // Data table tokens outside their table have no value.
+      const std::size_t inputs = (p[1] & kTableTwoInputs) ? 2 : 1;
+      FValueCount -= std::min(FValueCount, inputs);
+      PushError(ecNA);
+    } else if (code != tcParentheses) {
+      PushValue().assign(p, p + size);
+    }
+    pos += size;
+  }
+}
+
+bool TcxSSFunctionHandler::NameHasFormula(std::uint16_t index) const {
+  const TcxSSNamesDef& names = FCache.DefinedNames();
+  return index < names.size() && !names[index].IsDeleted && !names[index].Formula.Empty();
+}
+
+// A name defined by an expression stands for the value (or the reference)
+// its formula gives, computed where the name is used: relative references
+// of the formula count from the using cell.
+void TcxSSFunctionHandler::PushNameValue(std::uint16_t index, int nameDepth) {
+  // Names that use each other in a circle give #NAME!.
+  if (nameDepth >= TcxSSFormulasCache::kMaxNameNesting) {
+    PushError(ecName);
+    return;
+  }
+  const std::size_t before = FValueCount;
+  EvaluateTokens(FCache.DefinedNames()[index].Formula.Tokens, nameDepth + 1);
+  if (FValueCount != before + 1) {
+    FValueCount = std::min(FValueCount, before);
+    PushError(ecName);
+  }
+}
+
+// A name of another book: a workbook's name stands for its area there, a
+// link's item for the values it last gave; with neither, #REF!.
+void TcxSSFunctionHandler::PushExternalName(std::uint16_t book, std::uint16_t index) {
+  const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+  if (book == kThisBook || book > books.size() || index >= books[book - 1u].Names.size()) {
+    PushError(ecRefErr);
+    return;
+  }
+  const TcxSSExternalName& name = books[book - 1u].Names[index];
+  if (name.Sheet >= 0 && name.Area.Left >= 0) {
+    SetReferenceResult(TcxSSFormulasCache::ExternalPage(book - 1, name.Sheet), name.Area);
+    return;
+  }
+  if (name.Values.empty()) {
+    PushError(ecRefErr);
+    return;
+  }
+  TcxArrayConstant values;
+  values.Cols = static_cast<std::uint16_t>(name.Cols);
+  values.Rows = static_cast<std::uint16_t>(name.Rows);
+  for (const TcxSSCellValue& value : name.Values) values.Values.push_back(ArrayValueOf(value));
+  if (values.Values.size() == 1) {
+    // One value stands as itself.
+    std::vector<std::uint8_t>& item = PushValue();
+    const TcxArrayValue& v = values.Values.front();
+    switch (v.Kind) {
+      case TcxArrayValueKind::Number: AppendNumberToken(item, v.Number); break;
+      case TcxArrayValueKind::String: AppendStringToken(item, v.Text); break;
+      case TcxArrayValueKind::Boolean: AppendBooleanToken(item, v.Boolean); break;
+      case TcxArrayValueKind::Error: AppendErrorToken(item, v.Error); break;
+      case TcxArrayValueKind::Empty: AppendStringToken(item, {}); break;
+    }
+    return;
+  }
+  SetArrayResult(values);
+}
+
 void TcxSSFunctionHandler::EvaluateExpression(TcxSSFuncRec& formula) {
   FResultType = rtValue;
   PrepareContext(formula);
   formula.CalcResult.Tokens.clear();
-  const std::vector<std::uint8_t>& tokens = formula.FuncTree.Tokens;
-  try {
-    std::size_t pos = 0;
-    while (pos < tokens.size()) {
-      const std::uint8_t* p = tokens.data() + pos;
-      std::size_t size = TokenSize(p, tokens.size() - pos);
-      if (size == 0) {
-        SetError(ecValue);
-        break;
-      }
-      std::uint8_t code = p[0];
-      if (code >= tcAdd && code <= tcPercent) {
-        ApplyOperator(code);
-      } else if (code == tcFunction) {
-        CallFunction(p);
-      } else if (code != tcParentheses) {
-        PushValue().assign(p, p + size);
-      }
-      pos += size;
+  if (formula.InArray() && IsDataTableTokens(formula.FuncTree.Tokens)) {
+    // A cell of a data table shows the value its file kept.
+    if (formula.FileResult.Empty()) {
+      formula.States = fsError;
+      formula.CalcResult.Tokens.assign(1, ecNA);
+    } else {
+      formula.States = fsSource;
+      formula.CalcResult = formula.FileResult;
     }
+    return;
+  }
+  try {
+    if (formula.InArray())
+      EvaluateArrayCell(formula);
+    else
+      EvaluateTokens(formula.FuncTree.Tokens, 0);
   } catch (...) {
     StoreResult(formula);
     throw;
   }
   StoreResult(formula);
+  // A formula that only reads a link of which the file kept no values shows
+  // the result the file cached for it.
+  if (!formula.FileResult.Empty() && formula.States == fsError && !formula.CalcResult.Empty() &&
+      formula.CalcResult.Tokens[0] == ecRefErr) {
+    formula.States = fsSource;
+    formula.CalcResult = formula.FileResult;
+  }
 }
 
 } // namespace tabulora

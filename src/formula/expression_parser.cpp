@@ -16,12 +16,11 @@ constexpr int kMaxNesting = 256;
 
 bool IsOperandCode(std::uint8_t code) {
   switch (code) {
-    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName: case tcError:
-    case tcArray:
-    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
+    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcError: case tcArray:
+    case tcFunctionName: case tcNameX:
       return true;
     default:
-      return false;
+      return IsReferenceToken(code);
   }
 }
 
@@ -117,8 +116,8 @@ void TcxSpreadSheetExpressionParser::Parse(std::u16string_view& expression,
   bool spaceAfterOperand = false;
   // Operands that may stand for a reference: the operands of an intersection.
   auto mayBeReference = [](std::uint8_t code) {
-    return code == tcName || code == tcCellRef || code == tcAreaRef || code == tcCellRef3D ||
-           code == tcAreaRef3D || code == tcParentheses || code == tcFunction;
+    return IsReferenceToken(code) || code == tcNameX || code == tcParentheses ||
+           code == tcFunction;
   };
   auto flush = [&]() {
     while (!operators.empty()) {

@@ -35,14 +35,57 @@ std::size_t TokenSize(const std::uint8_t* data, std::size_t available) {
     case tcBoolean: size = kBooleanSize; break;
     case tcNumber: size = kNumberSize; break;
     case tcName: size = kNameSize; break;
+    case tcNameX: size = kNameXSize; break;
     case tcCellRef: size = kCellRefSize; break;
     case tcAreaRef: size = kAreaRefSize; break;
     case tcCellRef3D: size = kCellRef3DSize; break;
     case tcAreaRef3D: size = kAreaRef3DSize; break;
+    case tcCellRefSheets: size = kCellRefSheetsSize; break;
+    case tcAreaRefSheets: size = kAreaRefSheetsSize; break;
     case tcFunction: size = kFunctionSize; break;
+    case tcTable: size = kTableSize; break;
     default: break;
   }
   return size <= available ? size : 0;
+}
+
+bool IsDataTableTokens(const std::vector<std::uint8_t>& tokens) {
+  std::size_t pos = 0;
+  while (pos < tokens.size()) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) return false;
+    if (pos + size == tokens.size()) return tokens[pos] == tcTable;
+    pos += size;
+  }
+  return false;
+}
+
+bool IsReferenceToken(std::uint8_t code) {
+  switch (code) {
+    case tcName: case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D:
+    case tcCellRefSheets: case tcAreaRefSheets:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ReadSheetSpan(const std::uint8_t* p, TcxSheetSpan& span) {
+  switch (p[0]) {
+    case tcCellRef3D:
+    case tcAreaRef3D:
+      span.Book = kThisBook;
+      span.First = span.Last = ReadTokenU16(p + 1);
+      return true;
+    case tcCellRefSheets:
+    case tcAreaRefSheets:
+      span.Book = ReadTokenU16(p + 1);
+      span.First = ReadTokenU16(p + 3);
+      span.Last = ReadTokenU16(p + 5);
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::u16string ErrorCodeToStr(TcxSSErrorCode code) {

@@ -51,15 +51,35 @@ enum TcxTokenCode : std::uint8_t {
   // 0x10 error (the BIFF8 error value).
   tcArray = 0x20,
   tcName = 0x23,
+  // A name of another book: a workbook's defined name, or a DDE or OLE
+  // link's item. Layout: code; [1..2] book (1 for the first other book);
+  // [3..4] the name's index in that book's names.
+  tcNameX = 0x38,
   tcCellRef = 0x24,
   tcAreaRef = 0x25,
   tcCellRef3D = 0x3A,
   tcAreaRef3D = 0x3B,
+  // A cell or an area on a span of sheets (Sheet2:Sheet3!A1), or on sheets
+  // of another workbook. Layout of the cell: code; [1..2] book, 0 for this
+  // workbook, n for the n-th other book; [3..4] first sheet; [5..6]
+  // last sheet; [7] row absolute flag; [8] column absolute flag; [9..12]
+  // row; [13..16] column. Of the area: code; [1..6] book, first and last
+  // sheet; [7] first-row, [8] last-row, [9] first-column, [10] last-column
+  // absolute flags; [11..14] first row; [15..18] last row; [19..22] first
+  // column; [23..26] last column. As in the single-sheet forms every part
+  // holds the 0-based index, whatever its flag.
+  tcCellRefSheets = 0x3E,
+  tcAreaRefSheets = 0x3F,
   // The name of a function the table does not hold (an add-in, a user-defined
   // or a newer function): the first operand of a tcFunction call of function
   // 255. Layout: code, character count (1..255), UTF-16LE characters.
   tcFunctionName = 0x39,
   tcFunction = 0x42,
+  // The cell of a data table (what-if analysis): its value is the one the
+  // file kept. Layout: code; [1] options as the file gives them (0x04 the
+  // one input is the row input, 0x08 two inputs). Its operands are the
+  // input cells: the row input, then the column input, or the one input.
+  tcTable = 0x02,
   tcLongString = 0xF7,
 };
 
@@ -68,10 +88,19 @@ inline constexpr std::size_t kCellRefSize = 11;
 inline constexpr std::size_t kAreaRefSize = 21;
 inline constexpr std::size_t kCellRef3DSize = 13;
 inline constexpr std::size_t kAreaRef3DSize = 23;
+inline constexpr std::size_t kCellRefSheetsSize = 17;
+inline constexpr std::size_t kAreaRefSheetsSize = 27;
+// The book of a reference on sheets of this workbook.
+inline constexpr std::uint16_t kThisBook = 0;
 inline constexpr std::size_t kNumberSize = 9;
 inline constexpr std::size_t kBooleanSize = 2;
 inline constexpr std::size_t kNameSize = 3;
+inline constexpr std::size_t kNameXSize = 5;
 inline constexpr std::size_t kFunctionSize = 4;
+inline constexpr std::size_t kTableSize = 2;
+// Options of a data table (tcTable): the one input is the row input; two inputs.
+inline constexpr std::uint8_t kTableRowInput = 0x04;
+inline constexpr std::uint8_t kTableTwoInputs = 0x08;
 inline constexpr std::size_t kErrorSize = 2;
 inline constexpr std::size_t kArrayHeaderSize = 7;
 // The function index of a call by name: its first operand is a tcFunctionName.
@@ -80,6 +109,20 @@ inline constexpr std::size_t kMaxFunctionNameLength = 255;
 // Strings of up to this many characters use tcString, longer ones tcLongString.
 inline constexpr std::size_t kMaxShortString = 253;
 inline constexpr std::size_t kMaxTokenBytes = 0xFFFF;
+
+// Whether a token is an operand that stands for cells: a defined name or a
+// reference of any kind.
+bool IsReferenceToken(std::uint8_t code);
+
+// The sheets a sheet-qualified reference token (single sheet or span) at p
+// refers to: the book (kThisBook for single sheets) and the first and last
+// sheet; false for any other token.
+struct TcxSheetSpan {
+  std::uint16_t Book = kThisBook;
+  std::uint16_t First = 0;
+  std::uint16_t Last = 0;
+};
+bool ReadSheetSpan(const std::uint8_t* p, TcxSheetSpan& span);
 
 // The size of the token at the start of [data, data + available): the code
 // table's size, 1 for a code not in the table, and 0 when the token runs past
@@ -125,12 +168,33 @@ struct TcxSSFuncRec {
   TcxSSFuncStates States = fsError;
   std::int32_t IsBusy = 0;
   bool IsBadFunction = false;
+  // The result the file cached for a formula that only reads a link (one
+  // value token), standing for the link's value when the file kept no other.
+  TcxStackItem FileResult;
   // A copy kept by an undo step, in no cell until the step puts it back:
   // neither calculated nor changed by reference updates, since it returns to
   // a sheet laid out as it was when the copy was taken.
   bool Detached = false;
+  // A cell of an array formula or a data table over ArrayRows x ArrayCols
+  // cells, ArrayRow and ArrayCol below and right of its top-left cell; 0
+  // rows for an ordinary formula. Every cell of the range holds the same
+  // formula and shows its own element of the result.
+  std::int32_t ArrayRows = 0;
+  std::int32_t ArrayCols = 0;
+  std::int32_t ArrayRow = 0;
+  std::int32_t ArrayCol = 0;
+
+  bool InArray() const { return ArrayRows > 0; }
+  // The range of the array the cell belongs to.
+  TRect ArrayRange() const {
+    return TRect{Col - ArrayCol, Row - ArrayRow, Col - ArrayCol + ArrayCols - 1,
+                 Row - ArrayRow + ArrayRows - 1};
+  }
 };
 using PcxSSFuncRec = TcxSSFuncRec*;
+
+// Whether tokens are those of a data table's cell (input references, then tcTable).
+bool IsDataTableTokens(const std::vector<std::uint8_t>& tokens);
 
 // Left, Top, Right, Bottom: column, row, column, row, 0-based, inclusive.
 using TRange = TRect;
@@ -143,8 +207,19 @@ struct Tcx3DArea {
 
 struct TcxSSNameDefinition {
   std::u16string Name;
+  // An area of a sheet; for a name defined by an expression or a constant,
+  // Formula holds it instead and the area is (-1, -1, -1, -1).
   Tcx3DArea Definition;
   bool IsDeleted = false;
+  // The sheet the name belongs to, -1 for the whole workbook: formulas of
+  // that sheet find it before a workbook name of the same spelling.
+  std::int32_t Scope = -1;
+  // The tokens of an expression or constant definition, parsed with the
+  // name's sheet (its scope, else the first) as page and A1 as cell.
+  TcxStackItem Formula;
+  // The option bits a file gave the name (hidden, built-in, macro ...),
+  // kept for saving.
+  std::uint16_t Options = 0;
 };
 using TcxSSNamesDef = std::vector<TcxSSNameDefinition>;
 

@@ -2,11 +2,16 @@
 
 #include "formula/function_handler.h"
 #include "formula/general_number.h"
+#include "formula/reference_update.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
+#include "platform/message_reporter.h"
+#include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 
+#include <algorithm>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 
@@ -27,6 +32,7 @@ TcxSSFormulasCache::~TcxSSFormulasCache() = default;
 PcxSSFuncRec TcxSSFormulasCache::Add(std::unique_ptr<TcxSSFuncRec> function) {
   if (!function) return nullptr;
   PcxSSFuncRec result = function.get();
+  if (result->InArray()) ++FArrayCells;
   // Many records destroyed without a walk in between (edits while the book
   // is locked): their gaps are closed here so the list stays in proportion.
   if (FHoles > 64 && FHoles * 2 > FFuncList.size()) CloseGaps();
@@ -96,32 +102,97 @@ void TcxSSFormulasCache::DestroyFunction(TcxSSFuncRec* function) {
   const std::size_t* at = FIndex.Find(function);
   if (!at) return;
   std::size_t position = *at;
+  if (function->InArray()) --FArrayCells;
   FIndex.Erase(function);
   FFuncList[position].reset();
   ++FHoles;
 }
 
 void TcxSSFormulasCache::Clear() {
+  FArrayCells = 0;
   FDefinedNames.clear();
+  FExternalBooks.clear();
   FIndex.Clear();
   FFuncList.clear();
   FHoles = 0;
   FLockRef = 0;
 }
 
+bool TcxSSFormulasCache::NameRefused(std::u16string_view name, std::int32_t scope) const {
+  if (name.empty() || name.find_first_of(kNameForbiddenChars) != std::u16string_view::npos)
+    return true;
+  for (const TcxSSNameDefinition& def : FDefinedNames)
+    if (!def.IsDeleted && def.Scope == scope && SameTextIgnoreCase(def.Name, name)) return true;
+  return false;
+}
+
 int TcxSSFormulasCache::DefineName(std::u16string_view name, int page, const TRange& area,
                                    TNameValidation validation) {
-  if (validation == TNameValidation::Validate) {
-    if (name.find_first_of(kNameForbiddenChars) != std::u16string_view::npos) return -1;
-    for (const TcxSSNameDefinition& def : FDefinedNames)
-      if (!def.IsDeleted && SameTextIgnoreCase(def.Name, name)) return -1;
-  }
+  if (validation == TNameValidation::Validate && NameRefused(name, -1)) return -1;
   TcxSSNameDefinition def;
   def.Name = std::u16string(name);
   def.Definition.Page = static_cast<std::uint8_t>(page);
   def.Definition.Area = area;
   FDefinedNames.push_back(std::move(def));
   return static_cast<int>(FDefinedNames.size()) - 1;
+}
+
+std::vector<std::int32_t> TcxSSFormulasCache::DefineNames(
+    const std::vector<TcxSSDefinedNameInfo>& names, bool validate) {
+  std::vector<std::int32_t> indexes;
+  indexes.reserve(names.size());
+  for (const TcxSSDefinedNameInfo& info : names) {
+    if (validate && NameRefused(info.Name, info.Scope)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    TcxSSNameDefinition def;
+    def.Name = info.Name;
+    def.Scope = info.Scope;
+    def.Options = info.Options;
+    def.IsDeleted = info.IsDeleted;
+    def.Definition.Page = static_cast<std::uint8_t>(info.Formula.empty() ? info.Page : info.Scope);
+    def.Definition.Area = info.Formula.empty() ? info.Area : TRange{-1, -1, -1, -1};
+    FDefinedNames.push_back(std::move(def));
+    indexes.push_back(static_cast<std::int32_t>(FDefinedNames.size()) - 1);
+  }
+  // Every name is known now: a definition may use one that follows it.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (indexes[i] < 0 || names[i].Formula.empty()) continue;
+    TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(indexes[i])];
+    TcxSSFuncRec rec = NameFormulaRecord(def);
+    // A name may also stand for a union of references (=A1:B2,D4), which
+    // formula text holds in parentheses: that reading is tried second, and
+    // only the first one's failure is reported.
+    std::vector<TReportedMessage> failure;
+    {
+      TCollectingMessageReporter attempts;
+      TScopedMessageReporter scope(attempts);
+      FFuncHandler->StringToTokens(names[i].Formula, rec);
+      FHandlerError = false;
+      if (rec.FuncTree.Empty()) {
+        failure = attempts.Take();
+        std::u16string_view body = names[i].Formula;
+        while (!body.empty() && (body.front() == u'=' || body.front() == u' ')) body.remove_prefix(1);
+        FFuncHandler->StringToTokens(u"=(" + std::u16string(body) + u")", rec);
+        FHandlerError = false;
+      }
+    }
+    if (rec.FuncTree.Empty())
+      for (const TReportedMessage& message : failure) ReportMessage(message.Kind, message.Text);
+    // What the engine cannot read gives #NAME! where the name is used.
+    if (rec.FuncTree.Empty()) AppendErrorToken(rec.FuncTree.Tokens, ecName);
+    def.Formula = std::move(rec.FuncTree);
+  }
+  return indexes;
+}
+
+TcxSSFuncRec TcxSSFormulasCache::NameFormulaRecord(const TcxSSNameDefinition& def) const {
+  TcxSSFuncRec rec;
+  rec.Page = std::max(def.Scope, 0);
+  rec.States = fsSource;
+  rec.FuncTree = def.Formula;
+  return rec;
 }
 
 std::int32_t TcxSSFormulasCache::DefineName(const std::u16string& name, std::int32_t page,
@@ -140,7 +211,23 @@ std::int32_t TcxSSFormulasCache::FindName(const std::u16string& name) const {
 TcxSSDefinedNameInfo TcxSSFormulasCache::NameAt(std::int32_t index) const {
   if (index < 0 || index >= NameCount()) return {};
   const TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(index)];
-  return {def.Name, def.Definition.Page, def.Definition.Area, def.IsDeleted};
+  TcxSSDefinedNameInfo info;
+  info.Name = def.Name;
+  info.Page = def.Definition.Page;
+  info.Area = def.Definition.Area;
+  info.IsDeleted = def.IsDeleted;
+  info.Scope = def.Scope;
+  info.Options = def.Options;
+  if (!def.Formula.Empty()) info.Formula = FFuncHandler->TokensToString(NameFormulaRecord(def));
+  return info;
+}
+
+bool TcxSSFormulasCache::NameFormula(std::int32_t index, TcxSSFuncRec& formula) const {
+  if (index < 0 || index >= NameCount()) return false;
+  const TcxSSNameDefinition& def = FDefinedNames[static_cast<std::size_t>(index)];
+  if (def.Formula.Empty()) return false;
+  formula = NameFormulaRecord(def);
+  return true;
 }
 
 bool TcxSSFormulasCache::DeleteName(const std::u16string& name) {
@@ -158,9 +245,8 @@ TcxSSSheetsDef TcxSSFormulasCache::Sheets() const {
   int count = std::min(FOwner.PageCount(), 0x10000);
   sheets.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int page = 0; page < count; ++page) {
-    std::u16string caption = FOwner.PageCaption(page);
-    if (caption.find(u' ') != std::u16string::npos) caption = u'\'' + caption + u'\'';
-    sheets.push_back({std::move(caption), static_cast<std::uint16_t>(page)});
+    const std::u16string caption = FOwner.PageCaption(page);
+    sheets.push_back({SheetPrefixText(caption, caption), static_cast<std::uint16_t>(page)});
   }
   return sheets;
 }
@@ -182,6 +268,7 @@ PcxSSFuncRec TcxSSFormulasCache::FormulaOf(const TcxSSCellRec& cell) const {
 bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, int row, int col,
                                       std::u16string& text) {
   text.clear();
+  if (IsExternalPage(page)) return ExternalCellText(handler, page, row, col, text);
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return false;
@@ -195,6 +282,212 @@ bool TcxSSFormulasCache::ReadCellText(TcxSSFunctionHandler& handler, int page, i
   }
   if (function->CalcResult.Empty()) Evaluate(function);
   return ResultText(*function, text);
+}
+
+bool TcxSSFormulasCache::PageReadable(std::int32_t page) const {
+  if (!IsExternalPage(page)) return page >= 0 && page < FOwner.PageCount();
+  const std::size_t book = static_cast<std::size_t>((page - kExternalPages) >> 16);
+  const std::size_t sheet = static_cast<std::size_t>((page - kExternalPages) & 0xFFFF);
+  return book < FExternalBooks.size() && sheet < FExternalBooks[book].Sheets.size();
+}
+
+bool TcxSSFormulasCache::ExternalCellText(TcxSSFunctionHandler& handler, std::int32_t page, int row,
+                                          int col, std::u16string& text) const {
+  text.clear();
+  const std::size_t book = static_cast<std::size_t>((page - kExternalPages) >> 16);
+  const std::int32_t sheet = (page - kExternalPages) & 0xFFFF;
+  // A sheet whose values Excel did not keep has none to give.
+  if (book >= FExternalBooks.size() ||
+      static_cast<std::size_t>(sheet) >= FExternalBooks[book].SheetCaches.size() ||
+      FExternalBooks[book].SheetCaches[static_cast<std::size_t>(sheet)] == TcxSSSheetCache::scNone) {
+    handler.SetError(ecRefErr);
+    return false;
+  }
+  const std::vector<TcxSSExternalCell>& cells = FExternalBooks[book].Cells;
+  const auto key = std::make_tuple(sheet, row, col);
+  const auto found = std::lower_bound(cells.begin(), cells.end(), key, [](const TcxSSExternalCell& cell, const auto& k) {
+    return std::make_tuple(cell.Sheet, cell.Row, cell.Col) < k;
+  });
+  if (found == cells.end() || std::make_tuple(found->Sheet, found->Row, found->Col) != key) return false;
+  // A kept error is that error wherever the cell is read.
+  if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&found->Value))
+    handler.SetError(static_cast<TcxSSErrorCode>(error->Code));
+  text = ValueText(found->Value);
+  return !text.empty();
+}
+
+std::u16string TcxSSFormulasCache::ValueText(const TcxSSCellValue& value) const {
+  if (const double* number = std::get_if<double>(&value))
+    return FloatToGeneralText(*number, FOwner.FormatSettings().DecimalSeparator);
+  if (const bool* flag = std::get_if<bool>(&value))
+    return ResString(*flag ? TResString::sTrue : TResString::sFalse);
+  if (const std::u16string* text = std::get_if<std::u16string>(&value)) return *text;
+  if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value))
+    return ErrorCodeToStr(static_cast<TcxSSErrorCode>(error->Code));
+  return {};
+}
+
+void TcxSSFormulasCache::SetExternalBooks(std::vector<TcxSSExternalBook> books) {
+  // Kept values are looked up by sheet, row and column.
+  for (TcxSSExternalBook& book : books) {
+    std::sort(book.Cells.begin(), book.Cells.end(), [](const TcxSSExternalCell& a, const TcxSSExternalCell& b) {
+      return std::make_tuple(a.Sheet, a.Row, a.Col) < std::make_tuple(b.Sheet, b.Row, b.Col);
+    });
+    book.SheetCaches.resize(book.Sheets.size(), TcxSSSheetCache::scNone);
+  }
+  FExternalBooks = std::move(books);
+}
+
+std::uint16_t TcxSSFormulasCache::ExternalBook(TcxSSExternalKind kind, std::u16string_view path) {
+  for (std::size_t i = 0; i < FExternalBooks.size(); ++i)
+    if (FExternalBooks[i].Kind == kind && SameTextIgnoreCase(FExternalBooks[i].Path, path))
+      return static_cast<std::uint16_t>(i + 1);
+  if (FExternalBooks.size() >= kMaxExternalBooks) return 0;
+  TcxSSExternalBook book;
+  book.Kind = kind;
+  book.Path = std::u16string(path);
+  FExternalBooks.push_back(std::move(book));
+  return static_cast<std::uint16_t>(FExternalBooks.size());
+}
+
+std::optional<std::uint16_t> TcxSSFormulasCache::ExternalSheet(std::uint16_t book,
+                                                               std::u16string_view sheet) {
+  if (book == 0 || book > FExternalBooks.size() || sheet.empty()) return std::nullopt;
+  TcxSSExternalBook& other = FExternalBooks[book - 1u];
+  for (std::size_t i = 0; i < other.Sheets.size(); ++i)
+    if (SameTextIgnoreCase(other.Sheets[i], sheet)) return static_cast<std::uint16_t>(i);
+  if (other.Sheets.size() >= 0xFFFF) return std::nullopt;
+  other.Sheets.emplace_back(sheet);
+  other.SheetCaches.push_back(TcxSSSheetCache::scNone);
+  return static_cast<std::uint16_t>(other.Sheets.size() - 1);
+}
+
+std::optional<std::uint16_t> TcxSSFormulasCache::ExternalName(std::uint16_t book,
+                                                              std::u16string_view name) {
+  if (book == 0 || book > FExternalBooks.size() || name.empty()) return std::nullopt;
+  TcxSSExternalBook& other = FExternalBooks[book - 1u];
+  for (std::size_t i = 0; i < other.Names.size(); ++i)
+    if (SameTextIgnoreCase(other.Names[i].Name, name)) return static_cast<std::uint16_t>(i);
+  if (other.Names.size() >= 0xFFFF) return std::nullopt;
+  TcxSSExternalName added;
+  added.Name = std::u16string(name);
+  other.Names.push_back(std::move(added));
+  return static_cast<std::uint16_t>(other.Names.size() - 1);
+}
+
+void TcxSSFormulasCache::KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) {
+  if (!Contains(function) || !(ReadsOnlyALink(function->FuncTree) || IsDataTable(function))) return;
+  TcxStackItem& result = function->FileResult;
+  result.Clear();
+  if (const double* number = std::get_if<double>(&value)) AppendNumberToken(result.Tokens, *number);
+  else if (const bool* flag = std::get_if<bool>(&value)) AppendBooleanToken(result.Tokens, *flag);
+  else if (const std::u16string* text = std::get_if<std::u16string>(&value))
+    AppendStringToken(result.Tokens, *text);
+  else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value))
+    AppendErrorToken(result.Tokens, static_cast<TcxSSErrorCode>(error->Code));
+}
+
+bool TcxSSFormulasCache::ArrayRange(const TcxSSFuncRec* function, TRect& range) const {
+  if (!function || !function->InArray() || !Contains(const_cast<PcxSSFuncRec>(function))) return false;
+  range = function->ArrayRange();
+  return true;
+}
+
+bool TcxSSFormulasCache::IsDataTable(const TcxSSFuncRec* function) const {
+  TRect range;
+  return ArrayRange(function, range) && IsDataTableTokens(function->FuncTree.Tokens);
+}
+
+bool TcxSSFormulasCache::DataTableInputs(const TcxSSFuncRec* function, TcxSSDataTable& table) const {
+  if (!IsDataTable(function)) return false;
+  const std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
+  table = TcxSSDataTable{};
+  table.Options = tokens.back();
+  // The input cells, each a reference of one cell, before the table's token.
+  std::vector<TPoint> inputs;
+  for (std::size_t pos = 0; pos + kTableSize < tokens.size(); pos += kCellRefSize) {
+    const std::uint8_t* p = tokens.data() + pos;
+    if (p[0] != tcCellRef || pos + kCellRefSize > tokens.size()) return false;
+    const std::int32_t row = ReadTokenI32(p + 3);
+    const std::int32_t col = ReadTokenI32(p + 7);
+    const TPoint input{p[2] ? col : function->Col + col, p[1] ? row : function->Row + row};
+    if (input.X < 0 || input.Y < 0) return false;
+    inputs.push_back(input);
+  }
+  const bool two = (table.Options & kTableTwoInputs) != 0;
+  if (inputs.size() != (two ? 2u : 1u)) return false;
+  if (two || (table.Options & kTableRowInput)) table.RowInput = inputs.front();
+  if (two || !(table.Options & kTableRowInput)) table.ColInput = inputs.back();
+  return true;
+}
+
+std::vector<TRect> TcxSSFormulasCache::ArrayRanges(std::int32_t page) const {
+  std::vector<TRect> ranges;
+  if (FArrayCells == 0) return ranges;
+  for (const auto& function : FFuncList)
+    if (function && function->InArray() && !function->Detached && function->Page == page)
+      ranges.push_back(function->ArrayRange());
+  auto order = [](const TRect& a, const TRect& b) {
+    return std::tie(a.Top, a.Left, a.Bottom, a.Right) < std::tie(b.Top, b.Left, b.Bottom, b.Right);
+  };
+  std::sort(ranges.begin(), ranges.end(), order);
+  ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+  return ranges;
+}
+
+void TcxSSFormulasCache::SetArrayRange(TcxSSFuncRec* function, const TRect& range) {
+  if (!Contains(function) || range.Left > function->Col || range.Right < function->Col ||
+      range.Top > function->Row || range.Bottom < function->Row)
+    return;
+  if (!function->InArray()) ++FArrayCells;
+  function->ArrayRows = range.Bottom - range.Top + 1;
+  function->ArrayCols = range.Right - range.Left + 1;
+  function->ArrayRow = function->Row - range.Top;
+  function->ArrayCol = function->Col - range.Left;
+  function->CalcResult.Tokens.clear();
+}
+
+bool TcxSSFormulasCache::AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row,
+                                      const TRect& range, const TcxSSDataTable& table) {
+  const TcxSSCellRec* stored = FOwner.GetCellRecPtr(page, col, row);
+  if (!stored || col < range.Left || col > range.Right || row < range.Top || row > range.Bottom)
+    return false;
+  TcxSSCellRec cell = *stored;
+  if (cell.DataType == dtFunction && Contains(cell.FuncRecPtr)) DestroyFunction(cell.FuncRecPtr);
+  auto function = std::make_unique<TcxSSFuncRec>();
+  function->Page = page;
+  function->Col = col;
+  function->Row = row;
+  function->States = fsSource;
+  // The inputs as references relative to the cell, so that they show as
+  // typed (B1) and follow the sheet's edits.
+  std::vector<std::uint8_t>& tokens = function->FuncTree.Tokens;
+  auto input = [&](const TPoint& at) {
+    tokens.insert(tokens.end(), {tcCellRef, 0, 0});
+    AppendTokenI32(tokens, at.Y - row);
+    AppendTokenI32(tokens, at.X - col);
+  };
+  const bool two = (table.Options & kTableTwoInputs) != 0;
+  if (two || (table.Options & kTableRowInput)) input(table.RowInput);
+  if (two || !(table.Options & kTableRowInput)) input(table.ColInput);
+  tokens.insert(tokens.end(), {tcTable, table.Options});
+  function->ArrayRows = range.Bottom - range.Top + 1;
+  function->ArrayCols = range.Right - range.Left + 1;
+  function->ArrayRow = row - range.Top;
+  function->ArrayCol = col - range.Left;
+  cell.Text = FFuncHandler->TokensToString(*function);
+  cell.DataType = dtFunction;
+  cell.FuncRecPtr = Add(std::move(function));
+  FOwner.SetCellRec(page, col, row, cell);
+  return true;
+}
+
+bool TcxSSFormulasCache::ReadsOnlyALink(const TcxStackItem& tokens) const {
+  const std::vector<std::uint8_t>& t = tokens.Tokens;
+  const std::size_t size = TokenSize(t.data(), t.size());
+  if (size == 0 || size != t.size()) return false;
+  TcxSheetSpan span;
+  return t[0] == tcNameX || (ReadSheetSpan(t.data(), span) && span.Book != kThisBook);
 }
 
 bool TcxSSFormulasCache::ResultText(const TcxSSFuncRec& function, std::u16string& text) const {
@@ -223,6 +516,19 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
   // The number of the cell's text as ReadCellText gives it, read from the
   // cell record in place.
   value = 0;
+  std::u16string externalText;
+  if (IsExternalPage(page)) {
+    // The value Excel kept, read as a cell text of this book would be.
+    if (!ExternalCellText(handler, page, row, col, externalText)) return true;
+    if (externalText == ResString(TResString::sTrue) || externalText == ResString(TResString::sFalse)) {
+      value = externalText == ResString(TResString::sTrue) ? 1 : 0;
+      return true;
+    }
+    if (TryGeneralTextToFloat(externalText, FOwner.FormatSettings().DecimalSeparator, value))
+      return true;
+    value = 0;
+    return false;
+  }
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return true;
@@ -266,6 +572,13 @@ bool TcxSSFormulasCache::ReadCellNumber(TcxSSFunctionHandler& handler, int page,
 
 bool TcxSSFormulasCache::ReadCellBoolean(TcxSSFunctionHandler& handler, int page, int row,
                                          int col) {
+  if (IsExternalPage(page)) {
+    std::u16string text;
+    double value = 0;
+    if (!ExternalCellText(handler, page, row, col, text)) return false;
+    if (text == ResString(TResString::sTrue)) return true;
+    return TryGeneralTextToFloat(text, FOwner.FormatSettings().DecimalSeparator, value) && value != 0;
+  }
   if (page < 0 || page >= FOwner.PageCount()) {
     handler.SetError(ecRefErr);
     return false;
@@ -299,7 +612,12 @@ bool TcxSSFormulasCache::StoredPart(int page, TRange& area) const {
 
 void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
                                            std::vector<PcxSSFuncRec>& pending) const {
-  const std::vector<std::uint8_t>& tokens = function.FuncTree.Tokens;
+  PendingReferences(function, function.FuncTree.Tokens, 0, pending);
+}
+
+void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
+                                           const std::vector<std::uint8_t>& tokens, int nameDepth,
+                                           std::vector<PcxSSFuncRec>& pending) const {
   auto addRange = [&](int page, std::int64_t left, std::int64_t top, std::int64_t right,
                       std::int64_t bottom) {
     if (page < 0 || page >= FOwner.PageCount()) return;
@@ -341,12 +659,29 @@ void TcxSSFormulasCache::PendingReferences(const TcxSSFuncRec& function,
         addRange(ReadTokenU16(p + 1), ReadTokenI32(p + 15), ReadTokenI32(p + 7),
                  ReadTokenI32(p + 19), ReadTokenI32(p + 11));
         break;
+      case tcCellRefSheets:
+      case tcAreaRefSheets: {
+        TcxSheetSpan span;
+        ReadSheetSpan(p, span);
+        if (span.Book != kThisBook) break;
+        const bool cell = p[0] == tcCellRefSheets;
+        for (std::int32_t page = span.First; page <= span.Last; ++page)
+          addRange(page, ReadTokenI32(p + (cell ? 13 : 19)), ReadTokenI32(p + (cell ? 9 : 11)),
+                   ReadTokenI32(p + (cell ? 13 : 23)), ReadTokenI32(p + (cell ? 9 : 15)));
+        break;
+      }
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
-        if (index < FDefinedNames.size() && !FDefinedNames[index].IsDeleted) {
-          const Tcx3DArea& def = FDefinedNames[index].Definition;
-          addRange(def.Page, def.Area.Left, def.Area.Top, def.Area.Right, def.Area.Bottom);
+        if (index >= FDefinedNames.size() || FDefinedNames[index].IsDeleted) break;
+        const TcxSSNameDefinition& name = FDefinedNames[index];
+        // A name's formula reads what it reads where the name is used.
+        if (!name.Formula.Empty()) {
+          if (nameDepth < kMaxNameNesting)
+            PendingReferences(function, name.Formula.Tokens, nameDepth + 1, pending);
+          break;
         }
+        const Tcx3DArea& def = name.Definition;
+        addRange(def.Page, def.Area.Left, def.Area.Top, def.Area.Right, def.Area.Bottom);
         break;
       }
       default:
@@ -590,30 +925,6 @@ TcxSSCellValue TcxSSFormulasCache::FuncValue(PcxSSFuncRec function) const {
 }
 
 
-namespace {
-
-// Calls visit(sheetIndexPointer) for the sheet index of every sheet-qualified
-// reference token of a stream.
-template <typename TVisit>
-void ForEachSheetIndex(std::vector<std::uint8_t>& tokens, TVisit visit) {
-  std::size_t pos = 0;
-  while (pos < tokens.size()) {
-    std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
-    if (size == 0) break;
-    if (tokens[pos] == tcCellRef3D || tokens[pos] == tcAreaRef3D) visit(&tokens[pos + 1]);
-    pos += size;
-  }
-}
-
-void WriteSheetIndex(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value & 0xFF);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-constexpr std::uint16_t kNoSheet = 0xFFFF;
-
-} // namespace
-
 void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
   if (sheet < 0) return;
   CloseGaps();
@@ -624,26 +935,20 @@ void TcxSSFormulasCache::UpdateOnDeleteSheet(std::int32_t sheet) {
         throw ESpreadSheetError(ResString(TResString::sInvalidPageNumber));
       --function->Page;
     }
-    // References to the deleted sheet itself become reference errors rather
-    // than silently pointing at its neighbour.
-    ForEachSheetIndex(function->FuncTree.Tokens, [sheet](std::uint8_t* p) {
-      std::uint16_t index = ReadTokenU16(p);
-      if (index == kNoSheet) return;
-      if (index == sheet) {
-        WriteSheetIndex(p, kNoSheet);
-      } else if (index > sheet) {
-        WriteSheetIndex(p, static_cast<std::uint16_t>(index - 1));
-      }
-    });
+    DeleteSheetReferences(function->FuncTree.Tokens, sheet);
   }
+  // A name of the deleted sheet goes with it, as does a name of an area on
+  // it; a formula of a name follows the sheets like a cell's.
   for (TcxSSNameDefinition& def : FDefinedNames) {
     if (def.IsDeleted) continue;
-    if (def.Definition.Page == sheet) {
+    if (def.Scope == sheet || (def.Formula.Empty() && def.Definition.Page == sheet)) {
       def.IsDeleted = true;
       def.Definition.Area = TRange{-1, -1, -1, -1};
-    } else if (def.Definition.Page > sheet) {
-      --def.Definition.Page;
+      continue;
     }
+    if (def.Scope > sheet) --def.Scope;
+    if (def.Definition.Page > sheet && def.Definition.Page != 0xFF) --def.Definition.Page;
+    DeleteSheetReferences(def.Formula.Tokens, sheet);
   }
 }
 
@@ -655,12 +960,13 @@ void TcxSSFormulasCache::UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_
   for (const auto& function : FFuncList) {
     if (!function) continue;
     function->Page = swapped(function->Page);
-    ForEachSheetIndex(function->FuncTree.Tokens, [&](std::uint8_t* p) {
-      WriteSheetIndex(p, static_cast<std::uint16_t>(swapped(ReadTokenU16(p))));
-    });
+    ExchangeSheetReferences(function->FuncTree.Tokens, sheet1, sheet2);
   }
-  for (TcxSSNameDefinition& def : FDefinedNames)
+  for (TcxSSNameDefinition& def : FDefinedNames) {
     def.Definition.Page = static_cast<std::uint8_t>(swapped(def.Definition.Page));
+    if (def.Scope >= 0) def.Scope = swapped(def.Scope);
+    ExchangeSheetReferences(def.Formula.Tokens, sheet1, sheet2);
+  }
 }
 
 } // namespace tabulora

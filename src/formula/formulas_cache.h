@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,24 +53,27 @@ public:
                          TNameValidation validation);
   std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                           bool validate) override;
+  std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                        bool validate) override;
   std::int32_t FindName(const std::u16string& name) const override;
   std::int32_t NameCount() const override { return static_cast<std::int32_t>(FDefinedNames.size()); }
   TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+  bool NameFormula(std::int32_t index, TcxSSFuncRec& formula) const override;
   // Frees a record of this cache; a record the cache does not hold is left alone.
   void DestroyFunction(TcxSSFuncRec* function) override;
   // Drops every record and name and resets the lock.
   void Clear() override;
 
   // References follow the sheets: a deleted sheet's later sheets move down by
-  // one, two exchanged sheets swap their indexes.
+  // one, references to the deleted sheet become #REF! inside their formulas,
+  // two exchanged sheets swap their indexes.
   void UpdateOnDeleteSheet(std::int32_t sheet) override;
   void UpdateOnExchangeSheets(std::int32_t sheet1, std::int32_t sheet2) override;
   // Whole columns or rows inserted or deleted on a page (before the storage
   // moves the cells): names on that page and references into it follow the
   // cells; formula cells after the band get their new position and text. A
-  // formula whose reference lay wholly in deleted cells becomes the text
-  // "#REF!" and its record is destroyed; a formula inside a deleted band is
-  // left to the storage.
+  // reference that lay wholly in deleted cells becomes #REF! inside its
+  // formula; a formula inside a deleted band is left to the storage.
   void UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSBandEdit edit,
                  TcxSSBandAxis axis) override;
   bool ValidateRef(const TcxSSFuncRec* function) const override;
@@ -115,6 +119,37 @@ public:
   bool StoredPart(int page, TRange& area) const;
 
   const TcxSSNamesDef& DefinedNames() const { return FDefinedNames; }
+
+  // Other books.
+  const std::vector<TcxSSExternalBook>& ExternalBooks() const override { return FExternalBooks; }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override;
+  void KeepFileResult(TcxSSFuncRec* function, const TcxSSCellValue& value) override;
+  // Array formulas and data tables.
+  bool ArrayRange(const TcxSSFuncRec* function, TRect& range) const override;
+  bool IsDataTable(const TcxSSFuncRec* function) const override;
+  bool DataTableInputs(const TcxSSFuncRec* function, TcxSSDataTable& table) const override;
+  std::vector<TRect> ArrayRanges(std::int32_t page) const override;
+  void SetArrayRange(TcxSSFuncRec* function, const TRect& range) override;
+  bool AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row, const TRect& range,
+                    const TcxSSDataTable& table) override;
+  // The number (from 1) of the book of that kind and place, added when new;
+  // 0 when no more books can be added.
+  std::uint16_t ExternalBook(TcxSSExternalKind kind, std::u16string_view path);
+  // The index of a book's sheet, or of a name of it, added when new.
+  std::optional<std::uint16_t> ExternalSheet(std::uint16_t book, std::u16string_view sheet);
+  std::optional<std::uint16_t> ExternalName(std::uint16_t book, std::u16string_view name);
+  static constexpr std::size_t kMaxExternalBooks = 0x3FFF;
+  // The cells of a sheet of another book are read as a page beyond this
+  // book's: kExternalPages + (book, from 0) * 0x10000 + sheet.
+  static constexpr std::int32_t kExternalPages = 0x10000;
+  static std::int32_t ExternalPage(std::int32_t book, std::int32_t sheet) {
+    return kExternalPages + book * 0x10000 + sheet;
+  }
+  static bool IsExternalPage(std::int32_t page) { return page >= kExternalPages; }
+  // A page of this book, or a sheet of another book, that can be read.
+  bool PageReadable(std::int32_t page) const;
+  // Whether a formula is nothing but a reference to another book or link.
+  bool ReadsOnlyALink(const TcxStackItem& tokens) const;
   TcxSSNamesDef Names() const { return FDefinedNames; }
   // The sheet list as formula text names it.
   TcxSSSheetsDef Sheets() const;
@@ -148,11 +183,28 @@ public:
   void SetCycled(bool value) { FCycled = value; }
   bool CalculationError() const { return FCalculationError; }
 
+  // A record standing for a name's formula, for building its text: the
+  // name's sheet as page, A1 as cell.
+  TcxSSFuncRec NameFormulaRecord(const TcxSSNameDefinition& def) const;
+  // Names whose formulas use names deeper than this give #NAME!.
+  static constexpr int kMaxNameNesting = 32;
+
 private:
+  // The value Excel kept of a cell of another book, as a cell text; #REF!
+  // on the handler when Excel kept no values of that sheet.
+  bool ExternalCellText(TcxSSFunctionHandler& handler, std::int32_t page, int row, int col,
+                        std::u16string& text) const;
+  std::u16string ValueText(const TcxSSCellValue& value) const;
+  // Whether validation refuses a name: forbidden characters, or spelt like
+  // a live name of the same scope.
+  bool NameRefused(std::u16string_view name, std::int32_t scope) const;
   void EvaluateRecord(PcxSSFuncRec function);
   void EvaluateReferencedFirst(PcxSSFuncRec function);
   // The formula records without a result that the tokens of a record read.
   void PendingReferences(const TcxSSFuncRec& function, std::vector<PcxSSFuncRec>& pending) const;
+  // The same for tokens read at the record's place (a name's formula).
+  void PendingReferences(const TcxSSFuncRec& function, const std::vector<std::uint8_t>& tokens,
+                         int nameDepth, std::vector<PcxSSFuncRec>& pending) const;
   // The text of a record's result as evaluation reads it; false when empty.
   bool ResultText(const TcxSSFuncRec& function, std::u16string& text) const;
   PcxSSFuncRec FormulaAt(int page, int col, int row) const;
@@ -181,12 +233,14 @@ private:
   bool FCalculationError = false;
   bool FCycled = false;
   TcxSSNamesDef FDefinedNames;
+  std::vector<TcxSSExternalBook> FExternalBooks;
   bool FHandlerError = false;
   bool FIsLoading = false;
   // Gap closing only moves entries: FuncList() may do it on a const cache.
   mutable TFuncList FFuncList;
   mutable TcxPointerIndex<TcxSSFuncRec, std::size_t> FIndex;  // position in FFuncList
   mutable std::size_t FHoles = 0;
+  std::size_t FArrayCells = 0;  // live records of array formulas and data tables
   int FWalks = 0;  // walks over FFuncList under way
   std::unique_ptr<TcxSSFunctionHandler> FFuncHandler;
   IcxFormulaBook& FOwner;

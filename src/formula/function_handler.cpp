@@ -140,6 +140,60 @@ std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSep
   return text + u'}';
 }
 
+namespace {
+
+// Text in apostrophes, an apostrophe inside doubled.
+std::u16string Quoted(std::u16string_view text) {
+  std::u16string quoted = u"'";
+  for (char16_t c : text) {
+    quoted += c;
+    if (c == u'\'') quoted += c;
+  }
+  return quoted + u'\'';
+}
+
+// Letters, digits, "_" and "." read as one item without apostrophes.
+bool IsPlainText(std::u16string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u'_' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+           (c >= u'a' && c <= u'z') || c > 0x7F;
+  });
+}
+
+} // namespace
+
+std::u16string ExternalSheetPrefixText(std::u16string_view path, std::u16string_view first,
+                                       std::u16string_view last) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  const std::size_t file = slash == std::u16string_view::npos ? 0 : slash + 1;
+  std::u16string text = std::u16string(path.substr(0, file)) + u'[' +
+                        std::u16string(path.substr(file)) + u']' + std::u16string(first);
+  if (last != first) text += u':' + std::u16string(last);
+  return Quoted(text);
+}
+
+std::u16string ExternalNameText(TcxSSExternalKind kind, std::u16string_view path,
+                                std::u16string_view name) {
+  const std::u16string item = IsPlainText(name) ? std::u16string(name) : Quoted(name);
+  if (kind == TcxSSExternalKind::ekLink) {
+    const std::size_t bar = path.find(u'|');
+    const std::u16string_view topic = bar == std::u16string_view::npos ? u"" : path.substr(bar + 1);
+    return std::u16string(path.substr(0, std::min(bar, path.size()))) + u'|' +
+           (IsPlainText(topic) ? std::u16string(topic) : Quoted(topic)) + u'!' + item;
+  }
+  return (IsPlainText(path) ? std::u16string(path) : Quoted(path)) + u'!' + item;
+}
+
+std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last) {
+  if (first == last) {
+    if (first.find(u' ') == std::u16string_view::npos) return std::u16string(first);
+    return u'\'' + std::u16string(first) + u'\'';
+  }
+  // The lexer reads a quoted prefix whole: a span is quoted unless plain.
+  const std::u16string text = std::u16string(first) + u':' + std::u16string(last);
+  return IsPlainText(first) && IsPlainText(last) ? text : Quoted(text);
+}
+
 char16_t FormulaListSeparator(const TFormatSettings& settings) {
   if (settings.ListSeparator == u',' && settings.DecimalSeparator == u',') return u';';
   return settings.ListSeparator;
@@ -273,23 +327,29 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
   }
   if (text[0] == u'{') return LexArrayConstant(text);
 
-  // A defined name (the longest one) or a sheet prefix at the front.
+  // A defined name (the longest one this formula's sheet sees) or a sheet
+  // prefix at the front.
   std::size_t nameLength = 0;
   for (const TcxSSNameDefinition& name : FCache.DefinedNames()) {
     std::size_t n = name.Name.size();
-    if (n == 0 || n <= nameLength || n > text.size()) continue;
+    if (n == 0 || n <= nameLength || n > text.size() || !NameVisible(name)) continue;
     if (SameTextIgnoreCase(text.substr(0, n), name.Name)) nameLength = n;
   }
   std::size_t itemLength = 0;
   std::size_t scanStart = 0;
   // A name followed by "(" is a call of the function of that name (a
-  // workbook's macro functions are stored as names).
+  // workbook's macro functions are stored as names); a word followed by "!"
+  // is a sheet, whatever names share its spelling.
   bool isName = nameLength > 0 &&
                 (nameLength == text.size() ||
-                 ((text[nameLength] < u'1' || text[nameLength] > u'9') && text[nameLength] != u'('));
+                 ((text[nameLength] < u'1' || text[nameLength] > u'9') &&
+                  text[nameLength] != u'(' && text[nameLength] != u'!'));
   if (isName) {
     itemLength = nameLength;
   } else {
+    // A quoted sheet prefix is read whole, whatever it holds.
+    const std::size_t quoted = text[0] == u'\'' ? SheetPrefixEnd(text) : std::u16string_view::npos;
+    if (quoted != std::u16string_view::npos) scanStart = quoted + 1;
     for (const TcxSSSheetDef& sheet : FSheets) {
       std::size_t n = sheet.SheetName.size();
       if (n == 0 || n <= scanStart || n > text.size()) continue;
@@ -299,6 +359,12 @@ std::uint8_t TcxSSFunctionHandler::GetNextItem(std::u16string_view& text,
     std::size_t d = scanStart;
     for (; d < text.size(); ++d) {
       char16_t c = text[d];
+      // A quoted part (the topic or item of a link) is read whole.
+      if (c == u'\'') {
+        const std::size_t close = text.find(u'\'', d + 1);
+        if (close != std::u16string_view::npos) d = close;
+        continue;
+      }
       if (IsDelimiter(c) && !(c == u'-' && d > 0 && text[d - 1] == u'[')) break;
     }
     if (d == text.size()) {
@@ -504,7 +570,7 @@ std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
     return tcBoolean;
   }
 
-  if (ParseReference(upper)) return FItem[0];
+  if (ParseReference(text)) return FItem[0];
 
   FErrorCode = ecName;
   Report(FormatResString(TResString::sUnknownStringExpression, {text}));
@@ -512,68 +578,87 @@ std::uint8_t TcxSSFunctionHandler::ClassifyItem(std::u16string_view text) {
 }
 
 bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
-  std::size_t bang = text.find(u'!');
+  const std::size_t bang = SheetPrefixEnd(text);
   std::size_t prefixEnd = bang != std::u16string_view::npos ? bang : text.find(u':');
   std::u16string_view prefix = text.substr(0, std::min(prefixEnd, text.size()));
 
-  const TcxSSNamesDef& names = FCache.DefinedNames();
-  for (std::size_t i = names.size(); i-- > 0;) {
-    if (!SameTextIgnoreCase(prefix, names[i].Name)) continue;
-    // A name followed by more reference text has no meaning: not a reference.
-    if (prefix.size() != text.size() || i > 0xFFFF) return false;
-    FItem.push_back(tcName);
-    AppendTokenU16(FItem, static_cast<std::uint16_t>(i));
+  // Before a "!" stands a sheet, never a name. A name alone is the one of
+  // this formula's sheet, else the workbook's.
+  if (bang == std::u16string_view::npos) {
+    const std::optional<std::size_t> name = FindName(prefix, FPage);
+    if (name) {
+      // A name followed by more reference text has no meaning: not a reference.
+      if (prefix.size() != text.size() || *name > 0xFFFF) return false;
+      FItem.push_back(tcName);
+      AppendTokenU16(FItem, static_cast<std::uint16_t>(*name));
+      return true;
+    }
+  }
+
+  TcxSheetSpan span;
+  const bool onSheets = bang != std::u16string_view::npos;
+  if (onSheets && !ResolveSheetPrefix(prefix, span)) {
+    // A name of another book, or a link's item.
+    const std::optional<std::pair<std::uint16_t, std::uint16_t>> external =
+        ResolveExternalName(prefix, text.substr(bang + 1));
+    if (!external) return false;
+    FItem.push_back(tcNameX);
+    AppendTokenU16(FItem, external->first);
+    AppendTokenU16(FItem, external->second);
     return true;
   }
-
-  std::u16string_view rest = text;
-  int sheet = -1;
-  if (bang != std::u16string_view::npos) {
-    for (const TcxSSSheetDef& def : FSheets) {
-      if (SameTextIgnoreCase(prefix, def.SheetName)) {
-        sheet = def.SheetIndex;
-        break;
-      }
+  // A name of another sheet: Sheet2!MyData.
+  if (onSheets && span.Book == kThisBook && span.First == span.Last) {
+    const std::optional<std::size_t> name = FindSheetName(text.substr(bang + 1), span.First);
+    if (name && *name <= 0xFFFF) {
+      FItem.push_back(tcName);
+      AppendTokenU16(FItem, static_cast<std::uint16_t>(*name));
+      return true;
     }
-    if (sheet < 0) return false;
-    rest = text.substr(bang + 1);
   }
+  const std::u16string rest = UpperCase(onSheets ? text.substr(bang + 1) : text);
 
   // Sheet-qualified parts hold indexes: the context is the first cell.
-  std::int32_t contextCol = sheet >= 0 ? 0 : FCol;
-  std::int32_t contextRow = sheet >= 0 ? 0 : FRow;
+  std::int32_t contextCol = onSheets ? 0 : FCol;
+  std::int32_t contextRow = onSheets ? 0 : FRow;
   std::int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
   bool colAbs1 = false, rowAbs1 = false, colAbs2 = false, rowAbs2 = false;
-  std::size_t colon = rest.find(u':');
-  if (colon == std::u16string_view::npos) {
+  const std::size_t colon = rest.find(u':');
+  const bool area = colon != std::u16string::npos;
+  if (!area) {
     if (!ParseCell(rest, contextCol, contextRow, col1, row1, colAbs1, rowAbs1)) return false;
-    if (sheet >= 0) {
-      FItem.push_back(tcCellRef3D);
-      AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
-    } else {
-      FItem.push_back(tcCellRef);
+  } else {
+    if (!ParseCell(std::u16string_view(rest).substr(0, colon), contextCol, contextRow, col1, row1,
+                   colAbs1, rowAbs1))
+      return false;
+    std::u16string_view second = std::u16string_view(rest).substr(colon + 1);
+    if (onSheets && second.find(u'!') != std::u16string_view::npos) {
+      // A second sheet prefix (Sheet1!A1:Sheet2!B2): the area is the first cell.
+      col2 = col1, row2 = row1, colAbs2 = colAbs1, rowAbs2 = rowAbs1;
+    } else if (!ParseCell(second, contextCol, contextRow, col2, row2, colAbs2, rowAbs2)) {
+      return false;
     }
+  }
+
+  // The sheet part: none, one sheet of this workbook, or a span of sheets.
+  const bool single = span.Book == kThisBook && span.First == span.Last;
+  if (!onSheets) {
+    FItem.push_back(area ? tcAreaRef : tcCellRef);
+  } else if (single) {
+    FItem.push_back(area ? tcAreaRef3D : tcCellRef3D);
+    AppendTokenU16(FItem, span.First);
+  } else {
+    FItem.push_back(area ? tcAreaRefSheets : tcCellRefSheets);
+    AppendTokenU16(FItem, span.Book);
+    AppendTokenU16(FItem, span.First);
+    AppendTokenU16(FItem, span.Last);
+  }
+  if (!area) {
     FItem.push_back(rowAbs1);
     FItem.push_back(colAbs1);
     AppendTokenI32(FItem, row1);
     AppendTokenI32(FItem, col1);
     return true;
-  }
-
-  if (!ParseCell(rest.substr(0, colon), contextCol, contextRow, col1, row1, colAbs1, rowAbs1))
-    return false;
-  std::u16string_view second = rest.substr(colon + 1);
-  if (sheet >= 0 && second.find(u'!') != std::u16string_view::npos) {
-    // A second sheet prefix (Sheet1!A1:Sheet2!B2): the area is the first cell.
-    col2 = col1, row2 = row1, colAbs2 = colAbs1, rowAbs2 = rowAbs1;
-  } else if (!ParseCell(second, contextCol, contextRow, col2, row2, colAbs2, rowAbs2)) {
-    return false;
-  }
-  if (sheet >= 0) {
-    FItem.push_back(tcAreaRef3D);
-    AppendTokenU16(FItem, static_cast<std::uint16_t>(sheet));
-  } else {
-    FItem.push_back(tcAreaRef);
   }
   FItem.push_back(rowAbs1);
   FItem.push_back(rowAbs2);
@@ -584,6 +669,135 @@ bool TcxSSFunctionHandler::ParseReference(std::u16string_view text) {
   AppendTokenI32(FItem, col1);
   AppendTokenI32(FItem, col2);
   return true;
+}
+
+bool TcxSSFunctionHandler::NameVisible(const TcxSSNameDefinition& name) const {
+  return name.Scope < 0 || name.Scope == FPage;
+}
+
+std::optional<std::size_t> TcxSSFunctionHandler::FindName(std::u16string_view text,
+                                                          std::int32_t page) const {
+  // The sheet's own name first, then the workbook's; deleted names too, so
+  // that a formula keeps showing a name that was deleted.
+  if (const std::optional<std::size_t> own = FindSheetName(text, page)) return own;
+  return FindSheetName(text, -1);
+}
+
+std::optional<std::size_t> TcxSSFunctionHandler::FindSheetName(std::u16string_view text,
+                                                               std::int32_t scope) const {
+  const TcxSSNamesDef& names = FCache.DefinedNames();
+  for (std::size_t i = names.size(); i-- > 0;)
+    if (names[i].Scope == scope && SameTextIgnoreCase(text, names[i].Name)) return i;
+  return std::nullopt;
+}
+
+std::size_t TcxSSFunctionHandler::SheetPrefixEnd(std::u16string_view text) {
+  if (text.empty() || text[0] != u'\'') return text.find(u'!');
+  // A quoted prefix may hold any character; a doubled quote stands for one.
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != u'\'') continue;
+    if (i + 1 < text.size() && text[i + 1] == u'\'') {
+      ++i;
+      continue;
+    }
+    return i + 1 < text.size() && text[i + 1] == u'!' ? i + 1 : std::u16string_view::npos;
+  }
+  return std::u16string_view::npos;
+}
+
+std::u16string TcxSSFunctionHandler::UnquotedPrefix(std::u16string_view prefix) {
+  if (prefix.size() < 2 || prefix.front() != u'\'' || prefix.back() != u'\'')
+    return std::u16string(prefix);
+  std::u16string text;
+  for (std::size_t i = 1; i + 1 < prefix.size(); ++i) {
+    text += prefix[i];
+    if (prefix[i] == u'\'' && prefix[i + 1] == u'\'') ++i;
+  }
+  return text;
+}
+
+std::u16string TcxSSFunctionHandler::SheetCaption(std::size_t index) const {
+  return UnquotedPrefix(FSheets[index].SheetName);
+}
+
+bool TcxSSFunctionHandler::ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span) {
+  const std::u16string name = UnquotedPrefix(prefix);
+  // Sheets of another workbook: dir\[file]First:Last (a link's topic may
+  // hold brackets too: app|topic).
+  const std::size_t open = name.find(u'[');
+  const std::size_t close = name.find(u']');
+  if (open != std::u16string::npos && close != std::u16string::npos && open < close &&
+      name.find(u'|') == std::u16string::npos) {
+    const std::u16string path = name.substr(0, open) + name.substr(open + 1, close - open - 1);
+    const std::u16string_view sheets = std::u16string_view(name).substr(close + 1);
+    const std::size_t colon = sheets.find(u':');
+    const std::uint16_t book = FCache.ExternalBook(TcxSSExternalKind::ekWorkbook, path);
+    if (book == 0 || sheets.empty()) return false;
+    const std::optional<std::uint16_t> first = FCache.ExternalSheet(book, sheets.substr(0, colon));
+    const std::optional<std::uint16_t> last =
+        colon == std::u16string_view::npos ? first : FCache.ExternalSheet(book, sheets.substr(colon + 1));
+    if (!first || !last) return false;
+    span = TcxSheetSpan{book, std::min(*first, *last), std::max(*first, *last)};
+    return true;
+  }
+  auto sheetIndex = [this](std::u16string_view caption) -> int {
+    for (std::size_t i = 0; i < FSheets.size(); ++i)
+      if (SameTextIgnoreCase(caption, SheetCaption(i))) return static_cast<int>(i);
+    return -1;
+  };
+  span = TcxSheetSpan{};
+  const int sheet = sheetIndex(name);
+  if (sheet >= 0) {
+    span.First = span.Last = static_cast<std::uint16_t>(sheet);
+    return true;
+  }
+  // A span of sheets; sheet names hold no ":".
+  const std::size_t colon = name.find(u':');
+  if (colon == std::u16string::npos) return false;
+  const int first = sheetIndex(std::u16string_view(name).substr(0, colon));
+  const int last = sheetIndex(std::u16string_view(name).substr(colon + 1));
+  if (first < 0 || last < 0) return false;
+  span.First = static_cast<std::uint16_t>(std::min(first, last));
+  span.Last = static_cast<std::uint16_t>(std::max(first, last));
+  return true;
+}
+
+std::optional<std::pair<std::uint16_t, std::uint16_t>> TcxSSFunctionHandler::ResolveExternalName(
+    std::u16string_view prefix, std::u16string_view item) {
+  const std::u16string place = UnquotedPrefix(prefix);
+  const std::u16string name = UnquotedPrefix(item);
+  if (name.empty()) return std::nullopt;
+  std::uint16_t book = 0;
+  if (place.find(u'|') != std::u16string::npos) {
+    // A DDE or OLE link: app|topic!item; the topic may be quoted.
+    const std::size_t bar = place.find(u'|');
+    book = FCache.ExternalBook(TcxSSExternalKind::ekLink,
+                               place.substr(0, bar) + u'|' + UnquotedPrefix(std::u16string_view(place).substr(bar + 1)));
+  } else {
+    // A name of a workbook this one knows already (any other prefix is no
+    // sheet: a misspelt sheet does not become a workbook).
+    const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+    for (std::size_t i = 0; i < books.size() && book == 0; ++i)
+      if (books[i].Kind == TcxSSExternalKind::ekWorkbook && SameTextIgnoreCase(books[i].Path, place))
+        book = static_cast<std::uint16_t>(i + 1);
+  }
+  if (book == 0) return std::nullopt;
+  const std::optional<std::uint16_t> index = FCache.ExternalName(book, name);
+  if (!index) return std::nullopt;
+  return std::make_pair(book, *index);
+}
+
+std::optional<std::u16string> TcxSSFunctionHandler::SheetPrefixText(const TcxSheetSpan& span) const {
+  if (span.Book != kThisBook) {
+    const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+    if (span.Book > books.size()) return std::nullopt;
+    const TcxSSExternalBook& book = books[span.Book - 1u];
+    if (span.First > span.Last || span.Last >= book.Sheets.size()) return std::nullopt;
+    return ExternalSheetPrefixText(book.Path, book.Sheets[span.First], book.Sheets[span.Last]);
+  }
+  if (span.First > span.Last || span.Last >= FSheets.size()) return std::nullopt;
+  if (span.First == span.Last) return FSheets[span.First].SheetName;
+  return tabulora::SheetPrefixText(SheetCaption(span.First), SheetCaption(span.Last));
 }
 
 bool TcxSSFunctionHandler::ParseCell(std::u16string_view text, std::int32_t contextCol,
@@ -720,10 +934,13 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
     Report(ResString(TResString::sErrorConstructingFormula));
     return std::u16string();
   };
-  auto sheetName = [this](std::uint16_t index) {
-    for (const TcxSSSheetDef& sheet : FSheets)
-      if (sheet.SheetIndex == index) return sheet.SheetName;
-    return ErrorCodeToStr(ecRefErr);
+  // The sheet part of a reference, or nothing for sheets outside the list
+  // (damaged data): such a reference shows as #REF!, which reads back as the
+  // reference error.
+  auto sheetPrefix = [this](const std::uint8_t* token) {
+    TcxSheetSpan span;
+    ReadSheetSpan(token, span);
+    return SheetPrefixText(span);
   };
 
   std::size_t pos = 0;
@@ -780,10 +997,34 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
         stack.push_back(ArrayConstantText(array, FListSeparator, FDecimalSeparator));
         break;
       }
+      case tcNameX: {
+        const std::vector<TcxSSExternalBook>& books = FCache.ExternalBooks();
+        const std::uint16_t book = ReadTokenU16(p + 1), index = ReadTokenU16(p + 3);
+        if (book == kThisBook || book > books.size() || index >= books[book - 1u].Names.size()) {
+          stack.push_back(ErrorCodeToStr(ecRefErr));
+          break;
+        }
+        const TcxSSExternalBook& other = books[book - 1u];
+        stack.push_back(ExternalNameText(other.Kind, other.Path, other.Names[index].Name));
+        break;
+      }
       case tcName: {
         std::uint16_t index = ReadTokenU16(p + 1);
         const TcxSSNamesDef& names = FCache.DefinedNames();
-        stack.push_back(index < names.size() ? names[index].Name : ErrorCodeToStr(ecRefErr));
+        if (index >= names.size()) {
+          stack.push_back(ErrorCodeToStr(ecRefErr));
+          break;
+        }
+        // A name of another sheet is written with its sheet.
+        const TcxSSNameDefinition& name = names[index];
+        std::u16string text = name.Name;
+        if (name.Scope >= 0 && name.Scope != FPage) {
+          const std::optional<std::u16string> sheet =
+              SheetPrefixText(TcxSheetSpan{kThisBook, static_cast<std::uint16_t>(name.Scope),
+                                           static_cast<std::uint16_t>(name.Scope)});
+          text = sheet ? *sheet + u'!' + text : ErrorCodeToStr(ecRefErr);
+        }
+        stack.push_back(std::move(text));
         break;
       }
       case tcCellRef:
@@ -797,17 +1038,30 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
             CellText(ReadTokenI32(p + 17), ReadTokenI32(p + 9), p[4] != 0, p[2] != 0, true));
         break;
       case tcCellRef3D:
-        stack.push_back(sheetName(ReadTokenU16(p + 1)) + u'!' +
-                        CellText(ReadTokenI32(p + 9), ReadTokenI32(p + 5), p[4] != 0, p[3] != 0,
-                                 false));
+      case tcCellRefSheets: {
+        // Flags and parts follow the sheets: 2 bytes of them, or 6 for a span.
+        const std::uint8_t* q = p + (code == tcCellRef3D ? 2 : 6);
+        const std::optional<std::u16string> sheet = sheetPrefix(p);
+        stack.push_back(!sheet ? ErrorCodeToStr(ecRefErr)
+                               : *sheet + u'!' +
+                                     CellText(ReadTokenI32(q + 7), ReadTokenI32(q + 3), q[2] != 0,
+                                              q[1] != 0, false));
         break;
+      }
       case tcAreaRef3D:
+      case tcAreaRefSheets: {
+        const std::uint8_t* q = p + (code == tcAreaRef3D ? 2 : 6);
+        const std::optional<std::u16string> sheet = sheetPrefix(p);
         stack.push_back(
-            sheetName(ReadTokenU16(p + 1)) + u'!' +
-            CellText(ReadTokenI32(p + 15), ReadTokenI32(p + 7), p[5] != 0, p[3] != 0, false) +
-            u':' +
-            CellText(ReadTokenI32(p + 19), ReadTokenI32(p + 11), p[6] != 0, p[4] != 0, false));
+            !sheet ? ErrorCodeToStr(ecRefErr)
+                   : *sheet + u'!' +
+                         CellText(ReadTokenI32(q + 13), ReadTokenI32(q + 5), q[3] != 0, q[1] != 0,
+                                  false) +
+                         u':' +
+                         CellText(ReadTokenI32(q + 17), ReadTokenI32(q + 9), q[4] != 0, q[2] != 0,
+                                  false));
         break;
+      }
       case tcFunction: {
         TcxFuncDefinition def;
         if (!FuncDefByToken(ReadTokenU16(p + 2), def)) return fail();
@@ -833,6 +1087,21 @@ std::u16string TcxSSFunctionHandler::TokensToString(const TcxSSFuncRec& formula)
       case tcFunctionName:
         stack.push_back(ReadFunctionNameToken(p));
         break;
+      case tcTable: {
+        // TABLE(row input, column input), the input a table lacks left empty.
+        const bool two = (p[1] & kTableTwoInputs) != 0;
+        if (stack.size() < (two ? 2u : 1u)) return fail();
+        std::u16string rowInput, colInput;
+        if (two || (p[1] & kTableRowInput)) {
+          rowInput = two ? std::move(stack[stack.size() - 2]) : std::move(stack.back());
+          if (two) colInput = std::move(stack.back());
+        } else {
+          colInput = std::move(stack.back());
+        }
+        stack.resize(stack.size() - (two ? 2 : 1));
+        stack.push_back(u"TABLE(" + rowInput + FListSeparator + colInput + u')');
+        break;
+      }
       default:
         return fail();
     }

@@ -8,11 +8,13 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formula/formula_types.h"
+#include "model/formulas_cache_link.h"
 
 namespace tabulora {
 
@@ -41,6 +43,22 @@ inline constexpr char16_t kArrayRowSeparator = u';';
 inline char16_t ArrayColumnSeparator(char16_t listSeparator) {
   return listSeparator == kArrayRowSeparator ? u'\\' : listSeparator;
 }
+// The prefix formula text writes before "!" for sheets: one sheet's caption,
+// in apostrophes when it holds a space; a span First:Last, in apostrophes
+// when a caption holds anything but letters, digits, "_" and "." (inside
+// apostrophes an apostrophe is doubled).
+std::u16string SheetPrefixText(std::u16string_view first, std::u16string_view last);
+
+// The prefix formula text writes before "!" for sheets of another
+// workbook, always in apostrophes: 'C:\dir\[Book.xls]First:Last'.
+std::u16string ExternalSheetPrefixText(std::u16string_view path, std::u16string_view first,
+                                       std::u16string_view last);
+// The text of a name of another book: Book.xls!Name, 'C:\dir\Book.xls'!Name,
+// or app|topic!item for a DDE or OLE link (parts in apostrophes when they
+// hold more than letters, digits, "_" and ".").
+std::u16string ExternalNameText(TcxSSExternalKind kind, std::u16string_view path,
+                                std::u16string_view name);
+
 // The text of an array constant in formula text.
 std::u16string ArrayConstantText(const TcxArrayConstant& array, char16_t listSeparator,
                                  char16_t decimalSeparator);
@@ -134,6 +152,9 @@ public:
   // Pops a reference argument (cell, area, name, on a sheet or not) as its
   // sheet and rectangle; #VALUE! for a value, #REF! for an invalid one.
   bool PopRange(std::int32_t& page, TRange& area);
+  // The same for the functions that take a span of sheets (SUM, COUNT,
+  // PRODUCT ...): the first and the last sheet and the area on each.
+  bool PopSheetsRange(std::int32_t& page, std::int32_t& lastPage, TRange& area);
   // Pops a reference argument and returns how many areas it holds (a
   // union holds several); 0 (with #VALUE!) for a value.
   int PopAreaCount();
@@ -152,20 +173,27 @@ public:
   void SetStringValue(std::u16string value) { FStringValue = std::move(value); FIsValueAssigned = true; }
   bool IsValueAssigned() const { return FIsValueAssigned; }
   std::int32_t Page() const { return FPage; }
+  // The name a formula of a page means by a text: that sheet's own, else the
+  // workbook's (deleted names included).
+  std::optional<std::size_t> FindName(std::u16string_view text, std::int32_t page) const;
   std::int32_t Col() const { return FCol; }
   std::int32_t Row() const { return FRow; }
   std::size_t StackCount() const { return FValueCount; }
 
 private:
+  friend class TcxArrayFormulaEvaluator;
+
   // A cell a reference item points at, or why it points at none.
   struct TCellTarget {
     std::int32_t Page = 0;
     std::int32_t Col = 0;
     std::int32_t Row = 0;
   };
-  // Sheet and inclusive rectangle of any reference item.
+  // Sheets and inclusive rectangle of any reference item; Page equals
+  // LastPage but for a span of sheets.
   struct TRangeTarget {
     std::int32_t Page = 0;
+    std::int32_t LastPage = 0;
     TRange Area;
   };
 
@@ -180,14 +208,26 @@ private:
   // A new top value, empty, reusing the buffer that entry had before.
   std::vector<std::uint8_t>& PushValue();
   bool ResolveCell(const TcxStackItem& item, TCellTarget& target);
+  // One area of one sheet; #REF! for a span of sheets.
   bool ResolveRange(const TcxStackItem& item, TRangeTarget& target);
+  // One area on one sheet or on a span of sheets.
+  bool ResolveSheetsRange(const TcxStackItem& item, TRangeTarget& target);
   void EnumRangeValues(const TcxStackItem& item, const TcxEnumParamProc& proc,
                        TcxValueType valueType);
   void ApplyOperator(std::uint8_t code);
   void ApplyReferenceOperator(std::uint8_t code);
   void PushError(TcxSSErrorCode code);
   void CallFunction(const std::uint8_t* token);
+  // Walks a token stream on the value stack; nameDepth counts the names
+  // whose formulas are being walked.
+  void EvaluateTokens(const std::vector<std::uint8_t>& tokens, int nameDepth);
+  bool NameHasFormula(std::uint16_t index) const;
+  void PushNameValue(std::uint16_t index, int nameDepth);
+  void PushExternalName(std::uint16_t book, std::uint16_t index);
   void StoreResult(TcxSSFuncRec& formula);
+  // A cell of an array formula computes its own element of the result
+  // (array_evaluation.cpp).
+  void EvaluateArrayCell(const TcxSSFuncRec& formula);
   std::u16string NumberText(double value) const;
   bool TextToNumber(std::u16string_view text, double& value) const;
 
@@ -196,6 +236,28 @@ private:
   std::uint8_t LexArrayConstant(std::u16string_view& text);
   std::uint8_t ClassifyItem(std::u16string_view text);
   bool ParseReference(std::u16string_view text);
+  // Whether a formula of this handler's page finds the name unqualified.
+  bool NameVisible(const TcxSSNameDefinition& name) const;
+  // The name of that text belonging to the sheet (-1: the workbook).
+  std::optional<std::size_t> FindSheetName(std::u16string_view text, std::int32_t scope) const;
+  // The position of the "!" that ends a sheet prefix at the front of text
+  // (after a quoted prefix, its closing quote), npos when there is none.
+  static std::size_t SheetPrefixEnd(std::u16string_view text);
+  // A prefix without its quotes, a doubled quote read as one.
+  static std::u16string UnquotedPrefix(std::u16string_view prefix);
+  // The caption of a sheet of the list, without quotes.
+  std::u16string SheetCaption(std::size_t index) const;
+  // The sheets a prefix before "!" names: one sheet, or a span First:Last,
+  // of this workbook or of another ('dir\[Book.xls]Sheet1', which the
+  // formulas cache learns when new).
+  bool ResolveSheetPrefix(std::u16string_view prefix, TcxSheetSpan& span);
+  // The book and name index of a name of another book (Book.xls!Name for a
+  // workbook the cache knows) or of a link's item (app|topic!item).
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> ResolveExternalName(
+      std::u16string_view prefix, std::u16string_view item);
+  // The prefix formula text writes for sheets; nothing for sheets outside
+  // the list.
+  std::optional<std::u16string> SheetPrefixText(const TcxSheetSpan& span) const;
   bool ParseCell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,
                  std::int32_t& col, std::int32_t& row, bool& colAbs, bool& rowAbs) const;
   bool ParseA1Cell(std::u16string_view text, std::int32_t contextCol, std::int32_t contextRow,

@@ -144,7 +144,8 @@ TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg) {
   return arg.IsReference ? GridValue(handler, arg, arg.Area.Left, arg.Area.Top) : arg.Value;
 }
 
-std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count) {
+std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count,
+                                    TSheetSpans spans) {
   std::vector<TArgument> args(static_cast<std::size_t>(std::max(count, 0)));
   for (auto it = args.rbegin(); it != args.rend(); ++it) {
     std::uint8_t type = handler.TopItemType();
@@ -152,16 +153,19 @@ std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count) {
       auto array = std::make_shared<TcxArrayConstant>();
       if (handler.PopArray(*array)) {
         it->IsReference = true;
-        it->Page = -1;
+        it->Page = it->LastPage = -1;
         it->Area = TRange{0, 0, array->Cols - 1, array->Rows - 1};
         it->Array = std::move(array);
       }
       continue;
     }
-    if (type == tcCellRef || type == tcAreaRef || type == tcCellRef3D || type == tcAreaRef3D ||
-        type == tcName) {
+    if (IsReferenceToken(type)) {
       it->IsReference = true;
-      if (!handler.PopRange(it->Page, it->Area)) it->IsReference = false;
+      const bool popped = spans == TSheetSpans::Taken
+                              ? handler.PopSheetsRange(it->Page, it->LastPage, it->Area)
+                              : handler.PopRange(it->Page, it->Area);
+      if (!popped) it->IsReference = false;
+      if (spans == TSheetSpans::Refused) it->LastPage = it->Page;
       continue;
     }
     std::u16string text = handler.GetStringParameter(type);

@@ -464,11 +464,11 @@ bool ParseReferenceText(TcxSSFunctionHandler& h, std::u16string_view text, bool 
   text = TrimText(text);
   if (text.empty()) return false;
   const IcxFormulaBook& book = h.Cache().Owner();
-  const TcxSSNamesDef& names = h.Cache().DefinedNames();
-  for (const TcxSSNameDefinition& name : names) {
-    if (name.IsDeleted || !SameTextIgnoreCase(name.Name, text)) continue;
+  if (const std::optional<std::size_t> index = h.FindName(text, h.Page())) {
+    const TcxSSNameDefinition& name = h.Cache().DefinedNames()[*index];
     const TRange& r = name.Definition.Area;
-    if (name.Definition.Page >= book.PageCount() || r.Left < 0 || r.Top < 0) return false;
+    if (name.IsDeleted || name.Definition.Page >= book.PageCount() || r.Left < 0 || r.Top < 0)
+      return false;
     page = name.Definition.Page;
     area = r;
     return true;

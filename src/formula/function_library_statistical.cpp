@@ -39,7 +39,7 @@ std::optional<std::vector<double>> funclib::CollectNumbers(TcxSSFunctionHandler&
 namespace {
 
 std::optional<std::vector<double>> PopNumbers(TcxSSFunctionHandler& h, int count) {
-  std::vector<TArgument> args = PopArguments(h, count);
+  std::vector<TArgument> args = PopArguments(h, count, TSheetSpans::Taken);
   if (h.Error()) return std::nullopt;
   return CollectNumbers(h, args);
 }

@@ -63,6 +63,7 @@ struct TArgument {
   bool IsReference = false;
   std::uint8_t Type = 0;  // the token code of a value argument
   std::int32_t Page = 0;
+  std::int32_t LastPage = 0;  // Page, or the last sheet of a span of sheets
   TRange Area;
   TArgValue Value;
   std::shared_ptr<const TcxArrayConstant> Array;
@@ -84,8 +85,12 @@ TArgValue SingleValue(TcxSSFunctionHandler& handler, const TArgument& arg);
 // array constant's).
 TArgValue GridValue(TcxSSFunctionHandler& handler, const TArgument& arg, std::int32_t col,
                     std::int32_t row);
+// Whether a function takes references over a span of sheets
+// (Sheet1:Sheet3!A1); where it does not, such an argument gives #REF!.
+enum class TSheetSpans : std::uint8_t { Refused, Taken };
 // Pops count arguments and returns them in their written order.
-std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count);
+std::vector<TArgument> PopArguments(TcxSSFunctionHandler& handler, int count,
+                                    TSheetSpans spans = TSheetSpans::Refused);
 // Every value of an argument: the cells of a reference row by row, or the value.
 template <typename Visit>
 void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit visit) {
@@ -93,9 +98,12 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
     visit(arg.Value);
     return;
   }
-  for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
-    for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col)
-      visit(GridValue(handler, arg, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)));
+  for (std::int32_t page = arg.Page; page <= arg.LastPage; ++page)
+    for (std::int64_t row = arg.Area.Top; row <= arg.Area.Bottom; ++row)
+      for (std::int64_t col = arg.Area.Left; col <= arg.Area.Right; ++col) {
+        const auto c = static_cast<std::int32_t>(col), r = static_cast<std::int32_t>(row);
+        visit(arg.Array ? GridValue(handler, arg, c, r) : CellValue(handler, page, c, r));
+      }
 }
 // The values of an argument but those of vacant cells: as ForEachValue,
 // except that the positions of a reference beyond what its sheet holds are
@@ -103,15 +111,17 @@ void ForEachValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit vis
 // For callers to which a vacant cell (the empty text) makes no difference.
 template <typename Visit>
 void ForEachHeldValue(TcxSSFunctionHandler& handler, const TArgument& arg, Visit visit) {
-  TRange area = arg.Area;
   const bool pageExists = arg.Page >= 0 && arg.Page < handler.Cache().Owner().PageCount();
   if (!arg.IsReference || arg.Array || !pageExists) {
     ForEachValue(handler, arg, visit);
     return;
   }
-  if (!handler.Cache().StoredPart(arg.Page, area)) return;
-  for (std::int32_t row = area.Top; row <= area.Bottom; ++row)
-    for (std::int32_t col = area.Left; col <= area.Right; ++col) visit(GridValue(handler, arg, col, row));
+  for (std::int32_t page = arg.Page; page <= arg.LastPage; ++page) {
+    TRange area = arg.Area;
+    if (!handler.Cache().StoredPart(page, area)) continue;
+    for (std::int32_t row = area.Top; row <= area.Bottom; ++row)
+      for (std::int32_t col = area.Left; col <= area.Right; ++col) visit(CellValue(handler, page, col, row));
+  }
 }
 // The error whose text this is, ecNone for any other text.
 TcxSSErrorCode ErrorCodeOfText(std::u16string_view text);

@@ -33,6 +33,8 @@ constexpr TRefLayout kCellLayout{{1, 1}, {2, 2}, {3, 3}, {7, 7}, false};
 constexpr TRefLayout kAreaLayout{{1, 2}, {3, 4}, {5, 9}, {13, 17}, false};
 constexpr TRefLayout kCell3DLayout{{3, 3}, {4, 4}, {5, 5}, {9, 9}, true};
 constexpr TRefLayout kArea3DLayout{{3, 4}, {5, 6}, {7, 11}, {15, 19}, true};
+constexpr TRefLayout kCellSheetsLayout{{7, 7}, {8, 8}, {9, 9}, {13, 13}, true};
+constexpr TRefLayout kAreaSheetsLayout{{7, 8}, {9, 10}, {11, 15}, {19, 23}, true};
 
 const TRefLayout* LayoutOf(std::uint8_t code) {
   switch (code) {
@@ -40,6 +42,8 @@ const TRefLayout* LayoutOf(std::uint8_t code) {
     case tcAreaRef: return &kAreaLayout;
     case tcCellRef3D: return &kCell3DLayout;
     case tcAreaRef3D: return &kArea3DLayout;
+    case tcCellRefSheets: return &kCellSheetsLayout;
+    case tcAreaRefSheets: return &kAreaSheetsLayout;
     default: return nullptr;
   }
 }
@@ -106,13 +110,50 @@ bool MoveThroughBand(const TcxRefBand& band, std::int64_t& p1, std::int64_t& p2)
   return true;
 }
 
+void ReplaceTokensByRefError(std::vector<std::uint8_t>& tokens,
+                             const std::vector<std::size_t>& positions) {
+  if (positions.empty()) return;
+  std::vector<std::uint8_t> rebuilt;
+  rebuilt.reserve(tokens.size());
+  std::size_t next = 0;  // the next position to replace
+  for (std::size_t pos = 0; pos < tokens.size();) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) {
+      // A stream cut short keeps its rest as it was.
+      rebuilt.insert(rebuilt.end(), tokens.begin() + static_cast<std::ptrdiff_t>(pos), tokens.end());
+      break;
+    }
+    if (next < positions.size() && positions[next] == pos) {
+      AppendErrorToken(rebuilt, ecRefErr);
+      ++next;
+    } else {
+      rebuilt.insert(rebuilt.end(), tokens.begin() + static_cast<std::ptrdiff_t>(pos),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    }
+    pos += size;
+  }
+  tokens = std::move(rebuilt);
+}
+
 TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const TcxRefBand& band,
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position) {
   TcxRefUpdateResult result = TcxRefUpdateResult::Unchanged;
+  std::vector<std::size_t> lost;  // positions of the references that cannot be kept
+  const std::uint8_t* start = tokens.data();
   // A stream cut short (damaged pasted data) is updated as far as it reads.
   ForEachReference(tokens, [&](std::uint8_t* p, const TRefLayout& layout) {
-    if (layout.HasSheet ? ReadTokenU16(p + 1) != page : !formulaOnPage) return true;
+    // A span of sheets stays as it is: the edit is on one of its sheets only.
+    TcxSheetSpan span;
+    if (layout.HasSheet ? !ReadSheetSpan(p, span) || span.Book != kThisBook ||
+                              span.First != page || span.Last != page
+                        : !formulaOnPage)
+      return true;
+    auto loseIt = [&] {
+      lost.push_back(static_cast<std::size_t>(p - start));
+      result = TcxRefUpdateResult::Changed;
+      return true;
+    };
     // Sheet-qualified parts are indexes whatever their flags; other relative
     // parts are offsets from the formula cell.
     auto isRelative = [&](std::size_t flag) { return !layout.HasSheet && p[flag] == 0; };
@@ -121,10 +162,7 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
     for (int i = 0; i < 2; ++i) {
       std::int64_t value = ReadTokenI32(p + across.Value[i]);
       if (isRelative(across.Flag[i])) value += position.Across;
-      if (value < 0) {
-        result = TcxRefUpdateResult::Invalid;
-        return false;
-      }
+      if (value < 0) return loseIt();
     }
 
     const TAxisParts along = PartsOf(layout, axis);
@@ -133,24 +171,82 @@ TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const
       v[i] = ReadTokenI32(p + along.Value[i]);
       if (isRelative(along.Flag[i])) v[i] += position.Old;
     }
-    if (!MoveThroughBand(band, v[0], v[1])) {
-      result = TcxRefUpdateResult::Invalid;
-      return false;
+    if (!MoveThroughBand(band, v[0], v[1])) return loseIt();
+    std::int64_t stored[2];
+    for (int i = 0; i < 2; ++i) {
+      stored[i] = v[i] - (isRelative(along.Flag[i]) ? position.New : 0);
+      if (!FitsIndex(v[i]) || !FitsInt32(stored[i])) return loseIt();
     }
     for (int i = 0; i < 2; ++i) {
-      std::int64_t stored = v[i] - (isRelative(along.Flag[i]) ? position.New : 0);
-      if (!FitsIndex(v[i]) || !FitsInt32(stored)) {
-        result = TcxRefUpdateResult::Invalid;
-        return false;
-      }
-      if (stored != ReadTokenI32(p + along.Value[i])) {
-        WriteTokenI32(p + along.Value[i], static_cast<std::int32_t>(stored));
+      if (stored[i] != ReadTokenI32(p + along.Value[i])) {
+        WriteTokenI32(p + along.Value[i], static_cast<std::int32_t>(stored[i]));
         result = TcxRefUpdateResult::Changed;
       }
     }
     return true;
   });
+  ReplaceTokensByRefError(tokens, lost);
   return result;
+}
+
+namespace {
+
+constexpr std::uint16_t kNoSheet = 0xFFFF;
+
+void WriteTokenU16(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value & 0xFF);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Calls visit(token, span) for every reference to sheets of this workbook;
+// what visit changes in span is written back.
+template <typename TVisit>
+void ForEachSheetSpan(std::vector<std::uint8_t>& tokens, TVisit visit) {
+  for (std::size_t pos = 0; pos < tokens.size();) {
+    const std::size_t size = TokenSize(tokens.data() + pos, tokens.size() - pos);
+    if (size == 0) break;
+    std::uint8_t* p = tokens.data() + pos;
+    TcxSheetSpan span;
+    if (ReadSheetSpan(p, span) && span.Book == kThisBook) {
+      visit(p, span);
+      if (p[0] == tcCellRef3D || p[0] == tcAreaRef3D) {
+        WriteTokenU16(p + 1, span.First);
+      } else {
+        WriteTokenU16(p + 3, span.First);
+        WriteTokenU16(p + 5, span.Last);
+      }
+    }
+    pos += size;
+  }
+}
+
+} // namespace
+
+void DeleteSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet) {
+  std::vector<std::size_t> lost;
+  ForEachSheetSpan(tokens, [&](const std::uint8_t* p, TcxSheetSpan& span) {
+    if (span.First == kNoSheet) return;
+    if (span.First == sheet && span.Last == sheet) {
+      lost.push_back(static_cast<std::size_t>(p - tokens.data()));
+      return;
+    }
+    // A span's first sheet gone, its index names the next one already.
+    if (span.First > sheet) --span.First;
+    if (span.Last >= sheet) --span.Last;
+  });
+  ReplaceTokensByRefError(tokens, lost);
+}
+
+void ExchangeSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet1,
+                             std::int32_t sheet2) {
+  auto swapped = [sheet1, sheet2](std::uint16_t index) {
+    return static_cast<std::uint16_t>(index == sheet1 ? sheet2 : (index == sheet2 ? sheet1 : index));
+  };
+  ForEachSheetSpan(tokens, [&](const std::uint8_t*, TcxSheetSpan& span) {
+    span.First = swapped(span.First);
+    span.Last = swapped(span.Last);
+    if (span.First > span.Last) std::swap(span.First, span.Last);
+  });
 }
 
 bool ReferencesResolve(const std::vector<std::uint8_t>& tokens, std::int32_t col,
@@ -201,7 +297,14 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
   if (sheet < 0 || band.Last < band.First) return;
 
   for (TcxSSNameDefinition& def : FDefinedNames) {
-    if (def.IsDeleted || def.Definition.Page != sheet) continue;
+    if (def.IsDeleted) continue;
+    // A name's formula: its references into the edited sheet follow the
+    // cells, as in a formula of another sheet.
+    if (!def.Formula.Empty()) {
+      UpdateBandReferences(def.Formula.Tokens, band, axis, sheet, false, TcxRefPosition{});
+      continue;
+    }
+    if (def.Definition.Page != sheet) continue;
     TRange& area = def.Definition.Area;
     std::int64_t first = columns ? area.Left : area.Top;
     std::int64_t last = columns ? area.Right : area.Bottom;
@@ -242,7 +345,8 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
     const bool moved = position.New != position.Old;
 
     // The update is worked out on a copy: the cell is stored (and so recorded
-    // for undo with its formula as it was) before the formula changes.
+    // for undo with its formula as it was) before the formula changes. A
+    // reference that cannot be kept becomes #REF! inside the formula.
     std::vector<std::uint8_t> tokens = function->FuncTree.Tokens;
     TcxRefUpdateResult result = TcxRefUpdateResult::Invalid;
     if (valid) result = UpdateBandReferences(tokens, band, axis, sheet, onPage, position);
@@ -251,8 +355,9 @@ void TcxSSFormulasCache::UpdateRef(std::int32_t sheet, const TRect& rect, TcxSSB
     const TcxSSCellRec* stored = FOwner.GetCellRecPtr(function->Page, oldCol, oldRow);
     const bool ownsCell = stored && stored->DataType == dtFunction && stored->FuncRecPtr == function;
     if (result == TcxRefUpdateResult::Invalid) {
-      // A formula whose cell moved away from its stored position (partial
-      // shifts keep the position) is still that cell's: it is not freed.
+      // A formula cell pushed past the last index of the sheet. One whose cell
+      // moved away from its stored position (partial shifts keep the
+      // position) is still that cell's: it is not freed.
       if (!ownsCell) continue;
       TcxSSCellRec cell = *stored;
       cell.Text = refError;

@@ -29,6 +29,11 @@ bool MoveThroughBand(const TcxRefBand& band, std::int64_t& p1, std::int64_t& p2)
 
 enum class TcxRefUpdateResult : std::uint8_t { Unchanged, Changed, Invalid };
 
+// Replaces the tokens starting at the given positions (ascending, each the
+// start of a token) by the error constant #REF!; the stream is rebuilt.
+void ReplaceTokensByRefError(std::vector<std::uint8_t>& tokens,
+                             const std::vector<std::size_t>& positions);
+
 // The position of a formula cell along the band's axis, before and after the
 // edit, with its unchanged position along the other axis.
 struct TcxRefPosition {
@@ -39,13 +44,23 @@ struct TcxRefPosition {
 
 // Updates the references of a token stream that point into the edited page:
 // references without a sheet when the formula lies on that page
-// (formulaOnPage), and references qualified with that page's index. Invalid
-// when a reference lay wholly inside deleted cells or would resolve outside
-// the sheet; the stream may then be partly updated. A stream cut short is
-// updated up to the cut.
+// (formulaOnPage), and references qualified with that page's index. A
+// reference that lay wholly inside deleted cells or would resolve outside the
+// sheet is replaced by the error constant #REF!, and the rest of the formula
+// is kept. A stream cut short is updated up to the cut.
 TcxRefUpdateResult UpdateBandReferences(std::vector<std::uint8_t>& tokens, const TcxRefBand& band,
                                         TcxSSBandAxis axis, std::int32_t page, bool formulaOnPage,
                                         const TcxRefPosition& position);
+
+// The references of a stream after sheet `sheet` of this workbook was
+// deleted: later sheets move down by one, a span of sheets loses the
+// deleted one, and a reference to the deleted sheet alone becomes the error
+// constant #REF!. Sheet index 0xFFFF (a sheet lost long ago) stays.
+void DeleteSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet);
+// The references of a stream after two sheets exchanged places: each sheet
+// index follows its sheet, and a span keeps its first sheet before its last.
+void ExchangeSheetReferences(std::vector<std::uint8_t>& tokens, std::int32_t sheet1,
+                             std::int32_t sheet2);
 
 // True when every reference of the stream resolves, from the formula cell
 // (col, row), to a cell index of 0 or more that fits 32 bits; false for a

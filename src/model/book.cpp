@@ -304,6 +304,10 @@ std::int32_t TcxCustomSpreadSheetBook::DefineNameEx(const std::u16string& AName,
   return FFormulasCache->DefineName(AName, APage, ARect, AFlag);
 }
 
+std::int32_t TcxCustomSpreadSheetBook::DefineName(const TcxSSDefinedNameInfo& AName) {
+  return FFormulasCache->DefineNames({AName}, true).front();
+}
+
 bool TcxCustomSpreadSheetBook::DeleteName(const std::u16string& AName) {
   return FFormulasCache->DeleteName(AName);
 }

@@ -151,6 +151,10 @@ public:
   std::int32_t DefineName(const std::u16string& AName, std::int32_t APage, const TRect& ARect);
   std::int32_t DefineNameEx(const std::u16string& AName, std::int32_t APage, bool AFlag,
                             const TRect& ARect);
+  // A name of a sheet (Scope) or of the workbook, for an area (Page, Area) or
+  // a formula ("=0.2"); -1 when its spelling is refused or taken in that
+  // scope. A formula the engine cannot read gives #NAME! where it is used.
+  std::int32_t DefineName(const TcxSSDefinedNameInfo& AName);
   bool DeleteName(const std::u16string& AName);
   // Index of the first live name defined exactly as (ASheet, ARect), -1 when none.
   std::int32_t HasRectName(std::int32_t ASheet, const TRect& ARect) const;

@@ -80,6 +80,14 @@ bool TcxSSSheetLoading::MeetsLoadedMerge(const TRect& rect) const {
   return false;
 }
 
+void TcxSSSheetLoading::SetArrayFormula(const TRect& range, const std::u16string& text) {
+  FSheet.PlaceArrayFormula(range, text);
+}
+
+void TcxSSSheetLoading::SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+  FSheet.PlaceDataTable(range, table);
+}
+
 void TcxSSSheetLoading::SetDimension(std::int32_t cols, std::int32_t rows) {
   FSheet.SetDimension(cols, rows);
 }
@@ -180,9 +188,12 @@ IcxBookSheet* TcxSSBookLoading::AddSheet(const std::u16string& name, bool /*isMa
 
 void TcxSSBookLoading::BeginUpdate() { FBook.BeginUpdate(); }
 
-void TcxSSBookLoading::DefineName(const std::u16string& name, std::int32_t page,
-                                  const TRect& area) {
-  FBook.DefineName(name, page, area);
+void TcxSSBookLoading::DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) {
+  FBook.FormulasCache().DefineNames(names, false);
+}
+
+void TcxSSBookLoading::SetExternalBooks(std::vector<TcxSSExternalBook> books) {
+  FBook.FormulasCache().SetExternalBooks(std::move(books));
 }
 
 void TcxSSBookLoading::EndUpdate() { FBook.EndUpdate(); }

@@ -29,6 +29,8 @@ public:
   // and one that would take the book's merged cells beyond
   // TcxSSBookLoading::MaxMergedCells is damage: it is left out and counted.
   void MergeCells(const TRect& rect, bool isMerge) override;
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override;
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override;
   // The selection goes to the storage as it stands (no move off hidden cells).
@@ -74,7 +76,8 @@ public:
 
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override;
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override;
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override;
   void EndUpdate() override;
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override;

@@ -107,6 +107,21 @@ public:
   // with ESpreadSheetError, which is passed on.
   void Paste(const TPoint& APlace);
 
+  // --- array formulas and data tables (src/model/sheet_arrays.cpp) ---
+  // Enters one array formula over the range, as Ctrl+Shift+Enter does: every
+  // cell of the range holds the formula and shows its own element of the
+  // result. One "Change cells" undo step. The text may stand in braces
+  // ({=...}). Refused with ESpreadSheetError when the range cuts an array
+  // formula or data table; nothing when a cell of it is locked or the text
+  // is no formula.
+  void SetArrayFormula(const TRect& ARange, const std::u16string& AText);
+  // The same without those tests and without the undo step (a file's
+  // array formula).
+  void PlaceArrayFormula(const TRect& ARange, const std::u16string& AText);
+  // The cells of the range become the results of a data table with those
+  // inputs (a file's data table); their values are those the file kept.
+  void PlaceDataTable(const TRect& ARange, const TcxSSDataTable& ATable);
+
   // A column width (htCol) or row height as the user sets it (a header
   // border dragged, a size fitted): one undo step when the size changes,
   // and the book counts as modified. Locked elements and OnResizeCol /

@@ -1,6 +1,7 @@
 // The sheet's side of clearing, inserting and deleting: protection, history
 // groups, the book's update bracket and the formula references.
 
+#include "model/array_ranges.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/cell_object.h"
@@ -34,6 +35,7 @@ bool StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify m
                    bool isDelete) {
   TcxCustomSpreadSheetBook& book = sheet.Book();
   if (book.ExcelProtectionStyle() && !CanModifyRange(book, sheet, cells)) return false;
+  CheckArrayShift(sheet, cells, modify, isDelete);
   TBookUpdate update(book);
   // The cells whose formulas the reference update rewrites (to "#REF!" where a
   // reference is cut) are recorded in the same step as the structural edit:
@@ -60,6 +62,7 @@ bool StructureEdit(TcxSSBookSheet& sheet, const TRect& cells, TcxSSCellsModify m
 void TcxSSBookSheet::ClearCells(const TRect& ARect, bool SetDefaultStyle) {
   TcxCustomSpreadSheetBook& book = Book();
   if (!CanModifyRange(book, *this, ARect)) return;
+  CheckArrayParts(*this, ARect);
   book.View().DeactivateEditor();
   IcxSSHistory& history = book.History();
   struct TFinish {

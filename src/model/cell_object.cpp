@@ -1,9 +1,11 @@
 #include "model/cell_object.h"
 
 #include "formula/general_number.h"
+#include "model/array_ranges.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/data_storage.h"
+#include "platform/exceptions.h"
 #include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 #include "styles/cell_style.h"
@@ -40,8 +42,29 @@ TxlsDataFormat FormatOf(const TcxSSCellRec& rec) {
 bool IsFormulaText(std::u16string_view text) {
   const std::u16string_view t = TrimmedSpaces(text);
   if (t.size() < 2 || t.front() != u'=') return false;
-  const std::size_t hash = t.find(u'#');
-  return hash == std::u16string_view::npos || t.substr(0, hash).find(u'"') != std::u16string_view::npos;
+  // An error constant written alone after "=" stays text. Inside a formula an
+  // error such as #REF! is an operand: the edit text of a formula that lost a
+  // reference must type back as that formula, not as text.
+  const std::u16string_view rest = TrimmedSpaces(t.substr(1));
+  if (rest.empty() || rest.front() != u'#') return true;
+  static constexpr TResString kErrors[] = {TResString::sErrNull, TResString::sErrDivZero,
+                                           TResString::sErrValue, TResString::sErrRef,
+                                           TResString::sErrName, TResString::sErrNum,
+                                           TResString::sErrNA};
+  for (TResString error : kErrors)
+    if (SameTextIgnoreCase(rest, ResString(error))) return false;
+  // Excel's own spellings of the two that differ.
+  return !SameTextIgnoreCase(rest, u"#NAME?") && !SameTextIgnoreCase(rest, u"#N/A");
+}
+
+bool IsArrayFormulaEntry(std::u16string_view text) {
+  const std::u16string_view t = TrimmedSpaces(text);
+  return t.size() >= 3 && t.front() == u'{' && t.back() == u'}' && t[1] == u'=';
+}
+
+std::u16string ArrayFormulaText(std::u16string_view text) {
+  const std::u16string_view t = TrimmedSpaces(text);
+  return std::u16string(IsArrayFormulaEntry(t) ? t.substr(1, t.size() - 2) : t);
 }
 
 bool IsBooleanText(std::u16string_view text) {
@@ -102,6 +125,23 @@ TcxSSCellRec TcxSSCellObject::Record() const {
 
 bool TcxSSCellObject::Locked() const { return IsCellLocked(Book(), FOwner.Owner(), FCol, FRow); }
 
+bool TcxSSCellObject::EnteredIntoArray(const std::u16string* AText) {
+  const IcxSSFormulasCache& formulas = Book().FormulasCache();
+  TRect range;
+  if (formulas.IsLoading() || !CellArrayRange(FOwner.Owner(), FCol, FRow, range)) return false;
+  if (AText && IsArrayFormulaEntry(*AText)) {
+    TcxSSCellRec rec;
+    FOwner.GetCellRec(FCol, FRow, rec);
+    if (!formulas.IsDataTable(rec.FuncRecPtr)) {
+      FOwner.Owner().SetArrayFormula(range, *AText);
+      return true;
+    }
+  }
+  if (range.Left != range.Right || range.Top != range.Bottom)
+    throw ESpreadSheetError(ResString(TResString::sCannotChangeArrayPart));
+  return false;
+}
+
 void TcxSSCellObject::TextStored() {
   FOwner.Owner().ApplyAutoHeight(FRow);
   Book().UpdateControl();
@@ -125,7 +165,7 @@ TcxTypedTextKind ClassifyTypedText(std::u16string_view text, TxlsDataFormat form
 
 void TcxSSCellObject::AssignText(const std::u16string& AText, bool AIsFormula,
                                  bool ACheckFormula) {
-  if (Locked()) return;
+  if (Locked() || EnteredIntoArray(&AText)) return;
   const TFormatSettings& settings = Book().FormatSettings();
   const TxlsDataFormat format = FormatOf(Record());
   TDateTime date = 0;
@@ -154,26 +194,33 @@ void TcxSSCellObject::SetCellText(const std::u16string& AText, bool ANeedParse) 
     SetText(AText);
     return;
   }
-  if (Locked()) return;
+  if (Locked() || EnteredIntoArray(nullptr)) return;
   FOwner.StoreCellPlainText(FCol, FRow, AText, lkNone);
   TextStored();
 }
 
 void TcxSSCellObject::SetPlainText(const std::u16string& AText) {
-  if (Locked()) return;
+  if (Locked() || EnteredIntoArray(nullptr)) return;
   FOwner.StoreCellPlainText(FCol, FRow, AText, lkText);
   TextStored();
 }
 
 void TcxSSCellObject::SetNumberText(const std::u16string& AText) {
-  if (Locked()) return;
+  if (Locked() || EnteredIntoArray(nullptr)) return;
   FOwner.StoreCellPlainText(FCol, FRow, AText, lkNumber);
   TextStored();
+}
+
+void TcxSSCellObject::SetFormulaResult(const TcxSSCellValue& AValue) {
+  const TcxSSCellRec rec = Record();
+  if (rec.DataType == dtFunction && rec.FuncRecPtr)
+    Book().FormulasCache().KeepFileResult(rec.FuncRecPtr, AValue);
 }
 
 double TcxSSCellObject::DateTime() const { return Record().DateTime; }
 
 void TcxSSCellObject::SetDateTime(double AValue) {
+  if (EnteredIntoArray(nullptr)) return;
   FOwner.StoreCellDateTime(FCol, FRow, AValue);
   if (FormatOf(Record()) != kGeneralFormat) return;
   const double day = std::floor(AValue);

@@ -23,9 +23,14 @@ class TcxSSCellStyle;
 class TcxSSDataStorage;
 struct TFormatSettings;
 
-// Text starting with "=" (after blanks) and at least two characters long; a
-// "#" must come after a double quote, so "=#REF!" stays text.
+// Text starting with "=" (after blanks) and at least two characters long,
+// except "=" followed by an error value alone: "=#REF!" stays text, while
+// "=SUM(#REF!,A1)" is a formula.
 bool IsFormulaText(std::u16string_view text);
+// An array formula typed with its braces ("{=SUM(A1:A3*B1:B3)}"), and the
+// formula without them (any other text as it stands, blanks trimmed).
+bool IsArrayFormulaEntry(std::u16string_view text);
+std::u16string ArrayFormulaText(std::u16string_view text);
 // "TRUE" or "FALSE" in any case.
 bool IsBooleanText(std::u16string_view text);
 
@@ -73,6 +78,7 @@ public:
   void SetCellText(const std::u16string& AText, bool ANeedParse);
   // A string from a file, kept as that string whatever it looks like.
   void SetPlainText(const std::u16string& AText) override;
+  void SetFormulaResult(const TcxSSCellValue& AValue) override;
   void SetNumberText(const std::u16string& AText) override;
 
   double DateTime() const;
@@ -100,6 +106,11 @@ private:
   TcxSSCellRec Record() const;
   TcxCustomSpreadSheetBook& Book() const;
   bool Locked() const;
+  // A text entered into a cell of an array formula or data table: braces
+  // enter it again over the whole array (true); anything else changes the
+  // cell alone, which only an array of one cell allows (ESpreadSheetError
+  // otherwise).
+  bool EnteredIntoArray(const std::u16string* AText);
   // After a stored text: the row's automatic height and the book's update.
   void TextStored();
 

@@ -9,6 +9,7 @@
 // of a step per swap.
 
 #include "formula/general_number.h"
+#include "model/array_ranges.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/data_storage.h"
@@ -232,6 +233,7 @@ void TcxSSDataStorage::PlaceSortedColumn(std::int32_t ACol, std::int32_t ATop,
 
 void TcxSSBookSheet::Sort(const TRect& ARect, const std::vector<TcxSortType>& ASortTypes) {
   TcxCustomSpreadSheetBook& book = Book();
+  CheckNoArrays(*this, ARect);
   struct TGroup {
     IcxSSHistory& History;
     bool Started;

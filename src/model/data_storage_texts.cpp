@@ -139,7 +139,11 @@ std::u16string TcxSSDataStorage::GetCellEditText(std::int32_t ACol, std::int32_t
   if (rec.DataType == dtFunction) {
     if (!rec.FuncRecPtr) return rec.Text;
     std::u16string text = book.FormulasCache().FormulaText(*rec.FuncRecPtr);
-    return text.empty() ? rec.Text : text;
+    if (text.empty()) return rec.Text;
+    // A cell of an array formula or data table shows it in braces.
+    TRect range;
+    if (book.FormulasCache().ArrayRange(rec.FuncRecPtr, range)) return u'{' + text + u'}';
+    return text;
   }
   if (rec.LiteralText) return rec.Text;
   const TxlsDataFormat format = FormatOf(rec);

@@ -9,13 +9,28 @@ TcxSSFuncRec* TcxSSBasicFormulasCache::Add(std::unique_ptr<TcxSSFuncRec>) { retu
 
 void TcxSSBasicFormulasCache::Clear() {
   FNames.clear();
+  FExternalBooks.clear();
   FLockRef = 0;
 }
 
 std::int32_t TcxSSBasicFormulasCache::DefineName(const std::u16string& name, std::int32_t page,
                                                  const TRect& area, bool) {
-  FNames.push_back({name, page, area, false});
+  TcxSSDefinedNameInfo info;
+  info.Name = name;
+  info.Page = page;
+  info.Area = area;
+  FNames.push_back(std::move(info));
   return static_cast<std::int32_t>(FNames.size()) - 1;
+}
+
+std::vector<std::int32_t> TcxSSBasicFormulasCache::DefineNames(
+    const std::vector<TcxSSDefinedNameInfo>& names, bool) {
+  std::vector<std::int32_t> indexes;
+  for (const TcxSSDefinedNameInfo& name : names) {
+    FNames.push_back(name);
+    indexes.push_back(static_cast<std::int32_t>(FNames.size()) - 1);
+  }
+  return indexes;
 }
 
 bool TcxSSBasicFormulasCache::DeleteName(const std::u16string& name) {

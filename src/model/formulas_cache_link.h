@@ -27,16 +27,81 @@ struct TcxSSCellError {
 // number, boolean, string or error.
 using TcxSSCellValue = std::variant<std::int32_t, double, bool, std::u16string, TcxSSCellError>;
 
+// What a book of another workbook is: a workbook file, or a DDE or OLE link
+// to an application's topic.
+enum class TcxSSExternalKind : std::uint8_t { ekWorkbook, ekLink };
+
+// A name of another book: a workbook's defined name (standing for an area of
+// one of its sheets, or for nothing known), or a DDE or OLE link's item
+// (with the values it last gave, when the file kept them).
+struct TcxSSExternalName {
+  std::u16string Name;
+  std::uint16_t Options = 0;  // the file's option bits (built-in, DDE, OLE ...)
+  std::int32_t Scope = -1;    // the book's sheet the name belongs to, -1 the book
+  std::int32_t Sheet = -1;    // the area a workbook name stands for: its sheet (-1 none)
+  TRect Area{-1, -1, -1, -1};
+  // The last values of a link's item, row by row.
+  std::int32_t Cols = 0, Rows = 0;
+  std::vector<TcxSSCellValue> Values;
+  bool operator==(const TcxSSExternalName&) const = default;
+};
+
+// A cell value of another workbook as Excel last read it.
+struct TcxSSExternalCell {
+  std::int32_t Sheet = 0, Row = 0, Col = 0;
+  TcxSSCellValue Value;
+  bool operator==(const TcxSSExternalCell&) const = default;
+};
+
+// Whether Excel kept the values of a sheet of another workbook; a file may
+// mark them as possibly stale (a negative count of its records).
+enum class TcxSSSheetCache : std::uint8_t { scNone, scKept, scKeptStale };
+
+// A book this workbook's formulas read: its place ("C:\dir\Book.xls", or
+// "app|topic" for a link), its sheets and names, and the cell values Excel
+// last read from it (sorted by sheet, row, column), which formulas use in
+// its place.
+struct TcxSSExternalBook {
+  TcxSSExternalKind Kind = TcxSSExternalKind::ekWorkbook;
+  std::u16string Path;
+  // The place as the file encoded it, written back unchanged; empty for a
+  // book typed in formulas.
+  std::u16string EncodedPath;
+  std::vector<std::u16string> Sheets;
+  std::vector<TcxSSSheetCache> SheetCaches;  // per sheet
+  std::vector<TcxSSExternalName> Names;
+  std::vector<TcxSSExternalCell> Cells;
+  bool operator==(const TcxSSExternalBook&) const = default;
+};
+
+// The inputs of a data table (what-if analysis) as its file gives them:
+// the row input cell, the column input cell, or the one input (RowInput
+// with option 0x04, otherwise ColInput); a missing input is (-1, -1).
+struct TcxSSDataTable {
+  std::uint8_t Options = 0;  // 0x01 always calculate, 0x04 row input, 0x08 two inputs
+  TPoint RowInput{-1, -1};
+  TPoint ColInput{-1, -1};
+  bool operator==(const TcxSSDataTable&) const = default;
+};
+
 // Whole columns or rows inserted or deleted, for UpdateRef.
 enum class TcxSSBandEdit : std::uint8_t { Insert, Delete };
 enum class TcxSSBandAxis : std::uint8_t { Columns, Rows };
 
-// One defined name as the book sees it: the sheet index and the inclusive area.
+// One defined name as the book sees it: the sheet index and the inclusive
+// area, or a formula; the sheet it belongs to.
 struct TcxSSDefinedNameInfo {
   std::u16string Name;
   std::int32_t Page = 0;
   TRect Area;
   bool IsDeleted = false;
+  // The sheet the name belongs to, -1 for the whole workbook.
+  std::int32_t Scope = -1;
+  // A definition by an expression or a constant, as formula text ("=0.2",
+  // "=Sheet1!$A$1*2"); empty for a name of an area (Page, Area).
+  std::u16string Formula;
+  // The option bits a file gave the name (hidden, built-in, macro ...).
+  std::uint16_t Options = 0;
 };
 
 class IcxSSFormulasCache {
@@ -96,17 +161,59 @@ public:
   virtual bool RCRefStyle() const = 0;
   virtual void SetRCRefStyle(bool value) = 0;
 
+  // --- other books (external references) ---
+  // The books the formulas read besides this one; a token's book n stands for
+  // the n-th (from 1).
+  virtual const std::vector<TcxSSExternalBook>& ExternalBooks() const = 0;
+  virtual void SetExternalBooks(std::vector<TcxSSExternalBook> books) = 0;
+  // A formula that only reads a link keeps the result its file cached, which
+  // stands for the link's value when the file kept no other; a cell of a
+  // data table keeps its value; other formulas keep nothing.
+  virtual void KeepFileResult(TcxSSFuncRec* funcRec, const TcxSSCellValue& value) = 0;
+
+  // --- array formulas and data tables ---
+  // Whether a record is a cell of an array formula or a data table, with
+  // the range of cells that share it.
+  virtual bool ArrayRange(const TcxSSFuncRec* funcRec, TRect& range) const = 0;
+  // Whether a record is a cell of a data table.
+  virtual bool IsDataTable(const TcxSSFuncRec* funcRec) const = 0;
+  // The inputs of the data table a record is a cell of; false for another
+  // record, or when an input no longer is one cell of the sheet.
+  virtual bool DataTableInputs(const TcxSSFuncRec* funcRec, TcxSSDataTable& table) const = 0;
+  // The ranges of the array formulas and data tables of a page, each once
+  // (none at once when the book has none).
+  virtual std::vector<TRect> ArrayRanges(std::int32_t page) const = 0;
+  // Makes the formula of a cell of range a cell of the array formula over
+  // range.
+  virtual void SetArrayRange(TcxSSFuncRec* funcRec, const TRect& range) = 0;
+  // Turns the cell (col, row) of a page into a cell of the data table over
+  // range (the cells of its results) with those inputs. False when the cache
+  // keeps no formulas.
+  virtual bool AddDataTable(std::int32_t page, std::int32_t col, std::int32_t row,
+                            const TRect& range, const TcxSSDataTable& table) = 0;
   // --- defined names ---
   // Appends a name and returns its index; -1 when validation refuses it (bad
   // characters, or the name already exists). Indexes never change.
   virtual std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                                   bool validate) = 0;
+  // Defines names as given (their Page and Area, or their Formula, Scope and
+  // Options): every name first, then the formulas are parsed, so that a
+  // definition may use a name that follows it. A formula that cannot be
+  // parsed gives #NAME! where the name is used. Validation refuses (index -1)
+  // names with characters DefineName refuses or spelt like a live name of
+  // the same scope. The indexes of the new names, in the order given.
+  virtual std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                                bool validate) = 0;
   // Marks the first live entry of that name (case-insensitive) deleted; false when there is none.
   virtual bool DeleteName(const std::u16string& name) = 0;
   // Index of the first live entry of that name (case-insensitive), -1 when none.
   virtual std::int32_t FindName(const std::u16string& name) const = 0;
   virtual std::int32_t NameCount() const = 0;
   virtual TcxSSDefinedNameInfo NameAt(std::int32_t index) const = 0;
+  // The formula of a name defined by an expression as a record whose cell
+  // is A1 of the name's sheet (the first for a workbook name), for saving;
+  // false for a name of an area.
+  virtual bool NameFormula(std::int32_t index, TcxSSFuncRec& formula) const = 0;
 
   // --- sheet structure (references follow the sheets) ---
   virtual void UpdateOnDeleteSheet(std::int32_t sheet) = 0;
@@ -157,10 +264,27 @@ public:
   // Keeps every name as given; refusing names is the engine's business.
   std::int32_t DefineName(const std::u16string& name, std::int32_t page, const TRect& area,
                           bool validate) override;
+  std::vector<std::int32_t> DefineNames(const std::vector<TcxSSDefinedNameInfo>& names,
+                                        bool validate) override;
   bool DeleteName(const std::u16string& name) override;
   std::int32_t FindName(const std::u16string& name) const override;
   std::int32_t NameCount() const override { return static_cast<std::int32_t>(FNames.size()); }
   TcxSSDefinedNameInfo NameAt(std::int32_t index) const override;
+  bool NameFormula(std::int32_t, TcxSSFuncRec&) const override { return false; }
+  const std::vector<TcxSSExternalBook>& ExternalBooks() const override { return FExternalBooks; }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    FExternalBooks = std::move(books);
+  }
+  void KeepFileResult(TcxSSFuncRec*, const TcxSSCellValue&) override {}
+  bool ArrayRange(const TcxSSFuncRec*, TRect&) const override { return false; }
+  bool IsDataTable(const TcxSSFuncRec*) const override { return false; }
+  bool DataTableInputs(const TcxSSFuncRec*, TcxSSDataTable&) const override { return false; }
+  std::vector<TRect> ArrayRanges(std::int32_t) const override { return {}; }
+  void SetArrayRange(TcxSSFuncRec*, const TRect&) override {}
+  bool AddDataTable(std::int32_t, std::int32_t, std::int32_t, const TRect&,
+                    const TcxSSDataTable&) override {
+    return false;
+  }
 
   void UpdateOnDeleteSheet(std::int32_t) override {}
   void UpdateOnExchangeSheets(std::int32_t, std::int32_t) override {}
@@ -170,6 +294,7 @@ public:
 
 private:
   std::vector<TcxSSDefinedNameInfo> FNames;
+  std::vector<TcxSSExternalBook> FExternalBooks;
   std::int32_t FLockRef = 0;
   bool FUpdating = false;
   bool FIsLoading = false;

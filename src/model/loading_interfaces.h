@@ -10,6 +10,7 @@
 // font record of the reader that is valid only during the call: the
 // implementation copies what it keeps.
 
+#include "model/formulas_cache_link.h"
 #include "platform/geometry.h"
 #include "styles/style_model_links.h"
 #include "styles/style_types.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tabulora {
 
@@ -38,6 +40,9 @@ public:
   virtual void AssignText(const std::u16string& text, bool isFormula, bool checkFormula) = 0;
   // As writing the cell's Text: AssignText(text, false, true).
   virtual void SetText(const std::u16string& text) = 0;
+  // The result a file cached for the cell's formula; a formula that only
+  // reads another book or a link keeps it for when no other value is known.
+  virtual void SetFormulaResult(const TcxSSCellValue& value) = 0;
   // Stores the text as a plain string whatever it looks like ("00123", "1E5",
   // "TRUE", "1/2/2013", "=A1" stay texts): a string cell of a file must not
   // become a number, date, boolean or formula by the typing rules.
@@ -90,6 +95,21 @@ public:
   virtual void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
                               std::int32_t originalSize) = 0;
   virtual void MergeCells(const TRect& rect, bool isMerge) = 0;
+  // The cells of range hold one array formula of that text and show its
+  // elements. This default enters the text as a formula into each cell.
+  virtual void SetArrayFormula(const TRect& range, const std::u16string& text) {
+    for (std::int32_t col = range.Left; col <= range.Right; ++col)
+      for (std::int32_t row = range.Top; row <= range.Bottom; ++row)
+        if (const std::unique_ptr<IcxSpreadSheetCell> cell = GetCell(col, row))
+          cell->AssignText(text, true, false);
+  }
+  // The cells of range are the results of a data table with those inputs;
+  // each cell's value then comes with SetFormulaResult. This default keeps
+  // nothing of the table.
+  virtual void SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+    (void)range;
+    (void)table;
+  }
   // The used extent announced by the file: column and row counts.
   virtual void SetDimension(std::int32_t cols, std::int32_t rows) = 0;
   virtual void SetProtected(bool value) = 0;
@@ -104,8 +124,14 @@ public:
   // Appends a page with that caption and returns it; isMacroSheet is not used.
   virtual IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) = 0;
   virtual void BeginUpdate() = 0;
-  // Defines a named range; page is -1 when the reference names no sheet.
-  virtual void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) = 0;
+  // Defines the names of the file, all at once so that a definition may use
+  // a name that follows it: areas (page -1 when the reference names no sheet,
+  // area (-1, -1, -1, -1) when it names none at all) or formula texts, each
+  // with its sheet and option bits. Nothing is validated.
+  virtual void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) = 0;
+  // The other books the file's formulas read (workbooks and links), with the
+  // values Excel last read from them; given before the names.
+  virtual void SetExternalBooks(std::vector<TcxSSExternalBook> books) = 0;
   virtual void EndUpdate() = 0;
   // The page with that index, or null.
   virtual IcxBookSheet* GetSheet(std::int32_t page) = 0;

@@ -1,5 +1,6 @@
 // Sheet-level merging, splitting, hiding and showing of cells.
 
+#include "model/array_ranges.h"
 #include "model/book.h"
 #include "model/book_sheet.h"
 #include "model/cell_object.h"
@@ -8,6 +9,7 @@ namespace tabulora {
 
 void TcxSSBookSheet::SetMergedState(const TRect& ARect, bool IsMerge) {
   if (!CanModifyRange(Book(), *this, ARect)) return;
+  if (IsMerge) CheckNoArrays(*this, ARect);
   TcxCustomSpreadSheetBook& book = Book();
   book.BeginUpdate();
   try {

@@ -40,9 +40,9 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"Unknown function",  // sUnknownFunction
     u"Formula not construct",  // sFormulaNotConstruct
     u"Invalid name reference: %d",  // sInvalidNameReference
-    u"3D!",  // sRef3DSuffix
     u"Some modified cells are merged",  // sSomeCellsMerged
     u"Cannot change part of merged cells",  // sCannotChangeMergedPart
+    u"Cannot change part of an array formula or data table",  // sCannotChangeArrayPart
     u"Change cells",  // sHistChangeCells
     u"Insert cells",  // sHistInsertCells
     u"Delete cells",  // sHistDeleteCells

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ public:
                                  std::span<const std::uint8_t> extra, TcxBiffFormulaSource source,
                                  const TcxBiffFormulaContext& context) override;
   bool UnknownFunction() const override { return FUnknownFunction; }
+  bool ReadsOtherBooks() const override { return FReadsOtherBooks; }
 
 private:
   using TConverter = void (TcxFormulaReader::*)();
@@ -79,7 +81,12 @@ private:
   void Fail() { FConstructBreak = true; }
   void Push(std::u16string text, bool name = false);
   bool PopOperands(std::size_t count, std::vector<TOperand>& operands);
-  std::u16string SheetName(std::uint16_t ixti) const;
+  // The name of the sheet an EXTERNSHEET index refers to, as formula text
+  // writes it; nothing for a deleted sheet.
+  std::optional<std::u16string> SheetName(std::uint16_t ixti);
+  // The text of the file's name of that 0-based index, with its sheet when
+  // it belongs to another sheet than the formula's.
+  std::u16string NameText(std::size_t index) const;
   std::u16string CellText(std::uint16_t row, std::uint16_t colWord, bool relativeOffsets) const;
   std::u16string ReadCell(bool relativeOffsets);
   std::u16string ReadArea(bool relativeOffsets);
@@ -128,6 +135,7 @@ private:
   bool FConstructBreak = false;
   bool FNoOwnFormula = false;  // the tokens point at a formula held by another record
   bool FUnknownFunction = false;
+  bool FReadsOtherBooks = false;
   std::size_t FOffset = 0;
   std::size_t FExtraOffset = 0;
   std::vector<TOperand> FStringList;
@@ -136,41 +144,94 @@ private:
   std::span<const std::uint8_t> FExtra;
 };
 
+// The EXTERNSHEET entries of a written workbook beyond its first ones, one
+// per sheet (entry i names sheet i): spans of sheets, and the add-in book of
+// the functions called by name, each made when a formula first needs it.
+class TcxExternSheetTable {
+public:
+  // The supporting book an entry refers to: this workbook, or the add-in
+  // book, which follows every other SUPBOOK.
+  static constexpr std::uint16_t kAddInBook = 0xFFFF;
+  // The sheets of an entry for a whole book (its names, its functions).
+  static constexpr std::uint16_t kWholeBook = 0xFFFE;
+  struct TEntry {
+    std::uint16_t Book = 0;
+    std::uint16_t First = 0;
+    std::uint16_t Last = 0;
+    bool operator==(const TEntry&) const = default;
+  };
+  // The most entries one EXTERNSHEET record holds.
+  static constexpr std::size_t kMaxEntries = (8224 - 2) / 6;
+
+  // firstIndex: the number of entries before these (one per sheet).
+  explicit TcxExternSheetTable(std::uint16_t firstIndex) : FFirstIndex(firstIndex) {}
+  // The index of an entry, added when new; nothing when the record is full.
+  std::optional<std::uint16_t> IndexOf(const TEntry& entry);
+  std::uint16_t FirstIndex() const { return FFirstIndex; }
+  const std::vector<TEntry>& Entries() const { return FEntries; }
+
+private:
+  static std::uint64_t Key(const TEntry& entry) {
+    return (std::uint64_t{entry.Book} << 32) | (std::uint64_t{entry.First} << 16) | entry.Last;
+  }
+  std::uint16_t FFirstIndex;
+  std::vector<TEntry> FEntries;
+  std::unordered_map<std::uint64_t, std::uint16_t> FIndexes;  // by Key
+};
+
 // The functions a written workbook calls by name: the EXTERNNAME records of
-// its add-in SUPBOOK, reached through one EXTERNSHEET entry.
+// its add-in SUPBOOK, reached through one EXTERNSHEET entry, made in the
+// table when the first name is added.
 class TcxAddInFunctionNames {
 public:
-  explicit TcxAddInFunctionNames(std::uint16_t externSheetIndex)
-      : FExternSheetIndex(externSheetIndex) {}
-  std::uint16_t ExternSheetIndex() const { return FExternSheetIndex; }
+  explicit TcxAddInFunctionNames(TcxExternSheetTable& externSheets) : FExternSheets(externSheets) {}
+  // The EXTERNSHEET index of the add-in book; nothing when the table is full.
+  std::optional<std::uint16_t> ExternSheetIndex();
   // The 1-based EXTERNNAME index of the name (case-insensitive), added when
   // new; 0 when the table is full.
   std::uint16_t IndexOf(std::u16string_view name);
   const std::vector<std::u16string>& Names() const { return FNames; }
 
 private:
-  std::uint16_t FExternSheetIndex;
+  TcxExternSheetTable& FExternSheets;
   std::vector<std::u16string> FNames;
   std::unordered_map<std::u16string, std::uint16_t> FIndexes;  // by upper-case name
+};
+
+// What encoding a formula needs from the file it goes to.
+struct TcxBiffWriteContext {
+  // Only the sheets are known: spans of sheets, calls by name and array
+  // constants cannot be expressed.
+  TcxBiffWriteContext(int sheetCount = 0) : SheetCount(sheetCount) {}
+  TcxBiffWriteContext(int sheetCount, TcxExternSheetTable* externSheets,
+                      TcxAddInFunctionNames* addInNames, std::vector<std::uint8_t>* arrayData,
+                      int externalBookCount = 0)
+      : SheetCount(sheetCount), ExternalBookCount(externalBookCount), ExternSheets(externSheets),
+        AddInNames(addInNames), ArrayData(arrayData) {}
+  // The sheets written: a reference to a sheet beyond them is a deleted one.
+  int SheetCount = 0;
+  // The other books written, whose SUPBOOKs follow this workbook's.
+  int ExternalBookCount = 0;
+  // The EXTERNSHEET entries for spans of sheets and for other books.
+  TcxExternSheetTable* ExternSheets = nullptr;
+  // The functions called by name, in EXTERNNAME order.
+  TcxAddInFunctionNames* AddInNames = nullptr;
+  // Receives the values of the array constants (cleared first).
+  std::vector<std::uint8_t>* ArrayData = nullptr;
 };
 
 // The BIFF8 tokens of a formula record's token stream, for the writer's
 // FORMULA record. References without a sheet are made absolute positions
 // from the record's cell; a sheet index is written as the EXTERNSHEET index
-// of that sheet (the writer keeps one entry per sheet, in sheet order); a
-// name index i as NAME record i + 1 (the writer writes one NAME per defined
-// name, in list order). sheetCount is the number of sheets written: a
-// reference to a sheet beyond them becomes a deleted reference. Empty when
-// the tokens do not make one expression or cannot be expressed in BIFF8.
+// of that sheet (the writer keeps one entry per sheet, in sheet order), a
+// span of sheets as an entry of the context's table; a name index i as NAME
+// record i + 1 (the writer writes one NAME per defined name, in list order).
 // Calls of functions by name (add-in and newer functions) are written as
 // function 255 whose first operand is a ptgNameX to an EXTERNNAME of the
-// add-in SUPBOOK, the way Excel writes them: addInNames collects the names in
-// EXTERNNAME order; without it such a formula cannot be expressed. The values
-// of array constants follow the tokens in the record, one block per
-// constant in token order: arrayData receives them (it is cleared first);
-// without it a formula with array constants cannot be expressed.
-TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
-                                 TcxAddInFunctionNames* addInNames = nullptr,
-                                 std::vector<std::uint8_t>* arrayData = nullptr);
+// add-in SUPBOOK, the way Excel writes them. The values of array constants
+// follow the tokens in the record, one block per constant in token order.
+// Empty when the tokens do not make one expression or cannot be expressed
+// in BIFF8 with what the context offers.
+TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, const TcxBiffWriteContext& context);
 
 } // namespace tabulora

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabulora {
@@ -14,22 +15,40 @@ namespace tabulora {
 // What the reader has learnt from the workbook globals that token references need.
 struct TcxBiffFormulaContext {
   std::vector<std::u16string> Names;       // every NAME record's name, in file order
+  std::vector<std::int32_t> NameSheets;    // the BOUNDSHEET index of each name's sheet, -1 global
+  // The BOUNDSHEET index of the sheet whose formulas are read (-1 in the
+  // globals): a name of another sheet is written with that sheet.
+  std::int32_t CurrentSheet = -1;
   std::vector<std::u16string> BoundSheets; // every BOUNDSHEET name, chart and module sheets too
   std::vector<std::uint16_t> SheetXlt;     // first sheet of each EXTERNSHEET reference
+  std::vector<std::uint16_t> SheetXltLast; // last sheet of each EXTERNSHEET reference
   std::vector<std::uint16_t> XtiSupBook;   // supporting book of each EXTERNSHEET reference
-  // Every SUPBOOK in file order: whether it is this workbook, and the names of
-  // its EXTERNNAME records (add-in functions, external names) in file order.
+  // Every SUPBOOK in file order: what it is, the names of its EXTERNNAME
+  // records (add-in functions, external names, link items) in file order,
+  // and for another workbook or a link its place (decoded) and sheets.
   struct TSupBook {
-    bool Internal = false;
+    enum class TKind : std::uint8_t { Internal, AddIn, Workbook, Link };
+    explicit TSupBook(TKind kind = TKind::Internal, std::vector<std::u16string> externNames = {})
+        : Kind(kind), ExternNames(std::move(externNames)) {}
+    TKind Kind;
     std::vector<std::u16string> ExternNames;
+    std::u16string Path;
+    std::vector<std::u16string> Sheets;
   };
   std::vector<TSupBook> SupBooks;
 
-  // The sheet an EXTERNSHEET index refers to: its first sheet when the index
-  // is within the table and that sheet is a listed one; the index otherwise.
+  // The BOUNDSHEET index an EXTERNSHEET index refers to: the entry's first
+  // sheet, or the index itself beyond the table; -1 when that is no listed
+  // sheet (an entry for a deleted sheet holds 0xFFFF).
   std::int32_t TranslateSheet(std::int32_t externSheetIndex) const;
+  // The same for the last sheet of the entry (a span of sheets ends there).
+  std::int32_t TranslateLastSheet(std::int32_t externSheetIndex) const;
   // Whether an EXTERNSHEET index refers to a sheet of another workbook.
   bool IsExternalSheet(std::int32_t externSheetIndex) const;
+  // Whether an EXTERNSHEET index refers to this workbook's own SUPBOOK.
+  bool IsInternalSheet(std::int32_t externSheetIndex) const;
+  // The SUPBOOK an EXTERNSHEET index refers to; null when there is none.
+  const TSupBook* SupBookOf(std::int32_t externSheetIndex) const;
   // The name an EXTERNNAME index (1-based) of the supporting book of an
   // EXTERNSHEET index gives; null when there is none.
   const std::u16string* ExternName(std::uint16_t externSheetIndex, std::uint16_t nameIndex) const;
@@ -53,6 +72,9 @@ public:
                                          const TcxBiffFormulaContext& context) = 0;
   // Whether the last conversion met a function the engine does not know.
   virtual bool UnknownFunction() const = 0;
+  // Whether the last formula read another workbook or a link, whose value
+  // its cached result may have to stand for.
+  virtual bool ReadsOtherBooks() const { return false; }
 };
 
 } // namespace tabulora

@@ -127,6 +127,7 @@ std::u16string TcxFormulaReader::ConvertFormulas(std::int32_t col, std::int32_t 
                                                  const TcxBiffFormulaContext& context) {
   FStringList.clear();
   FUnknownFunction = false;
+  FReadsOtherBooks = false;
   FConstructBreak = false;
   FNoOwnFormula = false;
   if (tokens.empty() || (tokens.size() == 1 && tokens[0] == 0x01)) return {};
@@ -226,14 +227,23 @@ bool TcxFormulaReader::PopOperands(std::size_t count, std::vector<TOperand>& ope
 
 // ---- references ----
 
-std::u16string TcxFormulaReader::SheetName(std::uint16_t ixti) const {
-  const std::int32_t sheet = FContext->TranslateSheet(ixti);
-  // Sheets of other workbooks have no place in the engine's references.
-  if (FContext->IsExternalSheet(ixti) || sheet < 0 || static_cast<std::size_t>(sheet) >= FContext->BoundSheets.size())
-    return ResString(TResString::sErrRef) + ResString(TResString::sRef3DSuffix);
-  const std::u16string& name = FContext->BoundSheets[static_cast<std::size_t>(sheet)];
-  if (name.find(u' ') != std::u16string::npos) return u'\'' + name + u'\'';
-  return name;
+std::optional<std::u16string> TcxFormulaReader::SheetName(std::uint16_t ixti) {
+  if (FContext->IsExternalSheet(ixti)) {
+    // Sheets of another workbook: 'dir\[Book.xls]Sheet1'.
+    const TcxBiffFormulaContext::TSupBook& book = *FContext->SupBookOf(ixti);
+    const std::size_t first = FContext->SheetXlt[ixti];
+    const std::size_t last =
+        ixti < FContext->SheetXltLast.size() ? FContext->SheetXltLast[ixti] : first;
+    if (first > last || last >= book.Sheets.size()) return std::nullopt;
+    FReadsOtherBooks = true;
+    return ExternalSheetPrefixText(book.Path, book.Sheets[first], book.Sheets[last]);
+  }
+  const std::int32_t first = FContext->TranslateSheet(ixti);
+  const std::int32_t last = FContext->TranslateLastSheet(ixti);
+  // A deleted sheet names no sheet: the reference reads as #REF!.
+  if (first < 0 || last < 0) return std::nullopt;
+  return SheetPrefixText(FContext->BoundSheets[static_cast<std::size_t>(std::min(first, last))],
+                         FContext->BoundSheets[static_cast<std::size_t>(std::max(first, last))]);
 }
 
 std::u16string TcxFormulaReader::CellText(std::uint16_t row, std::uint16_t colWord,
@@ -303,27 +313,31 @@ void TcxFormulaReader::ConvertAreaErr() {
 void TcxFormulaReader::ConvertRef3D() {
   const std::uint16_t ixti = U16();
   std::u16string cell = ReadCell(FSource == TcxBiffFormulaSource::fsSharedFormula);
-  if (!FConstructBreak) Push(SheetName(ixti) + u'!' + cell);
+  if (FConstructBreak) return;
+  const std::optional<std::u16string> sheet = SheetName(ixti);
+  Push(sheet ? *sheet + u'!' + cell : ResString(TResString::sErrRef));
 }
 
 void TcxFormulaReader::ConvertArea3D() {
   const std::uint16_t ixti = U16();
   std::u16string area = ReadArea(FSource == TcxBiffFormulaSource::fsSharedFormula);
-  if (!FConstructBreak) Push(SheetName(ixti) + u'!' + area);
+  if (FConstructBreak) return;
+  const std::optional<std::u16string> sheet = SheetName(ixti);
+  Push(sheet ? *sheet + u'!' + area : ResString(TResString::sErrRef));
 }
 
+// A reference Excel already found invalid is the reference error, whatever
+// sheet it was on.
 void TcxFormulaReader::ConvertRefErr3D() {
-  const std::uint16_t ixti = U16();
-  if (!Need(4)) return;
-  FOffset += 4;
-  Push(SheetName(ixti) + u'!' + ResString(TResString::sErrRef));
+  if (!Need(6)) return;
+  FOffset += 6;
+  Push(ResString(TResString::sErrRef));
 }
 
 void TcxFormulaReader::ConvertAreaErr3D() {
-  const std::uint16_t ixti = U16();
-  if (!Need(8)) return;
-  FOffset += 8;
-  Push(SheetName(ixti) + u'!' + ResString(TResString::sErrRef));
+  if (!Need(10)) return;
+  FOffset += 10;
+  Push(ResString(TResString::sErrRef));
 }
 
 // ---- names ----
@@ -338,7 +352,16 @@ void TcxFormulaReader::ConvertName() {
                                   {DecimalText(static_cast<int>(index) - 1)}));
     return;
   }
-  Push(FContext->Names[index - 1u], true);
+  Push(NameText(index - 1u), true);
+}
+
+std::u16string TcxFormulaReader::NameText(std::size_t index) const {
+  // A name of another sheet than the formula's is written with its sheet.
+  const std::u16string& name = FContext->Names[index];
+  const std::int32_t sheet = index < FContext->NameSheets.size() ? FContext->NameSheets[index] : -1;
+  if (sheet < 0 || sheet == FContext->CurrentSheet) return name;
+  const std::u16string& caption = FContext->BoundSheets[static_cast<std::size_t>(sheet)];
+  return SheetPrefixText(caption, caption) + u'!' + name;
 }
 
 void TcxFormulaReader::ConvertNameX() {
@@ -346,9 +369,27 @@ void TcxFormulaReader::ConvertNameX() {
   const std::uint16_t index = U16();
   if (!Need(2)) return;
   FOffset += 2;
+  // Through an entry of this workbook: one of its own names, the way Excel
+  // refers to a name of another sheet.
+  if (FContext->IsInternalSheet(ixti)) {
+    if (index == 0 || index > FContext->Names.size()) return Fail();
+    Push(NameText(index - 1u), true);
+    return;
+  }
   const std::u16string* name = FContext->ExternName(ixti, index);
   if (!name) {
     Fail();
+    return;
+  }
+  // A name of another workbook, or a link's item, shows with its book; an
+  // add-in function's name alone.
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  const TcxBiffFormulaContext::TSupBook& book = *FContext->SupBookOf(ixti);
+  if (book.Kind == TKind::Workbook || book.Kind == TKind::Link) {
+    FReadsOtherBooks = true;
+    Push(ExternalNameText(book.Kind == TKind::Link ? TcxSSExternalKind::ekLink
+                                                   : TcxSSExternalKind::ekWorkbook,
+                          book.Path, *name));
     return;
   }
   Push(*name, true);

@@ -62,11 +62,10 @@ int Arity(const std::uint8_t* token) {
   switch (code) {
     case tcUnaryPlus: case tcUnaryMinus: case tcPercent: case tcParentheses: return 1;
     case tcFunction: return token[1];
-    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcName:
-    case tcCellRef: case tcAreaRef: case tcCellRef3D: case tcAreaRef3D: case tcFunctionName:
-    case tcError: case tcArray:
+    case tcString: case tcLongString: case tcBoolean: case tcNumber: case tcFunctionName:
+    case tcError: case tcArray: case tcNameX:
       return 0;
-    default: return -1;
+    default: return IsReferenceToken(code) ? 0 : -1;
   }
 }
 
@@ -116,10 +115,11 @@ std::uint16_t ColumnWord(std::int64_t col, bool colAbsolute, bool rowAbsolute) {
 
 class TExcelTokenWriter {
 public:
-  TExcelTokenWriter(const TcxSSFuncRec& formula, int sheetCount,
-                    TcxAddInFunctionNames* addInNames, std::vector<std::uint8_t>* arrayData)
+  TExcelTokenWriter(const TcxSSFuncRec& formula, const TcxBiffWriteContext& context)
       : FIn(formula.FuncTree.Tokens), FCol(formula.Col), FRow(formula.Row),
-        FSheetCount(sheetCount), FAddInNames(addInNames), FArrayData(arrayData) {}
+        FSheetCount(context.SheetCount), FExternalBookCount(context.ExternalBookCount),
+        FExternSheets(context.ExternSheets),
+        FAddInNames(context.AddInNames), FArrayData(context.ArrayData) {}
 
   bool Run() {
     if (!BuildNodes() || !NamedCallsAreWhole()) return false;
@@ -256,35 +256,42 @@ private:
         PutU16(ColumnWord(col2, colAbs2, rowAbs2));
         return true;
       }
-      case tcCellRef3D: {
-        const std::uint16_t sheet = ReadTokenU16(p + 1);
-        const bool rowAbs = p[3] != 0, colAbs = p[4] != 0;
-        const std::int64_t row = ReadTokenI32(p + 5), col = ReadTokenI32(p + 9);
-        if (sheet >= FSheetCount || !InSheet(col, row)) {
+      case tcCellRef3D:
+      case tcCellRefSheets: {
+        // Flags and parts follow the sheets: 2 bytes of them, or 6 for a span.
+        const std::uint8_t* q = p + (p[0] == tcCellRef3D ? 2 : 6);
+        const bool rowAbs = q[1] != 0, colAbs = q[2] != 0;
+        const std::int64_t row = ReadTokenI32(q + 3), col = ReadTokenI32(q + 7);
+        const std::optional<std::uint16_t> ixti = ExternSheetIndex(p);
+        if (!ixti) return false;
+        if (*ixti == kDeletedSheet || !InSheet(col, row)) {
           FOut.push_back(WithClass(kPtgRefErr3D, cls));
-          PutU16(sheet < FSheetCount ? sheet : 0);
+          PutU16(*ixti == kDeletedSheet ? 0 : *ixti);
           FOut.insert(FOut.end(), 4, 0);
           return true;
         }
         FOut.push_back(WithClass(tcCellRef3D, cls));
-        PutU16(sheet);
+        PutU16(*ixti);
         PutU16(static_cast<std::uint16_t>(row));
         PutU16(ColumnWord(col, colAbs, rowAbs));
         return true;
       }
-      case tcAreaRef3D: {
-        const std::uint16_t sheet = ReadTokenU16(p + 1);
-        const bool rowAbs1 = p[3] != 0, rowAbs2 = p[4] != 0, colAbs1 = p[5] != 0, colAbs2 = p[6] != 0;
-        const std::int64_t row1 = ReadTokenI32(p + 7), row2 = ReadTokenI32(p + 11);
-        const std::int64_t col1 = ReadTokenI32(p + 15), col2 = ReadTokenI32(p + 19);
-        if (sheet >= FSheetCount || !InSheet(col1, row1) || !InSheet(col2, row2)) {
+      case tcAreaRef3D:
+      case tcAreaRefSheets: {
+        const std::uint8_t* q = p + (p[0] == tcAreaRef3D ? 2 : 6);
+        const bool rowAbs1 = q[1] != 0, rowAbs2 = q[2] != 0, colAbs1 = q[3] != 0, colAbs2 = q[4] != 0;
+        const std::int64_t row1 = ReadTokenI32(q + 5), row2 = ReadTokenI32(q + 9);
+        const std::int64_t col1 = ReadTokenI32(q + 13), col2 = ReadTokenI32(q + 17);
+        const std::optional<std::uint16_t> ixti = ExternSheetIndex(p);
+        if (!ixti) return false;
+        if (*ixti == kDeletedSheet || !InSheet(col1, row1) || !InSheet(col2, row2)) {
           FOut.push_back(WithClass(kPtgAreaErr3D, cls));
-          PutU16(sheet < FSheetCount ? sheet : 0);
+          PutU16(*ixti == kDeletedSheet ? 0 : *ixti);
           FOut.insert(FOut.end(), 8, 0);
           return true;
         }
         FOut.push_back(WithClass(tcAreaRef3D, cls));
-        PutU16(sheet);
+        PutU16(*ixti);
         PutU16(static_cast<std::uint16_t>(row1));
         PutU16(static_cast<std::uint16_t>(row2));
         PutU16(ColumnWord(col1, colAbs1, rowAbs1));
@@ -318,12 +325,26 @@ private:
         AppendArrayData(array);
         return true;
       }
+      case tcNameX: {
+        // A name of another book, through an entry for the whole book.
+        const std::uint16_t book = ReadTokenU16(p + 1);
+        if (!FExternSheets || book == kThisBook || book > FExternalBookCount) return false;
+        const std::optional<std::uint16_t> ixti =
+            FExternSheets->IndexOf({book, TcxExternSheetTable::kWholeBook, TcxExternSheetTable::kWholeBook});
+        if (!ixti) return false;
+        FOut.push_back(WithClass(kPtgNameX, cls));
+        PutU16(*ixti);
+        PutU16(static_cast<std::uint16_t>(ReadTokenU16(p + 3) + 1));
+        PutU16(0);
+        return true;
+      }
       case tcFunctionName: {
         if (!FAddInNames) return false;
         const std::uint16_t index = FAddInNames->IndexOf(ReadFunctionNameToken(p));
-        if (index == 0) return false;
+        const std::optional<std::uint16_t> book = FAddInNames->ExternSheetIndex();
+        if (index == 0 || !book) return false;
         FOut.push_back(WithClass(kPtgNameX, cls));
-        PutU16(FAddInNames->ExternSheetIndex());
+        PutU16(*book);
         PutU16(index);
         PutU16(0);
         return true;
@@ -335,6 +356,25 @@ private:
         return true;
       }
     }
+  }
+
+  // The EXTERNSHEET index of the sheets a reference token names: a sheet's
+  // own entry, or an entry of the table for a span; kDeletedSheet for sheets
+  // beyond those written, nothing when the entry cannot be made.
+  static constexpr std::uint16_t kDeletedSheet = 0xFFFF;
+  std::optional<std::uint16_t> ExternSheetIndex(const std::uint8_t* p) {
+    TcxSheetSpan span;
+    ReadSheetSpan(p, span);
+    if (span.Book != kThisBook) {
+      // Another book: its SUPBOOK follows this workbook's, in book order.
+      if (!FExternSheets || span.Book > FExternalBookCount || span.First > span.Last)
+        return std::nullopt;
+      return FExternSheets->IndexOf({span.Book, span.First, span.Last});
+    }
+    if (span.First > span.Last || span.Last >= FSheetCount) return kDeletedSheet;
+    if (span.First == span.Last) return span.First;
+    if (!FExternSheets) return std::nullopt;
+    return FExternSheets->IndexOf({0, span.First, span.Last});
   }
 
   // The constant's values as BIFF8 stores them behind the tokens: column
@@ -369,6 +409,8 @@ private:
   std::int32_t FCol;
   std::int32_t FRow;
   int FSheetCount;
+  int FExternalBookCount;
+  TcxExternSheetTable* FExternSheets;
   TcxAddInFunctionNames* FAddInNames;
   std::vector<std::uint8_t>* FArrayData;
   std::vector<TNode> FNodes;
@@ -376,6 +418,21 @@ private:
 };
 
 } // namespace
+
+std::optional<std::uint16_t> TcxExternSheetTable::IndexOf(const TEntry& entry) {
+  const auto found = FIndexes.find(Key(entry));
+  if (found != FIndexes.end()) return found->second;
+  if (FFirstIndex + FEntries.size() >= kMaxEntries) return std::nullopt;
+  const auto index = static_cast<std::uint16_t>(FFirstIndex + FEntries.size());
+  FEntries.push_back(entry);
+  FIndexes.emplace(Key(entry), index);
+  return index;
+}
+
+std::optional<std::uint16_t> TcxAddInFunctionNames::ExternSheetIndex() {
+  return FExternSheets.IndexOf(
+      {TcxExternSheetTable::kAddInBook, TcxExternSheetTable::kWholeBook, TcxExternSheetTable::kWholeBook});
+}
 
 std::uint16_t TcxAddInFunctionNames::IndexOf(std::u16string_view name) {
   std::u16string key = UpperCase(name);
@@ -388,15 +445,13 @@ std::uint16_t TcxAddInFunctionNames::IndexOf(std::u16string_view name) {
   return index;
 }
 
-TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, int sheetCount,
-                                 TcxAddInFunctionNames* addInNames,
-                                 std::vector<std::uint8_t>* arrayData) {
+TcxStackItem TokensToExcelFormat(const TcxSSFuncRec& formula, const TcxBiffWriteContext& context) {
   TcxStackItem result;
-  if (arrayData) arrayData->clear();
+  if (context.ArrayData) context.ArrayData->clear();
   if (formula.FuncTree.Empty()) return result;
-  TExcelTokenWriter writer(formula, sheetCount, addInNames, arrayData);
+  TExcelTokenWriter writer(formula, context);
   if (writer.Run()) result.Tokens = std::move(writer.Out());
-  else if (arrayData) arrayData->clear();
+  else if (context.ArrayData) context.ArrayData->clear();
   return result;
 }
 

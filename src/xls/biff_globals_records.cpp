@@ -4,10 +4,13 @@
 
 #include "platform/exceptions.h"
 #include "platform/resource_strings.h"
+#include "formula/formula_types.h"
 #include "styles/excel_palette.h"
+#include "xls/biff_values.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tabulora {
 
@@ -71,8 +74,8 @@ void TcxExcelFileReader::ReadEof(TBiffRecordCursor&) {
     --FSkipDepth;
   else if (FCurrentPage >= 0)
     FinishSheet();
-  else
-    FInGlobals = false;
+  else if (std::exchange(FInGlobals, false))
+    FinishGlobals();
 }
 
 void TcxExcelFileReader::ReadFilePass(TBiffRecordCursor&) {
@@ -240,89 +243,286 @@ void TcxExcelFileReader::ReadExternSheet(TBiffRecordCursor& c) {
   const std::uint16_t count = c.ReadU16();
   const std::size_t fits = c.Remaining() / 6;
   FContext.SheetXlt.clear();
+  FContext.SheetXltLast.clear();
   FContext.XtiSupBook.clear();
   for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
     FContext.XtiSupBook.push_back(c.ReadU16());
     FContext.SheetXlt.push_back(c.ReadU16());
-    c.ReadU16();  // last sheet
+    FContext.SheetXltLast.push_back(c.ReadU16());
   }
 }
 
-void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
-  c.ReadU16();  // sheet count
-  const std::uint16_t kind = c.ReadU16();
-  TcxBiffFormulaContext::TSupBook book;
-  book.Internal = kind == 0x0401;
-  FContext.SupBooks.push_back(std::move(book));
+namespace {
+
+constexpr std::uint16_t kSupBookInternal = 0x0401;
+constexpr std::uint16_t kSupBookAddIn = 0x3A01;
+
+// A value of a CRN record or of a link's values (SerAr): an integer 0 stands
+// for an empty value.
+TcxSSCellValue ReadSerArValue(TBiffRecordCursor& c) {
+  switch (c.ReadU8()) {
+    case 0x01: return c.ReadDouble();
+    case 0x02: return c.ReadString16();
+    case 0x04: {
+      const bool value = c.ReadU8() != 0;
+      c.Skip(7);
+      return value;
+    }
+    case 0x10: {
+      const TcxSSErrorCode code = BiffToErrorCode(c.ReadU8());
+      c.Skip(7);
+      return TcxSSCellError{static_cast<std::uint8_t>(code == ecNone ? ecNA : code)};
+    }
+    default:
+      c.Skip(8);
+      return std::int32_t{0};
+  }
 }
 
-// The names of add-in functions and of external names, by which name tokens
-// of other books (ptgNameX) are resolved.
+} // namespace
+
+void TcxExcelFileReader::ReadSupBook(TBiffRecordCursor& c) {
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  const std::uint16_t sheets = c.ReadU16();
+  TcxBiffFormulaContext::TSupBook book;
+  // This workbook and add-in books are marked; any other names its place.
+  const std::uint16_t marker = c.Remaining() == 2 ? c.ReadU16() : 0;
+  if (marker == kSupBookInternal || marker == kSupBookAddIn) {
+    book.Kind = marker == kSupBookInternal ? TKind::Internal : TKind::AddIn;
+    FContext.SupBooks.push_back(std::move(book));
+    FSupBookBooks.push_back(-1);
+    return;
+  }
+  const std::u16string encoded = c.ReadString16();
+  TcxSSExternalBook other;
+  other.EncodedPath = encoded;
+  const std::size_t separator = encoded.find(kLinkTopicSeparator);
+  if (sheets == 0 && !encoded.empty() && encoded[0] != 0x01 && separator != std::u16string::npos) {
+    // A DDE or OLE link: application and topic.
+    other.Kind = TcxSSExternalKind::ekLink;
+    other.Path = encoded.substr(0, separator) + u'|' + encoded.substr(separator + 1);
+  } else {
+    other.Path = DecodeVirtualPath(encoded);
+  }
+  // A record cut short keeps the sheets it holds: the book keeps its place
+  // among the others, which EXTERNSHEET entries count.
+  for (std::uint16_t i = 0; i < sheets && !c.Short(); ++i) {
+    std::u16string sheet = c.ReadString16();
+    if (!c.Short()) other.Sheets.push_back(std::move(sheet));
+  }
+  other.SheetCaches.assign(other.Sheets.size(), TcxSSSheetCache::scNone);
+  book.Kind = other.Kind == TcxSSExternalKind::ekLink ? TKind::Link : TKind::Workbook;
+  book.Path = other.Path;
+  book.Sheets = other.Sheets;
+  FContext.SupBooks.push_back(std::move(book));
+  FSupBookBooks.push_back(static_cast<std::int32_t>(FExternalBooks.size()));
+  FExternalBooks.push_back(std::move(other));
+}
+
+// The names of another book's SUPBOOK: add-in functions, names of another
+// workbook (with the formula of their area, read once the EXTERNSHEET
+// entries are known) and a link's items (with the values they last gave).
 void TcxExcelFileReader::ReadExternName(TBiffRecordCursor& c) {
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
   if (FContext.SupBooks.empty()) return;
-  c.ReadU16();  // options
-  c.Skip(4);    // reserved or sheet index
+  TcxBiffFormulaContext::TSupBook& book = FContext.SupBooks.back();
+  TcxSSExternalName name;
+  name.Options = c.ReadU16();
+  if (book.Kind == TKind::Workbook) {
+    const std::uint16_t sheet = c.ReadU16();
+    name.Scope = sheet > 0 ? sheet - 1 : -1;
+    c.ReadU16();  // reserved
+  } else {
+    c.Skip(4);  // reserved, or the storage of an OLE link
+  }
   const std::uint8_t length = c.ReadU8();
-  const std::u16string name = c.ReadCharacters(length, c.ReadU8());
-  FContext.SupBooks.back().ExternNames.push_back(name);
+  name.Name = c.ReadCharacters(length, c.ReadU8());
+  // Always, so that name tokens find their index.
+  book.ExternNames.push_back(name.Name);
+  if (book.Kind != TKind::Workbook && book.Kind != TKind::Link) return;
+  const std::size_t owner = static_cast<std::size_t>(FSupBookBooks.back());
+  if (book.Kind == TKind::Workbook) {
+    const std::uint16_t size = c.ReadU16();
+    std::vector<std::uint8_t> tokens(std::min<std::size_t>(size, c.Remaining()));
+    c.ReadBytes(tokens);
+    if (!c.Short() && !tokens.empty())
+      FExternalNameFormulas.push_back({owner, FExternalBooks[owner].Names.size(), std::move(tokens)});
+  } else if (c.Remaining() >= 3) {
+    name.Cols = c.ReadU8() + 1;
+    name.Rows = c.ReadU16() + 1;
+    // Every value takes at least nine bytes: the count never sizes memory
+    // unchecked. Values cut short are no values.
+    const std::size_t count = static_cast<std::size_t>(name.Cols) * static_cast<std::size_t>(name.Rows);
+    if (count <= c.Remaining() / 9)
+      for (std::size_t i = 0; i < count; ++i) name.Values.push_back(ReadSerArValue(c));
+    if (name.Values.size() != count || c.Short()) {
+      name.Values.clear();
+      name.Cols = name.Rows = 0;
+    }
+  }
+  FExternalBooks[owner].Names.push_back(std::move(name));
+}
+
+// XCT: the values of one sheet of another workbook follow in CRN records.
+void TcxExcelFileReader::ReadXct(TBiffRecordCursor& c) {
+  const std::int16_t count = static_cast<std::int16_t>(c.ReadU16());
+  const std::uint16_t sheet = c.ReadU16();
+  FCrnSheet = -1;
+  if (c.Short() || FSupBookBooks.empty() || FSupBookBooks.back() < 0) return;
+  TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
+  if (sheet >= book.Sheets.size()) return;
+  book.SheetCaches[sheet] = count < 0 ? TcxSSSheetCache::scKeptStale : TcxSSSheetCache::scKept;
+  FCrnSheet = sheet;
+}
+
+void TcxExcelFileReader::ReadCrn(TBiffRecordCursor& c) {
+  const std::uint8_t lastCol = c.ReadU8();
+  const std::uint8_t firstCol = c.ReadU8();
+  const std::uint16_t row = c.ReadU16();
+  if (c.Short() || FCrnSheet < 0 || lastCol < firstCol) return;
+  TcxSSExternalBook& book = FExternalBooks[static_cast<std::size_t>(FSupBookBooks.back())];
+  for (int col = firstCol; col <= lastCol && !c.Short(); ++col) {
+    TcxSSCellValue value = ReadSerArValue(c);
+    if (!c.Short()) book.Cells.push_back({FCrnSheet, row, col, std::move(value)});
+  }
+}
+
+void TcxExcelFileReader::FinishGlobals() {
+  if (FGlobalsFinished) return;
+  FGlobalsFinished = true;
+  // A workbook name of another book stands for an area of one of its
+  // sheets, through an EXTERNSHEET entry of that book.
+  for (const TExternalNameFormula& formula : FExternalNameFormulas) {
+    const std::vector<std::uint8_t>& t = formula.Tokens;
+    const std::uint8_t base = t[0] & 0x1F;
+    if ((base != 0x1A && base != 0x1B) || t.size() < (base == 0x1A ? 7u : 11u)) continue;
+    auto u16 = [&t](std::size_t at) { return static_cast<std::int32_t>(t[at] | (t[at + 1] << 8)); };
+    const std::int32_t ixti = u16(1);
+    if (static_cast<std::size_t>(ixti) >= FContext.XtiSupBook.size() ||
+        FContext.XtiSupBook[static_cast<std::size_t>(ixti)] >= FSupBookBooks.size() ||
+        FSupBookBooks[FContext.XtiSupBook[static_cast<std::size_t>(ixti)]] !=
+            static_cast<std::int32_t>(formula.Book))
+      continue;
+    TcxSSExternalName& name = FExternalBooks[formula.Book].Names[formula.Name];
+    name.Sheet = FContext.SheetXlt[static_cast<std::size_t>(ixti)];
+    name.Area = base == 0x1A ? TRect{u16(5) & 0xFF, u16(3), u16(5) & 0xFF, u16(3)}
+                             : TRect{u16(7) & 0xFF, u16(3), u16(9) & 0xFF, u16(5)};
+  }
+  FExternalNameFormulas.clear();
+  if (!FExternalBooks.empty()) FOwner->SetExternalBooks(FExternalBooks);
+  DefinePendingNames();
 }
 
 void TcxExcelFileReader::ReadName(TBiffRecordCursor& c) {
-  const std::uint16_t options = c.ReadU16();
+  TPendingName pending;
+  pending.Options = c.ReadU16();
   c.ReadU8();  // keyboard shortcut
   const std::uint8_t nameLength = c.ReadU8();
-  const std::uint16_t formulaSize = c.ReadU16();
-  c.Skip(8);  // reserved, sheet index, menu, description, help and status text lengths
-  const std::u16string name = c.ReadCharacters(nameLength, c.ReadU8());
-  FContext.Names.push_back(name);  // always, so that name tokens find their index
-  if (formulaSize == 0 || options != 0) return;
+  pending.TokenSize = c.ReadU16();
+  c.ReadU16();  // reserved
+  const std::uint16_t itab = c.ReadU16();
+  c.Skip(4);  // menu, description, help and status text lengths
+  pending.Name = c.ReadCharacters(nameLength, c.ReadU8());
+  // A built-in name (Print_Area ...) is stored as its code.
+  if ((pending.Options & kNameBuiltIn) && pending.Name.size() == 1) {
+    const std::u16string text = BuiltInNameText(static_cast<std::uint8_t>(pending.Name[0]));
+    if (!text.empty()) pending.Name = text;
+  }
+  // itab counts the sheets from 1; 0 is the whole workbook.
+  pending.Sheet = itab > 0 && itab <= FContext.BoundSheets.size() ? itab - 1 : -1;
+  // The formula, with what follows its tokens (the values of array constants).
+  pending.Formula.resize(c.Remaining());
+  c.ReadBytes(pending.Formula);
+  // Always, so that name tokens find their index.
+  FContext.Names.push_back(pending.Name);
+  FContext.NameSheets.push_back(pending.Sheet);
+  FPendingNames.push_back(std::move(pending));
+}
 
-  const std::uint8_t token = c.ReadU8();
-  std::int32_t page = FCurrentPage;
-  TRect area;
-  auto readRow = [&c] { return static_cast<std::int32_t>(c.ReadU16()); };
-  auto readCol = [&c] { return static_cast<std::int32_t>(c.ReadU16() & 0x3FFF); };
-  auto sheetOf = [this](std::uint16_t externSheet) {
+bool TcxExcelFileReader::NameArea(const TPendingName& name, std::int32_t& page, TRect& area) const {
+  page = -1;
+  area = TRect{-1, -1, -1, -1};
+  if (name.Formula.empty() || name.TokenSize == 0) return true;  // no definition
+  const std::uint8_t token = name.Formula[0];
+  // The forms of one area: they hold the whole formula.
+  std::size_t size = 0;
+  switch (token) {
+    case 0x24: case 0x44: case 0x2A: case 0x4A: size = 5; break;
+    case 0x25: case 0x45: case 0x2B: case 0x4B: size = 9; break;
+    case 0x3A: case 0x5A: case 0x3C: case 0x5C: size = 7; break;
+    case 0x3B: case 0x5B: case 0x3D: case 0x5D: size = 11; break;
+    default: return false;
+  }
+  if (size < name.TokenSize || name.Formula.size() < size) return false;
+  const std::uint8_t* p = name.Formula.data();
+  auto u16 = [p](std::size_t at) { return static_cast<std::int32_t>(p[at] | (p[at + 1] << 8)); };
+  auto sheetOf = [this](std::int32_t externSheet) {
     // The index counts EXTERNSHEET entries, which may outnumber the sheets.
-    const std::int32_t index = externSheet >= FContext.BoundSheets.size() &&
-                                       externSheet >= FContext.SheetXlt.size()
+    const std::int32_t index = externSheet >= static_cast<std::int32_t>(FContext.BoundSheets.size()) &&
+                                       externSheet >= static_cast<std::int32_t>(FContext.SheetXlt.size())
                                    ? 0
-                                   : static_cast<std::int32_t>(externSheet);
+                                   : externSheet;
     const std::int32_t sheet = FContext.TranslateSheet(index);
     // Bound sheets count chart sheets too; pages do not.
-    return (sheet >= 0 && static_cast<std::size_t>(sheet) < FBoundSheetPages.size())
+    return sheet >= 0 && static_cast<std::size_t>(sheet) < FBoundSheetPages.size()
                ? FBoundSheetPages[static_cast<std::size_t>(sheet)]
                : -1;
   };
+  // Column words carry relative flags in their top bits.
   switch (token) {
     case 0x24: case 0x44:
-      area.Top = area.Bottom = readRow();
-      area.Left = area.Right = readCol();
-      break;
+      area = TRect{u16(3) & 0x3FFF, u16(1), u16(3) & 0x3FFF, u16(1)};
+      return true;
     case 0x25: case 0x45:
-      area.Top = readRow();
-      area.Bottom = readRow();
-      area.Left = readCol();
-      area.Right = readCol();
-      break;
+      area = TRect{u16(5) & 0x3FFF, u16(1), u16(7) & 0x3FFF, u16(3)};
+      return true;
     case 0x3A: case 0x5A:
-      page = sheetOf(c.ReadU16());
-      area.Top = area.Bottom = readRow();
-      area.Left = area.Right = readCol();
-      break;
-    case 0x3B: case 0x5B:
-      page = sheetOf(c.ReadU16());
-      area.Top = readRow();
-      area.Bottom = readRow();
-      area.Left = readCol();
-      area.Right = readCol();
-      break;
+    case 0x3B: case 0x5B: {
+      // A name on a deleted sheet is kept with no sheet and no area: the
+      // formulas that use it give #REF!.
+      if (FContext.IsExternalSheet(u16(1))) return false;
+      page = sheetOf(u16(1));
+      if (page < 0) return true;
+      area = token == 0x3A || token == 0x5A
+                 ? TRect{u16(5) & 0x3FFF, u16(3), u16(5) & 0x3FFF, u16(3)}
+                 : TRect{u16(7) & 0x3FFF, u16(3), u16(9) & 0x3FFF, u16(5)};
+      return true;
+    }
     default:
-      return;
+      // A reference Excel already found invalid: the name stays defined, and
+      // the formulas that use it give #REF!.
+      return true;
   }
-  if (c.Short()) return;  // no area from missing bytes
-  if (page < 0 && (token == 0x3A || token == 0x5A || token == 0x3B || token == 0x5B)) return;
-  FOwner->DefineName(name, page, area);
+}
+
+void TcxExcelFileReader::DefinePendingNames() {
+  if (FPendingNames.empty()) return;
+  std::vector<TcxSSDefinedNameInfo> names;
+  names.reserve(FPendingNames.size());
+  for (const TPendingName& pending : FPendingNames) {
+    TcxSSDefinedNameInfo info;
+    info.Name = pending.Name;
+    info.Options = pending.Options;
+    info.Scope = pending.Sheet >= 0 ? FBoundSheetPages[static_cast<std::size_t>(pending.Sheet)] : -1;
+    if (NameArea(pending, info.Page, info.Area)) {
+      // A hidden name of no area is one deleted from the book that wrote it.
+      info.IsDeleted = (pending.Options & kNameHidden) && info.Area.Left < 0 && info.Page < 0 &&
+                       !pending.Formula.empty();
+    } else {
+      // An expression or a constant, as formula text in the name's sheet; a
+      // formula the codec cannot name gives #NAME! where the name is used.
+      const std::size_t tokens = std::min<std::size_t>(pending.TokenSize, pending.Formula.size());
+      FContext.CurrentSheet = pending.Sheet;
+      const std::u16string text = FFuncConverter.ConvertFormulas(
+          0, 0, std::span(pending.Formula).first(tokens), std::span(pending.Formula).subspan(tokens),
+          TcxBiffFormulaSource::fsCellFormula, FContext);
+      FContext.CurrentSheet = -1;
+      info.Formula = !text.empty() && text[0] == u'=' ? text : u"=" + ResString(TResString::sErrName);
+    }
+    names.push_back(std::move(info));
+  }
+  FPendingNames.clear();
+  FOwner->DefineNames(names);
 }
 
 } // namespace tabulora

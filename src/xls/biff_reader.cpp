@@ -23,18 +23,42 @@ constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace
 
 std::int32_t TcxBiffFormulaContext::TranslateSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0) return -1;
+  // Without an EXTERNSHEET entry the index is taken as the sheet's own.
   std::int32_t sheet = externSheetIndex;
-  if (externSheetIndex >= 0 && static_cast<std::size_t>(externSheetIndex) < SheetXlt.size())
+  if (static_cast<std::size_t>(externSheetIndex) < SheetXlt.size())
     sheet = SheetXlt[static_cast<std::size_t>(externSheetIndex)];
-  if (sheet >= 0 && static_cast<std::size_t>(sheet) < BoundSheets.size()) return sheet;
-  return externSheetIndex;
+  // An entry for a deleted sheet (0xFFFF) or beyond the sheets names none.
+  return static_cast<std::size_t>(sheet) < BoundSheets.size() ? sheet : -1;
+}
+
+std::int32_t TcxBiffFormulaContext::TranslateLastSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= SheetXltLast.size())
+    return TranslateSheet(externSheetIndex);
+  const std::uint16_t sheet = SheetXltLast[static_cast<std::size_t>(externSheetIndex)];
+  return sheet < BoundSheets.size() ? sheet : -1;
+}
+
+bool TcxBiffFormulaContext::IsInternalSheet(std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
+    return false;
+  const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
+  return book < SupBooks.size() && SupBooks[book].Kind == TSupBook::TKind::Internal;
 }
 
 bool TcxBiffFormulaContext::IsExternalSheet(std::int32_t externSheetIndex) const {
   if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
     return false;
   const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
-  return book < SupBooks.size() && !SupBooks[book].Internal;
+  return book < SupBooks.size() && SupBooks[book].Kind == TSupBook::TKind::Workbook;
+}
+
+const TcxBiffFormulaContext::TSupBook* TcxBiffFormulaContext::SupBookOf(
+    std::int32_t externSheetIndex) const {
+  if (externSheetIndex < 0 || static_cast<std::size_t>(externSheetIndex) >= XtiSupBook.size())
+    return nullptr;
+  const std::size_t book = XtiSupBook[static_cast<std::size_t>(externSheetIndex)];
+  return book < SupBooks.size() ? &SupBooks[book] : nullptr;
 }
 
 const std::u16string* TcxBiffFormulaContext::ExternName(std::uint16_t externSheetIndex,
@@ -47,7 +71,7 @@ const std::u16string* TcxBiffFormulaContext::ExternName(std::uint16_t externShee
 }
 
 // Sorted by id for the binary search in FindHandler.
-const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
+constexpr TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0006, &TcxExcelFileReader::ReadFormula},
     {0x000A, &TcxExcelFileReader::ReadEof},
     {0x0012, &TcxExcelFileReader::ReadProtect},
@@ -58,6 +82,8 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x002F, &TcxExcelFileReader::ReadFilePass},
     {0x0031, &TcxExcelFileReader::ReadFont},
     {0x0055, &TcxExcelFileReader::ReadDefColWidth},
+    {0x0059, &TcxExcelFileReader::ReadXct},
+    {0x005A, &TcxExcelFileReader::ReadCrn},
     {0x007D, &TcxExcelFileReader::ReadColInfo},
     {0x0085, &TcxExcelFileReader::ReadBoundSheet},
     {0x0092, &TcxExcelFileReader::ReadPalette},
@@ -75,9 +101,11 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
     {0x0203, &TcxExcelFileReader::ReadNumber},
     {0x0204, &TcxExcelFileReader::ReadLabel},
     {0x0205, &TcxExcelFileReader::ReadBoolErr},
+    {0x0207, &TcxExcelFileReader::ReadString},
     {0x0208, &TcxExcelFileReader::ReadRow},
     {0x0221, &TcxExcelFileReader::ReadArray},
     {0x0225, &TcxExcelFileReader::ReadDefaultRowHeight},
+    {0x0236, &TcxExcelFileReader::ReadTable},
     {0x023E, &TcxExcelFileReader::ReadWindow2},
     {0x027E, &TcxExcelFileReader::ReadRk},
     {0x0406, &TcxExcelFileReader::ReadFormula},  // the id of older versions, still met in BIFF8 files
@@ -87,6 +115,9 @@ const TcxExcelFileReader::TOpcode TcxExcelFileReader::kOpcodes[] = {
 };
 
 TcxExcelFileReader::THandler TcxExcelFileReader::FindHandler(std::uint16_t id) {
+  static_assert(std::is_sorted(std::begin(kOpcodes), std::end(kOpcodes),
+                               [](const TOpcode& a, const TOpcode& b) { return a.Id < b.Id; }),
+                "the record table is searched by halves");
   const auto end = std::end(kOpcodes);
   const auto it = std::lower_bound(std::begin(kOpcodes), end, id,
                                    [](const TOpcode& op, std::uint16_t key) { return op.Id < key; });
@@ -188,6 +219,7 @@ void TcxExcelFileReader::ReadLoop() {
     if (cursor.Short()) NoteLeniency(FShortRecords, record);
   }
   if (FCurrentPage >= 0) FinishSheet();
+  FinishGlobals();
   ReportLeniency(FShortRecords, TResString::sShortRecords);
   ReportLeniency(FMissingStrings, TResString::sStringsBeyondTable);
 }
@@ -217,14 +249,23 @@ void TcxExcelFileReader::ReportLeniency(const TLeniency& leniency, TResString me
 
 void TcxExcelFileReader::StartSheet(std::int32_t page) {
   if (FCurrentPage >= 0) FinishSheet();
+  // A globals section without its EOF has still defined its names.
+  FinishGlobals();
   FCurrentPage = page;
+  // Formulas name the names of other sheets with their sheet.
+  const auto boundSheet = std::find(FBoundSheetPages.begin(), FBoundSheetPages.end(), page);
+  FContext.CurrentSheet = boundSheet == FBoundSheetPages.end()
+                              ? -1
+                              : static_cast<std::int32_t>(boundSheet - FBoundSheetPages.begin());
   FCurrentSheet = FOwner->GetSheet(page);
   if (page >= 0 && static_cast<std::size_t>(page) < FPageRead.size()) FPageRead[page] = true;
 }
 
 void TcxExcelFileReader::FinishSheet() {
+  PlaceArraysAndTables();
   FCurrentSheet = nullptr;
   FCurrentPage = -1;
+  FContext.CurrentSheet = -1;
   FSheetExtent.reset();
   ++FSheetsClosed;
   FSharedFormulas.clear();

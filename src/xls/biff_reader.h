@@ -12,6 +12,7 @@
 #include "xls/biff_formula_converter.h"
 #include "xls/biff_record_stream.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -146,7 +147,23 @@ private:
   void ReadExternSheet(TBiffRecordCursor& c);
   void ReadSupBook(TBiffRecordCursor& c);
   void ReadExternName(TBiffRecordCursor& c);
+  void ReadXct(TBiffRecordCursor& c);
+  void ReadCrn(TBiffRecordCursor& c);
+  // The end of the globals: the other books and the names are handed over.
+  void FinishGlobals();
   void ReadName(TBiffRecordCursor& c);
+  // A NAME record kept until the globals end: then every name is known, and
+  // the names are defined all at once.
+  struct TPendingName {
+    std::u16string Name;
+    std::uint16_t Options = 0;
+    std::int32_t Sheet = -1;  // BOUNDSHEET index of the sheet it belongs to
+    std::uint16_t TokenSize = 0;
+    std::vector<std::uint8_t> Formula;  // the tokens and what follows them
+  };
+  // A definition of one area, or of none: its page and area (-1 for none).
+  bool NameArea(const TPendingName& name, std::int32_t& page, TRect& area) const;
+  void DefinePendingNames();
   TxlsDataFormat MapFormatIndex(TxlsDataFormat fileIndex) const;
 
   // Worksheet records (biff_sheet_records.cpp).
@@ -161,6 +178,7 @@ private:
   void ReadFormula(TBiffRecordCursor& c);
   void ReadSharedFormula(TBiffRecordCursor& c);
   void ReadArray(TBiffRecordCursor& c);
+  void ReadTable(TBiffRecordCursor& c);
   void ReadColInfo(TBiffRecordCursor& c);
   void ReadRow(TBiffRecordCursor& c);
   void ReadDefColWidth(TBiffRecordCursor& c);
@@ -169,6 +187,15 @@ private:
   void ReadMergedCells(TBiffRecordCursor& c);
   void ReadDimensions(TBiffRecordCursor& c);
   void ReadWindow2(TBiffRecordCursor& c);
+  void ReadString(TBiffRecordCursor& c);
+  // Hands a formula cell that reads another book the result its record
+  // cached; a cell of a data table gets it when the sheet's tables are placed.
+  void HandCachedResult(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached,
+                        bool ofDataTable);
+  void HandResult(std::int32_t col, std::int32_t row, TcxSSCellValue value, bool ofDataTable);
+  // The array formulas and data tables of the sheet, with the values its
+  // data tables cached, once all its cells are read.
+  void PlaceArraysAndTables();
 
   // Whether a cell position lies on a sheet (A1:IV65536); one beyond is
   // counted and its record left out.
@@ -213,6 +240,28 @@ private:
   std::vector<bool> FPageRead;
   std::size_t FFirstUnreadPage = 0;  // no page before it is unread
   std::vector<std::u16string> FSharedStringTable;
+  std::vector<TPendingName> FPendingNames;
+  // The other books the formulas read, in SUPBOOK order without this
+  // workbook and add-in books; per SUPBOOK its place among them (-1 none).
+  std::vector<TcxSSExternalBook> FExternalBooks;
+  std::vector<std::int32_t> FSupBookBooks;
+  // The formulas of workbook names of other books, read once the
+  // EXTERNSHEET entries are known: (book, name, tokens).
+  struct TExternalNameFormula {
+    std::size_t Book = 0, Name = 0;
+    std::vector<std::uint8_t> Tokens;
+  };
+  std::vector<TExternalNameFormula> FExternalNameFormulas;
+  std::int32_t FCrnSheet = -1;  // the sheet the CRN records being read belong to
+  bool FGlobalsFinished = false;
+  // A formula cell whose string result the STRING record that follows holds.
+  // The cell whose text result the next STRING record holds.
+  struct TStringResultCell {
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+    bool OfDataTable = false;
+  };
+  std::optional<TStringResultCell> FStringResultCell;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
   std::vector<TcxSSCellStyleRec> FXFRecords;
   std::vector<bool> FXFIsDate;
@@ -230,6 +279,30 @@ private:
   bool FHasLastAnchor = false;
   TCellKey FLastAnchor = 0;  // anchor named by the FORMULA record just read
   std::unordered_map<TCellKey, std::vector<TCellKey>> FPendingSharedCells;
+  // The sheet's array formulas, data tables and the values its data table
+  // cells cached: placed once the sheet's cells are read, since their cells'
+  // records come before and after the ARRAY and TABLE records.
+  struct TArrayFormula {
+    TCellKey Anchor = 0;
+    TRect Range;
+    std::u16string Text;
+  };
+  struct TDataTable {
+    TCellKey Anchor = 0;
+    TRect Range;
+    TcxSSDataTable Table;
+  };
+  struct TCachedResult {
+    std::int32_t Col = 0;
+    std::int32_t Row = 0;
+    TcxSSCellValue Value;
+  };
+  std::vector<TArrayFormula> FSheetArrays;
+  std::vector<TDataTable> FSheetTables;
+  std::vector<TCachedResult> FTableResults;
+  // The FORMULA records that point at each array formula's or data table's
+  // first cell, by that cell.
+  std::unordered_map<TCellKey, std::int64_t> FArrayParts;
 
   bool FHasUnknownFunction = false;
   std::uint64_t FCellsOutsideSheet = 0;

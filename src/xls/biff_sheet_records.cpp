@@ -10,8 +10,13 @@
 #include "xls/biff_values.h"
 #include "xls/column_width_units.h"
 
+#include "formula/formula_types.h"
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace tabulora {
 
@@ -20,6 +25,7 @@ namespace {
 constexpr std::int32_t kLastColumn = 255;
 constexpr std::int32_t kLastRow = 65535;
 constexpr std::uint8_t kPtgExp = 0x01;
+constexpr std::uint8_t kPtgTbl = 0x02;
 // Days from 1900-01-00 to 1904-01-01 in the 1900 date system.
 constexpr double kDate1904Offset = 1462.0;
 
@@ -63,9 +69,6 @@ void TcxExcelFileReader::SetCell(std::int32_t col, std::int32_t row, const std::
     if (auto cellStyle = cell->GetStyle()) cellStyle->AssignStyleRec(*style, false);
   if (kind == TCellText::ctClear) {
     cell->AssignText(text, false, false);
-  } else if (text.find(ResString(TResString::sErrRef)) != std::u16string::npos) {
-    // A formula that lost a reference keeps only the error as its value.
-    cell->AssignText(ResString(TResString::sErrRef), false, false);
   } else if (!text.empty()) {
     cell->AssignText(text, true, false);
   }
@@ -165,21 +168,20 @@ std::u16string TcxExcelFileReader::ConvertFormula(std::int32_t col, std::int32_t
 
 void TcxExcelFileReader::ApplySharedFormula(std::int32_t col, std::int32_t row,
                                             const TSharedFormula& formula) {
-  const std::u16string text = ConvertFormula(col, row, formula.Tokens, formula.Extra, formula.Source);
-  if (formula.Source == TcxBiffFormulaSource::fsSharedFormula) {
-    SetCell(col, row, text, TCellText::ctFormula, -1);
-  } else if (FCurrentSheet) {
-    // A formula whatever the cell's format: in a cell formatted as text the
-    // typing rules would keep the text.
-    if (auto cell = FCurrentSheet->GetCell(col, row); cell && !text.empty())
-      cell->AssignText(text, true, false);
-  }
+  // The cells of an array formula get it over its whole range at the end of the sheet.
+  if (formula.Source == TcxBiffFormulaSource::fsArrayFormula) return;
+  SetCell(col, row, ConvertFormula(col, row, formula.Tokens, formula.Extra, formula.Source),
+          TCellText::ctFormula, -1);
 }
 
 void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   const std::int32_t row = c.ReadU16(), col = c.ReadU16(), xf = c.ReadU16();
-  c.Skip(8);   // cached result: formulas are recalculated after loading
+  // The cached result: formulas are recalculated after loading, but one that
+  // reads another book may have to show it.
+  std::array<std::uint8_t, 8> cached{};
+  c.ReadBytes(cached);
   c.Skip(6);   // options, reserved
+  FStringResultCell.reset();
   const std::uint16_t tokenLength = c.ReadU16();
   const std::vector<std::uint8_t> tokens = ReadBlock(c, tokenLength);
   const std::vector<std::uint8_t> extra = ReadBlock(c, c.SegmentRemaining());
@@ -187,16 +189,24 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   // A formula whose tokens are cut short is left out rather than read from zeros.
   if (c.Short() || !FCurrentSheet) return;
 
-  if (tokens.size() >= 5 && tokens[0] == kPtgExp) {
+  if (tokens.size() >= 5 && (tokens[0] == kPtgExp || tokens[0] == kPtgTbl)) {
     // The cell waits for its formula's body: only a cell of the sheet does.
     if (!AcceptCellPosition(col, row)) return;
-    // Part of a shared or array formula: the tokens name the anchor cell
-    // whose SHRFMLA or ARRAY record holds the formula itself.
+    // Part of a shared or array formula or of a data table: the tokens name
+    // the anchor cell whose SHRFMLA, ARRAY or TABLE record holds the formula.
     const std::int32_t anchorRow = tokens[1] | (tokens[2] << 8);
     const std::int32_t anchorCol = tokens[3] | (tokens[4] << 8);
     const TCellKey anchor = CellKey(anchorCol, anchorRow);
     SetCell(col, row, {}, TCellText::ctTyped, xf);
+    if (tokens[0] == kPtgTbl) {
+      // Its value is the one cached here.
+      ++FArrayParts[anchor];
+      HandCachedResult(col, row, cached, true);
+      return;
+    }
     const auto body = FSharedFormulas.find(anchor);
+    if (body == FSharedFormulas.end() || body->second.Source == TcxBiffFormulaSource::fsArrayFormula)
+      ++FArrayParts[anchor];
     if (body != FSharedFormulas.end()) {
       ApplySharedFormula(col, row, body->second);
     } else {
@@ -208,6 +218,46 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
   }
   SetCell(col, row, ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula),
           TCellText::ctFormula, xf);
+  if (FFuncConverter.ReadsOtherBooks()) HandCachedResult(col, row, cached, false);
+}
+
+void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
+                                          const std::array<std::uint8_t, 8>& cached,
+                                          bool ofDataTable) {
+  // A number, or a tagged value with 0xFFFF in the top two bytes: 0 a
+  // string that the STRING record after the formula holds, 1 a boolean, 2
+  // an error, 3 the empty string.
+  TcxSSCellValue value;
+  if (cached[6] != 0xFF || cached[7] != 0xFF) {
+    value = std::bit_cast<double>(cached);
+  } else {
+    switch (cached[0]) {
+      case 0: FStringResultCell = TStringResultCell{col, row, ofDataTable}; return;
+      case 1: value = cached[2] != 0; break;
+      case 2: {
+        const TcxSSErrorCode code = BiffToErrorCode(cached[2]);
+        value = TcxSSCellError{static_cast<std::uint8_t>(code == ecNone ? ecNA : code)};
+        break;
+      }
+      default: value = std::u16string(); break;
+    }
+  }
+  HandResult(col, row, std::move(value), ofDataTable);
+}
+
+void TcxExcelFileReader::HandResult(std::int32_t col, std::int32_t row, TcxSSCellValue value,
+                                    bool ofDataTable) {
+  if (ofDataTable)
+    FTableResults.push_back({col, row, std::move(value)});
+  else if (auto cell = FCurrentSheet->GetCell(col, row))
+    cell->SetFormulaResult(value);
+}
+
+void TcxExcelFileReader::ReadString(TBiffRecordCursor& c) {
+  std::u16string text = c.ReadString16();
+  if (c.Short() || !FStringResultCell || !FCurrentSheet) return;
+  const TStringResultCell cell = *std::exchange(FStringResultCell, std::nullopt);
+  HandResult(cell.Col, cell.Row, std::move(text), cell.OfDataTable);
 }
 
 void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol,
@@ -243,12 +293,74 @@ void TcxExcelFileReader::ReadSharedFormula(TBiffRecordCursor& c) {
 
 void TcxExcelFileReader::ReadArray(TBiffRecordCursor& c) {
   const std::int32_t firstRow = c.ReadU16();
-  c.ReadU16();  // last row
+  const std::int32_t lastRow = c.ReadU16();
   const std::int32_t firstCol = c.ReadU8();
-  c.ReadU8();   // last column
+  const std::int32_t lastCol = c.ReadU8();
   c.Skip(6);    // options, reserved
   const std::uint16_t tokenLength = c.ReadU16();
+  const TCellKey anchor = FHasLastAnchor ? FLastAnchor : CellKey(firstCol, firstRow);
   ReadSharedBody(c, firstCol, firstRow, tokenLength, TcxBiffFormulaSource::fsArrayFormula);
+  const auto body = FSharedFormulas.find(anchor);
+  if (c.Short() || !FCurrentSheet || body == FSharedFormulas.end() || lastRow < firstRow ||
+      lastCol < firstCol)
+    return;
+  // The references of an array formula are those of its first cell.
+  FSheetArrays.push_back({anchor, TRect{firstCol, firstRow, lastCol, lastRow},
+                          ConvertFormula(firstCol, firstRow, body->second.Tokens,
+                                         body->second.Extra, TcxBiffFormulaSource::fsArrayFormula)});
+}
+
+void TcxExcelFileReader::ReadTable(TBiffRecordCursor& c) {
+  const std::int32_t firstRow = c.ReadU16();
+  const std::int32_t lastRow = c.ReadU16();
+  const std::int32_t firstCol = c.ReadU8();
+  const std::int32_t lastCol = c.ReadU8();
+  TDataTable table;
+  table.Table.Options = c.ReadU8();
+  c.Skip(1);
+  // Each input as its row, then its column; a table of one input gives it first.
+  auto readInput = [&c]() {
+    const std::int32_t row = c.ReadU16();
+    return TPoint{c.ReadU16(), row};
+  };
+  const TPoint first = readInput();
+  const TPoint second = readInput();
+  if (c.Short() || !FCurrentSheet || lastRow < firstRow || lastCol < firstCol) return;
+  table.Anchor = CellKey(firstCol, firstRow);
+  table.Range = TRect{firstCol, firstRow, lastCol, lastRow};
+  if (table.Table.Options & kTableTwoInputs) {
+    table.Table.RowInput = first;
+    table.Table.ColInput = second;
+  } else if (table.Table.Options & kTableRowInput) {
+    table.Table.RowInput = first;
+  } else {
+    table.Table.ColInput = first;
+  }
+  FSheetTables.push_back(table);
+}
+
+void TcxExcelFileReader::PlaceArraysAndTables() {
+  // Every cell of a range has its own FORMULA record: a range larger than
+  // the records that point at it is damage, left out rather than filling
+  // cells the file never held.
+  auto whole = [this](TCellKey anchor, const TRect& range) {
+    const auto parts = FArrayParts.find(anchor);
+    const std::int64_t cells =
+        (std::int64_t{range.Right} - range.Left + 1) * (std::int64_t{range.Bottom} - range.Top + 1);
+    return parts != FArrayParts.end() && cells <= parts->second;
+  };
+  if (FCurrentSheet) {
+    for (const TArrayFormula& array : FSheetArrays)
+      if (whole(array.Anchor, array.Range)) FCurrentSheet->SetArrayFormula(array.Range, array.Text);
+    for (const TDataTable& table : FSheetTables)
+      if (whole(table.Anchor, table.Range)) FCurrentSheet->SetDataTable(table.Range, table.Table);
+    for (const TCachedResult& result : FTableResults)
+      if (auto cell = FCurrentSheet->GetCell(result.Col, result.Row)) cell->SetFormulaResult(result.Value);
+  }
+  FSheetArrays.clear();
+  FSheetTables.clear();
+  FTableResults.clear();
+  FArrayParts.clear();
 }
 
 // ---- sizes ----

@@ -6,6 +6,8 @@
 #include "platform/platform_services.h"
 #include "platform/resource_strings.h"
 #include "platform/scope_exit.h"
+#include "formula/formula_types.h"
+#include "xls/biff_values.h"
 #include "xls/column_width_units.h"
 #include "xls/compound_document_writer.h"
 
@@ -24,6 +26,8 @@ enum : std::uint16_t {
   kRecProtect = 0x0012,
   kRecExternSheet = 0x0017,
   kRecExternName = 0x0023,
+  kRecXct = 0x0059,
+  kRecCrn = 0x005A,
   kRecName = 0x0018,
   kRecFont = 0x0031,
   kRecContinue = 0x003C,
@@ -32,6 +36,8 @@ enum : std::uint16_t {
   kRecPalette = 0x0092,
   kRecStandardWidth = 0x0099,
   kRecDefaultRowHeight = 0x0225,
+  kRecArray = 0x0221,
+  kRecTable = 0x0236,
   kRecColInfo = 0x007D,
   kRecXF = 0x00E0,
   kRecMergedCells = 0x00E5,
@@ -152,6 +158,11 @@ void TcxExcelFileWriter::Clear() {
   FStylesList.clear();
   FStyleMemo.clear();
   FSST.Clear();
+  FAddInNames.reset();
+  FExternSheets.reset();
+  FExternalBookCount = 0;
+  FAddInSupBook.reset();
+  FPlacedAddInNames = 0;
   FSheetReplay = nullptr;
   FOutOfRangeCellCount = 0;
   FUnwrittenFormulaCount = 0;
@@ -257,34 +268,69 @@ void TcxExcelFileWriter::SetProtection(int APage, bool IsProtect) {
     AppendSheetRecord(Sheet(APage), kRecProtect, data);
 }
 
-void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
-                                    const TxlsCellRange& AArea, bool IsDeleted) {
-  AName = AName.substr(0, 255);
-  const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
-  TxlsBytes data;
-  PutU16(data, IsDeleted ? 1 : 0);
-  PutU8(data, 0);
-  PutU8(data, static_cast<std::uint8_t>(AName.size()));
-  PutU16(data, 11);
-  data.resize(14, 0);
-  PutU8(data, wide ? kUtf16 : 0);
-  if (wide)
-    PutChars(data, AName);
-  else
-    for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
-  // tArea3d with absolute references, cut at the sheet limits.
+TxlsBytes TcxExcelFileWriter::NameAreaTokens(int APage, const TxlsCellRange& AArea,
+                                             bool IsDeleted) const {
+  // An area of a sheet (tArea3d), an area of no sheet in particular (tArea),
+  // or for a deleted name or one whose sheet is gone an invalid area
+  // (tAreaErr3d), which reads back as the reference error and never as a
+  // range of some other sheet. All absolute, cut at the limits.
   auto row = [](std::int32_t value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, MaxRowCount - 1));
   };
   auto column = [](std::int32_t value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, MaxColumnCount - 1));
   };
-  PutU8(data, 0x3B);
-  PutU16(data, static_cast<std::uint16_t>(APage >= 0 && APage < FPageCount ? APage : 0));
-  PutU16(data, row(AArea.Top));
-  PutU16(data, row(AArea.Bottom));
-  PutU16(data, column(AArea.Left));
-  PutU16(data, column(AArea.Right));
+  TxlsBytes formula;
+  const bool onSheet = APage >= 0 && APage < FPageCount;
+  if (IsDeleted || (!onSheet && AArea.Left < 0)) {
+    PutU8(formula, 0x3D);
+    formula.resize(11, 0);
+    return formula;
+  }
+  PutU8(formula, onSheet ? 0x3B : 0x25);
+  if (onSheet) PutU16(formula, static_cast<std::uint16_t>(APage));
+  PutU16(formula, row(AArea.Top));
+  PutU16(formula, row(AArea.Bottom));
+  PutU16(formula, column(AArea.Left));
+  PutU16(formula, column(AArea.Right));
+  return formula;
+}
+
+void TcxExcelFileWriter::DefineName(std::u16string_view AName, int APage,
+                                    const TxlsCellRange& AArea, bool IsDeleted) {
+  DefineName(AName, -1, IsDeleted ? kNameHidden : 0, NameAreaTokens(APage, AArea, IsDeleted));
+}
+
+void TcxExcelFileWriter::DefineName(std::u16string_view AName, int AScope, std::uint16_t AOptions,
+                                    std::span<const std::uint8_t> ATokens,
+                                    std::span<const std::uint8_t> AExtra) {
+  // A built-in name is written as its code.
+  std::u16string code;
+  if (AOptions & kNameBuiltIn) {
+    if (const std::optional<std::uint8_t> builtIn = BuiltInNameCode(AName))
+      code.assign(1, static_cast<char16_t>(*builtIn));
+    else
+      AOptions &= static_cast<std::uint16_t>(~kNameBuiltIn);
+  }
+  if (!code.empty()) AName = code;
+  AName = AName.substr(0, 255);
+  const bool wide = std::any_of(AName.begin(), AName.end(), [](char16_t ch) { return ch > 0xFF; });
+  TxlsBytes data;
+  PutU16(data, AOptions);
+  PutU8(data, 0);
+  PutU8(data, static_cast<std::uint8_t>(AName.size()));
+  PutU16(data, static_cast<std::uint16_t>(ATokens.size()));
+  PutU16(data, 0);
+  // The sheet a name belongs to counts from 1; 0 is the whole workbook.
+  PutU16(data, static_cast<std::uint16_t>(AScope >= 0 && AScope < FPageCount ? AScope + 1 : 0));
+  data.resize(14, 0);
+  PutU8(data, wide ? kUtf16 : 0);
+  if (wide)
+    PutChars(data, AName);
+  else
+    for (char16_t ch : AName) PutU8(data, static_cast<std::uint8_t>(ch));
+  data.insert(data.end(), ATokens.begin(), ATokens.end());
+  data.insert(data.end(), AExtra.begin(), AExtra.end());
   FGlobals.push_back({kRecName, std::move(data)});
 }
 
@@ -656,6 +702,67 @@ void TcxExcelFileWriter::SetCellFunction(int APage, int ACol, int ARow,
   if (stringResult) AppendStringRecord(sheet, *stringResult);
 }
 
+namespace {
+
+TxlsBytes PartTokens(std::uint8_t code, int AFirstCol, int AFirstRow) {
+  TxlsBytes tokens;
+  PutU8(tokens, code);
+  PutU16(tokens, static_cast<std::uint16_t>(AFirstRow));
+  PutU16(tokens, static_cast<std::uint16_t>(AFirstCol));
+  return tokens;
+}
+
+// The range part of ARRAY and TABLE: rows as 16 bits, columns as 8.
+void PutShortRange(TxlsBytes& data, const TxlsCellRange& range) {
+  PutU16(data, static_cast<std::uint16_t>(range.Top));
+  PutU16(data, static_cast<std::uint16_t>(std::min(range.Bottom, TcxExcelFileWriter::MaxRowCount - 1)));
+  PutU8(data, static_cast<std::uint8_t>(range.Left));
+  PutU8(data, static_cast<std::uint8_t>(std::min(range.Right, TcxExcelFileWriter::MaxColumnCount - 1)));
+}
+
+} // namespace
+
+TxlsBytes TcxExcelFileWriter::ArrayPartTokens(int AFirstCol, int AFirstRow) {
+  return PartTokens(0x01, AFirstCol, AFirstRow);
+}
+
+TxlsBytes TcxExcelFileWriter::DataTablePartTokens(int AFirstCol, int AFirstRow) {
+  return PartTokens(0x02, AFirstCol, AFirstRow);
+}
+
+void TcxExcelFileWriter::SetArrayFormula(int APage, const TxlsCellRange& ARange,
+                                         std::span<const std::uint8_t> AParsedExpr,
+                                         std::span<const std::uint8_t> AExtra) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  TxlsBytes data;
+  PutShortRange(data, ARange);
+  PutU16(data, 0x0001);  // always calculate
+  PutU32(data, 0);
+  PutU16(data, static_cast<std::uint16_t>(AParsedExpr.size()));
+  data.insert(data.end(), AParsedExpr.begin(), AParsedExpr.end());
+  data.insert(data.end(), AExtra.begin(), AExtra.end());
+  AppendSheetRecord(sheet, kRecArray, data);
+}
+
+void TcxExcelFileWriter::SetDataTable(int APage, const TxlsCellRange& ARange,
+                                      const TcxSSDataTable& ATable) {
+  TxlsSheetInfo& sheet = Sheet(APage);
+  TxlsBytes data;
+  PutShortRange(data, ARange);
+  PutU8(data, ATable.Options);
+  PutU8(data, 0);
+  // Each input as its row, then its column; a table of one input gives it first.
+  auto putInput = [&data](const TPoint& input) {
+    PutU16(data, static_cast<std::uint16_t>(std::max(input.Y, 0)));
+    PutU16(data, static_cast<std::uint16_t>(std::max(input.X, 0)));
+  };
+  const bool two = (ATable.Options & kTableTwoInputs) != 0;
+  const bool rowInput = two || (ATable.Options & kTableRowInput) != 0;
+  putInput(rowInput ? ATable.RowInput : ATable.ColInput);
+  putInput(two ? ATable.ColInput : TPoint{});
+  AppendSheetRecord(sheet, kRecTable, data);
+}
+
 void TcxExcelFileWriter::SetMergedCells(int APage, std::span<const TxlsCellRange> ARanges) {
   TxlsSheetInfo& sheet = Sheet(APage);
   std::vector<TxlsCellRange> ranges;
@@ -709,51 +816,208 @@ void TcxExcelFileWriter::SelectActiveSheet() {
   SetU16At(FWindow1->Data, 10, static_cast<std::uint16_t>(active));
 }
 
+TcxExternSheetTable& TcxExcelFileWriter::ExternSheets() {
+  // Its entries follow those of the sheets: one per declared page, or per
+  // sheet added so far when no page count was declared.
+  if (!FExternSheets)
+    FExternSheets = std::make_unique<TcxExternSheetTable>(
+        static_cast<std::uint16_t>(std::max<std::size_t>(FPageCount, FSheets.size())));
+  return *FExternSheets;
+}
+
 TcxAddInFunctionNames& TcxExcelFileWriter::AddInFunctionNames() {
-  // Its EXTERNSHEET entry follows those of the sheets: one per declared page,
-  // or per sheet added so far when no page count was declared.
-  const std::size_t sheetEntries = std::max<std::size_t>(FPageCount, FSheets.size());
-  if (!FAddInNames)
-    FAddInNames = std::make_unique<TcxAddInFunctionNames>(static_cast<std::uint16_t>(sheetEntries));
+  if (!FAddInNames) FAddInNames = std::make_unique<TcxAddInFunctionNames>(ExternSheets());
   return *FAddInNames;
 }
 
-// The add-in SUPBOOK (one "sheet", marker 0x3A01), one EXTERNNAME per
-// function and the EXTERNSHEET entry pointing at the book, as Excel writes
-// add-in and newer functions; names added since the last call are appended.
-void TcxExcelFileWriter::PlaceAddInFunctions() {
-  if (!FAddInNames || FAddInNames->Names().empty()) return;
-  if (FPlacedAddInNames == 0) {
-    TxlsBytes supBook;
-    PutU16(supBook, 1);
-    PutU16(supBook, 0x3A01);
-    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
-    TxlsBytes& externSheet = FExternSheet->Data;
-    SetU16At(externSheet, 0, static_cast<std::uint16_t>(GetU16At(externSheet, 0) + 1));
-    PutU16(externSheet, 1);
-    PutU16(externSheet, 0xFFFE);
-    PutU16(externSheet, 0xFFFE);
-  }
-  const std::vector<std::u16string>& names = FAddInNames->Names();
-  for (; FPlacedAddInNames < names.size(); ++FPlacedAddInNames) {
-    const std::u16string_view name = std::u16string_view(names[FPlacedAddInNames]).substr(0, 255);
-    TxlsBytes data;
-    PutU16(data, 0);  // options: a plain name
-    PutU16(data, 0);
-    PutU16(data, 0);
-    PutU8(data, static_cast<std::uint8_t>(name.size()));
-    PutU8(data, kUtf16);
-    PutChars(data, name);
-    // Its definition: the single token #REF!.
-    PutU16(data, 2);
-    PutU8(data, 0x1C);
-    PutU8(data, 0x17);
-    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+TcxBiffWriteContext TcxExcelFileWriter::FormulaContext(std::vector<std::uint8_t>* arrayData) {
+  return TcxBiffWriteContext(std::max<int>(FPageCount, static_cast<int>(FSheets.size())),
+                             &ExternSheets(), &AddInFunctionNames(), arrayData, FExternalBookCount);
+}
+
+namespace {
+
+// A value of a CRN record or of a link's values (SerAr); an integer stands
+// for an empty value.
+void PutSerArValue(TxlsBytes& data, const TcxSSCellValue& value) {
+  if (const double* number = std::get_if<double>(&value)) {
+    PutU8(data, 0x01);
+    PutDouble(data, *number);
+  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    const std::u16string_view chars = std::u16string_view(*text).substr(0, 255);
+    PutU8(data, 0x02);
+    PutU16(data, static_cast<std::uint16_t>(chars.size()));
+    PutU8(data, 1);  // UTF-16
+    PutChars(data, chars);
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    PutU8(data, 0x04);
+    PutU8(data, *flag ? 1 : 0);
+    data.resize(data.size() + 7, 0);
+  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    PutU8(data, 0x10);
+    PutU8(data, ErrorCodeToBiff(static_cast<TcxSSErrorCode>(error->Code)));
+    data.resize(data.size() + 7, 0);
+  } else {
+    PutU8(data, 0x00);
+    data.resize(data.size() + 8, 0);
   }
 }
 
+void PutString16(TxlsBytes& data, std::u16string_view text) {
+  text = text.substr(0, 0xFFFF);
+  PutU16(data, static_cast<std::uint16_t>(text.size()));
+  PutU8(data, 1);
+  PutChars(data, text);
+}
+
+// CRN records hold at most this many bytes of values each.
+constexpr std::size_t kMaxCrnValues = 8000;
+
+} // namespace
+
+void TcxExcelFileWriter::AddExternalBook(const TcxSSExternalBook& ABook) {
+  const auto book = static_cast<std::uint16_t>(++FExternalBookCount);
+  const bool link = ABook.Kind == TcxSSExternalKind::ekLink;
+  TxlsBytes supBook;
+  PutU16(supBook, static_cast<std::uint16_t>(link ? 0 : std::min<std::size_t>(ABook.Sheets.size(), 0xFFFF)));
+  std::u16string encoded = ABook.EncodedPath;
+  if (encoded.empty()) {
+    encoded = ABook.Path;
+    if (link) std::replace(encoded.begin(), encoded.end(), u'|', kLinkTopicSeparator);
+    else encoded = EncodeVirtualPath(ABook.Path);
+  }
+  PutString16(supBook, encoded);
+  if (!link)
+    for (std::size_t i = 0; i < std::min<std::size_t>(ABook.Sheets.size(), 0xFFFF); ++i)
+      PutString16(supBook, ABook.Sheets[i]);
+  FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
+
+  for (const TcxSSExternalName& name : ABook.Names) {
+    TxlsBytes data;
+    PutU16(data, name.Options);
+    if (link) {
+      PutU32(data, 0);
+    } else {
+      PutU16(data, static_cast<std::uint16_t>(name.Scope >= 0 ? name.Scope + 1 : 0));
+      PutU16(data, 0);
+    }
+    const std::u16string_view text = std::u16string_view(name.Name).substr(0, 255);
+    PutU8(data, static_cast<std::uint8_t>(text.size()));
+    PutU8(data, kUtf16);
+    PutChars(data, text);
+    if (!link) {
+      // The area it stands for, through an entry of its sheet; else #REF!.
+      std::optional<std::uint16_t> ixti;
+      if (name.Sheet >= 0 && name.Area.Left >= 0)
+        ixti = ExternSheets().IndexOf({book, static_cast<std::uint16_t>(name.Sheet),
+                                       static_cast<std::uint16_t>(name.Sheet)});
+      if (!ixti) {
+        PutU16(data, 2);
+        PutU8(data, 0x1C);
+        PutU8(data, ErrorCodeToBiff(ecRefErr));
+      } else {
+        const bool cell = name.Area.Left == name.Area.Right && name.Area.Top == name.Area.Bottom;
+        PutU16(data, cell ? 7 : 11);
+        PutU8(data, cell ? 0x3A : 0x3B);
+        PutU16(data, *ixti);
+        PutU16(data, static_cast<std::uint16_t>(name.Area.Top));
+        if (!cell) PutU16(data, static_cast<std::uint16_t>(name.Area.Bottom));
+        PutU16(data, static_cast<std::uint16_t>(name.Area.Left & 0xFF));
+        if (!cell) PutU16(data, static_cast<std::uint16_t>(name.Area.Right & 0xFF));
+      }
+    } else if (!name.Values.empty()) {
+      PutU8(data, static_cast<std::uint8_t>(name.Cols - 1));
+      PutU16(data, static_cast<std::uint16_t>(name.Rows - 1));
+      for (const TcxSSCellValue& value : name.Values) PutSerArValue(data, value);
+    }
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+  }
+
+  // The values kept per sheet: an XCT with the count of the CRN records
+  // that follow, each holding a run of neighbouring cells of one row.
+  for (std::size_t sheet = 0; sheet < ABook.SheetCaches.size() && !link; ++sheet) {
+    if (ABook.SheetCaches[sheet] == TcxSSSheetCache::scNone) continue;
+    std::vector<TxlsBytes> crns;
+    for (std::size_t i = 0; i < ABook.Cells.size(); ++i) {
+      const TcxSSExternalCell& first = ABook.Cells[i];
+      if (first.Sheet != static_cast<std::int32_t>(sheet) || first.Col > 0xFF || first.Row > 0xFFFF)
+        continue;
+      TxlsBytes values;
+      std::size_t last = i;
+      PutSerArValue(values, first.Value);
+      while (last + 1 < ABook.Cells.size() && ABook.Cells[last + 1].Sheet == first.Sheet &&
+             ABook.Cells[last + 1].Row == first.Row && ABook.Cells[last + 1].Col == ABook.Cells[last].Col + 1 &&
+             ABook.Cells[last + 1].Col <= 0xFF && values.size() < kMaxCrnValues)
+        PutSerArValue(values, ABook.Cells[++last].Value);
+      TxlsBytes crn;
+      PutU8(crn, static_cast<std::uint8_t>(ABook.Cells[last].Col));
+      PutU8(crn, static_cast<std::uint8_t>(first.Col));
+      PutU16(crn, static_cast<std::uint16_t>(first.Row));
+      crn.insert(crn.end(), values.begin(), values.end());
+      crns.push_back(std::move(crn));
+      i = last;
+    }
+    TxlsBytes xct;
+    const auto count = static_cast<std::int16_t>(std::min<std::size_t>(crns.size(), 0x7FFF));
+    PutU16(xct, static_cast<std::uint16_t>(ABook.SheetCaches[sheet] == TcxSSSheetCache::scKeptStale ? -count : count));
+    PutU16(xct, static_cast<std::uint16_t>(sheet));
+    FGlobals.insert(FExternSheet, TxlsTreeNode{kRecXct, std::move(xct)});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+      FGlobals.insert(FExternSheet, TxlsTreeNode{kRecCrn, std::move(crns[i])});
+  }
+}
+
+// The add-in SUPBOOK (one "sheet", marker 0x3A01) with one EXTERNNAME per
+// function, as Excel writes add-in and newer functions, and the EXTERNSHEET
+// entries the formulas asked for after those of the sheets; what was asked
+// for since the last call is added.
+void TcxExcelFileWriter::PlaceFormulaLinks() {
+  if (FAddInNames && !FAddInNames->Names().empty() && !FAddInSupBook) {
+    TxlsBytes supBook;
+    PutU16(supBook, 1);
+    PutU16(supBook, 0x3A01);
+    FAddInSupBook = FGlobals.insert(FExternSheet, TxlsTreeNode{kRecSupBook, std::move(supBook)});
+  }
+  if (FAddInNames) {
+    const std::vector<std::u16string>& names = FAddInNames->Names();
+    for (; FPlacedAddInNames < names.size(); ++FPlacedAddInNames) {
+      const std::u16string_view name = std::u16string_view(names[FPlacedAddInNames]).substr(0, 255);
+      TxlsBytes data;
+      PutU16(data, 0);  // options: a plain name
+      PutU16(data, 0);
+      PutU16(data, 0);
+      PutU8(data, static_cast<std::uint8_t>(name.size()));
+      PutU8(data, kUtf16);
+      PutChars(data, name);
+      // Its definition: the single token #REF!.
+      PutU16(data, 2);
+      PutU8(data, 0x1C);
+      PutU8(data, 0x17);
+      FGlobals.insert(FExternSheet, TxlsTreeNode{kRecExternName, std::move(data)});
+    }
+  }
+  if (!FExternSheets) return;
+  // The sheets' entries first, then the table's, rebuilt whole: the add-in
+  // book's SUPBOOK index follows every other SUPBOOK.
+  TxlsBytes& externSheet = FExternSheet->Data;
+  // Room for one entry per declared page even when fewer sheets came.
+  const std::size_t sheetEntries = FExternSheets->FirstIndex();
+  if (FSheets.size() > sheetEntries)
+    throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
+  externSheet.resize(2 + 6 * sheetEntries, 0);
+  const auto addInBook = static_cast<std::uint16_t>(FExternalBookCount + 1);
+  for (const TcxExternSheetTable::TEntry& entry : FExternSheets->Entries()) {
+    PutU16(externSheet,
+           entry.Book == TcxExternSheetTable::kAddInBook ? addInBook : entry.Book);
+    PutU16(externSheet, entry.First);
+    PutU16(externSheet, entry.Last);
+  }
+  SetU16At(externSheet, 0,
+           static_cast<std::uint16_t>(sheetEntries + FExternSheets->Entries().size()));
+}
+
 std::uint64_t TcxExcelFileWriter::ComputeOffsets() {
-  PlaceAddInFunctions();
+  PlaceFormulaLinks();
   SelectActiveSheet();
   std::uint64_t size = GlobalsSize() + FSST.PackedSize();
   for (const auto& sheet : FSheets) {
@@ -797,6 +1061,7 @@ void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t A
   const std::uint64_t globalsSize = GlobalsSize();
   const std::uint32_t sharedStrings = FSST.UniqueStringCount();
   const std::size_t addInNames = FAddInNames ? FAddInNames->Names().size() : 0;
+  const std::size_t externSheets = FExternSheets ? FExternSheets->Entries().size() : 0;
   // The first description counted what the file cannot hold.
   const std::uint64_t outOfRange = FOutOfRangeCellCount;
   const std::uint64_t unwritten = FUnwrittenFormulaCount;
@@ -816,7 +1081,8 @@ void TcxExcelFileWriter::WriteReplayedSheet(std::ostream& AStream, std::size_t A
   const bool same = target.Written + sheet.Records.size() == sheet.RecordsSize &&
                     GlobalsSize() == globalsSize &&
                     FSST.UniqueStringCount() == sharedStrings &&
-                    (FAddInNames ? FAddInNames->Names().size() : 0) == addInNames;
+                    (FAddInNames ? FAddInNames->Names().size() : 0) == addInNames &&
+                    (FExternSheets ? FExternSheets->Entries().size() : 0) == externSheets;
   if (!same) throw EcxExcelDataWriter(ResString(TResString::sErrorStoreWorkbookStream));
 }
 

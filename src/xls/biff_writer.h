@@ -30,6 +30,7 @@
 // SaveToStream. Afterwards OutOfRangeCellCount, UnwrittenFormulaCount and
 // TruncatedTextCount tell what the file could not hold.
 
+#include "model/formulas_cache_link.h"
 #include "styles/style_types.h"
 #include "xls/biff_formula_codec.h"
 #include "xls/biff_writer_bytes.h"
@@ -121,8 +122,7 @@ public:
   // the offsets and globals written before it would no longer hold.
   void SetSheetReplay(TxlsSheetReplay AReplay);
 
-  // The number of sheets the book will add; names referring to a page at or
-  // beyond it refer to the first sheet.
+  // The number of sheets the book will add.
   int PageCount() const { return FPageCount; }
   void SetPageCount(int AValue) { FPageCount = AValue; }
 
@@ -130,9 +130,19 @@ public:
   void SetPalette(const TxlsPalette& APalette);
   // PROTECT for the book (APage < 0) or for a sheet.
   void SetProtection(int APage, bool IsProtect);
-  // A NAME for a 3-D area of a sheet; a deleted definition is written hidden.
+  // A NAME of the workbook for a 3-D area of a sheet: DefineName with
+  // NameAreaTokens; a deleted definition is written hidden.
   void DefineName(std::u16string_view AName, int APage, const TxlsCellRange& AArea,
                   bool IsDeleted);
+  // A NAME of a sheet (AScope, -1 for the workbook) with its option bits
+  // (a built-in name is written as its code) and its formula: the encoded
+  // BIFF8 tokens and the values of their array constants.
+  void DefineName(std::u16string_view AName, int AScope, std::uint16_t AOptions,
+                  std::span<const std::uint8_t> ATokens, std::span<const std::uint8_t> AExtra = {});
+  // The tokens of a name of an area of a sheet, or of an area of no sheet
+  // when APage is not among the PageCount() sheets; a deleted name, and one
+  // of no sheet and no area, is an invalid area (#REF!).
+  TxlsBytes NameAreaTokens(int APage, const TxlsCellRange& AArea, bool IsDeleted) const;
   // Adapts the default cell format (XF 15) to the book's default style and
   // adds the default style with its lock flag inverted (for unlocked columns).
   void SetDefaultStyle(const TcxSSCellStyleRec& AStyle);
@@ -162,6 +172,13 @@ public:
   // from AHeight in pixels.
   void SetRowStyle(int APage, int ARow, int AHeight, int AOriginalSize, bool IsHidden);
 
+  // Another book the formulas read (a workbook or a DDE or OLE link), with
+  // its names and the values Excel last read from it: SUPBOOK, EXTERNNAME,
+  // XCT and CRN records. Books are numbered from 1 in the order added, as
+  // formula tokens number them; add them after SetPageCount, before the
+  // names and the first sheet.
+  void AddExternalBook(const TcxSSExternalBook& ABook);
+
   // Makes AStyle the format of the following cell records; until a style is
   // selected they use the default cell format (XF 15).
   void SelectStyle(const TcxSSCellStyleRec& AStyle);
@@ -181,11 +198,28 @@ public:
                        std::span<const std::uint8_t> AParsedExpr,
                        std::span<const std::uint8_t> AExtra = {});
   static constexpr std::size_t MaxFormulaTokenBytes = 8224 - 22;
-  // The table the formula encoder fills with the functions called by name;
-  // they are written as EXTERNNAME records of an add-in SUPBOOK reached
-  // through the EXTERNSHEET entry after those of the sheets. Ask for it after
-  // SetPageCount or after the last AddSheet.
+  // The tokens of a FORMULA record of a cell of an array formula, or of a
+  // data table, whose first cell is (AFirstCol, AFirstRow): they point at
+  // the ARRAY or TABLE record that follows the first cell's FORMULA record.
+  static TxlsBytes ArrayPartTokens(int AFirstCol, int AFirstRow);
+  static TxlsBytes DataTablePartTokens(int AFirstCol, int AFirstRow);
+  // ARRAY: the formula of an array formula over ARange, with its encoded
+  // BIFF8 tokens and the values of their array constants. Written right
+  // after the FORMULA record of the range's first cell.
+  void SetArrayFormula(int APage, const TxlsCellRange& ARange, std::span<const std::uint8_t> AParsedExpr,
+                       std::span<const std::uint8_t> AExtra = {});
+  // TABLE: a data table over ARange with its inputs, written right after the
+  // FORMULA record of the range's first cell.
+  void SetDataTable(int APage, const TxlsCellRange& ARange, const TcxSSDataTable& ATable);
+  // The EXTERNSHEET entries the formula encoder adds after those of the
+  // sheets (spans of sheets, the add-in book), and the functions called by
+  // name, written as EXTERNNAME records of an add-in SUPBOOK. Ask for them
+  // after SetPageCount or after the last AddSheet.
+  TcxExternSheetTable& ExternSheets();
   TcxAddInFunctionNames& AddInFunctionNames();
+  // The encoder's context for the formulas of this file; arrayData receives
+  // the values of array constants.
+  TcxBiffWriteContext FormulaContext(std::vector<std::uint8_t>* arrayData);
 
   // MERGEDCELLS records of at most 1024 ranges. Ranges starting beyond the
   // sheet limits are left out; ranges reaching beyond them are cut at them.
@@ -267,9 +301,14 @@ private:
   TxlsNodeLink FTabId;
   TxlsNodeLink FSupBook;
   TxlsNodeLink FExternSheet;
+  std::unique_ptr<TcxExternSheetTable> FExternSheets;
+  int FExternalBookCount = 0;
   std::unique_ptr<TcxAddInFunctionNames> FAddInNames;
+  std::optional<TxlsNodeLink> FAddInSupBook;  // placed with the first add-in function
   std::size_t FPlacedAddInNames = 0;  // EXTERNNAME records already in FGlobals
-  void PlaceAddInFunctions();
+  // Completes the globals with what formulas asked for: the add-in book
+  // with its functions, and the EXTERNSHEET entries beyond the sheets'.
+  void PlaceFormulaLinks();
   std::vector<std::unique_ptr<TxlsSheetInfo>> FSheets;
 
   // Fonts and XF records already emitted, keyed by their record data.

@@ -18,6 +18,7 @@
 #include "styles/text_conversion.h"
 #include "xls/biff_formula_codec.h"
 #include "xls/biff_reader.h"
+#include "xls/biff_values.h"
 #include "xls/biff_writer.h"
 #include "xls/column_width_units.h"
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,44 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     std::vector<std::uint8_t> arrayData;  // the array constants that follow a formula's tokens
     const TBoolWordFilter boolWords;
 
+    // A cell of an array formula or data table: its FORMULA record points at
+    // the range's first cell, whose record the ARRAY or TABLE record follows
+    // (the first cell comes first in the column-by-column order). An array
+    // whose formula cannot be written is left out whole.
+    std::set<std::pair<std::int32_t, std::int32_t>> unwrittenArrays;  // first cells
+    auto writeArrayCell = [&](std::int32_t page, const TPoint& cell, const TcxSSCellRec& rec,
+                              const TRect& array, bool replay) {
+      const bool table = FFormulasCache->IsDataTable(rec.FuncRecPtr);
+      TcxStackItem body;
+      TcxSSDataTable inputs;
+      if (cell.X == array.Left && cell.Y == array.Top) {
+        bool written = false;
+        if (table) {
+          written = FFormulasCache->DataTableInputs(rec.FuncRecPtr, inputs);
+        } else {
+          body = TokensToExcelFormat(*rec.FuncRecPtr, writer.FormulaContext(&arrayData));
+          written = !body.Empty() &&
+                    body.Tokens.size() + arrayData.size() <= TcxExcelFileWriter::MaxFormulaTokenBytes;
+        }
+        if (!written) unwrittenArrays.insert({array.Left, array.Top});
+      }
+      if (unwrittenArrays.contains({array.Left, array.Top})) {
+        if (!replay) ++unwrittenFormulas;
+        return;
+      }
+      const TxlsBytes part = table ? TcxExcelFileWriter::DataTablePartTokens(array.Left, array.Top)
+                                   : TcxExcelFileWriter::ArrayPartTokens(array.Left, array.Top);
+      writer.SetCellFunction(page, cell.X, cell.Y,
+                             FormulaResultValue(FFormulasCache->FuncValue(rec.FuncRecPtr), resultText),
+                             part);
+      if (cell.X != array.Left || cell.Y != array.Top) return;
+      const TxlsCellRange range{array.Left, array.Top, array.Right, array.Bottom};
+      if (table)
+        writer.SetDataTable(page, range, inputs);
+      else
+        writer.SetArrayFormula(page, range, body.Tokens, arrayData);
+    };
+
     // A sheet's records, described twice: first to measure them (and count
     // what the file cannot hold), then again while the writer streams them
     // to the file, so that no copy of the sheet's records is ever held.
@@ -333,13 +373,18 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
             writer.SetCellValue(page, col, row, TextCellValue(rec, FFormatSettings, boolWords));
         }
       }
+      unwrittenArrays.clear();
       for (const TPoint& cell : formulaCells) {
         storage.GetOwnCellRec(cell.X, cell.Y, rec);
         writer.SelectStyle(*rec.StylePtr);
+        TRect array;
+        if (rec.FuncRecPtr && FFormulasCache->ArrayRange(rec.FuncRecPtr, array)) {
+          writeArrayCell(page, cell, rec, array, replay);
+          continue;
+        }
         const TcxStackItem tokens =
             rec.FuncRecPtr
-                ? TokensToExcelFormat(*rec.FuncRecPtr, PageCount(), &writer.AddInFunctionNames(),
-                                      &arrayData)
+                ? TokensToExcelFormat(*rec.FuncRecPtr, writer.FormulaContext(&arrayData))
                 : TcxStackItem{};
         if (tokens.Empty()) {
           if (!replay) ++unwrittenFormulas;
@@ -361,12 +406,28 @@ void TcxCustomSpreadSheetBook::SaveToStream(std::ostream& AStream) {
     writer.SetSheetReplay([&describeSheet](int page) { describeSheet(page, true); });
     writer.SetPalette(FPalette);
     writer.SetProtection(-1, FProtected);
+    for (const TcxSSExternalBook& book : FFormulasCache->ExternalBooks()) writer.AddExternalBook(book);
+    // One NAME per defined name, in list order (formulas refer to them by
+    // position), each with its sheet: an area, or the tokens of its formula.
     const std::int32_t nameCount = FFormulasCache->NameCount();
     for (std::int32_t i = 0; i < nameCount; ++i) {
       const TcxSSDefinedNameInfo name = FFormulasCache->NameAt(i);
-      writer.DefineName(name.Name, name.Page,
-                        {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
-                        name.IsDeleted);
+      TcxSSFuncRec formula;
+      TcxStackItem tokens;
+      if (!name.IsDeleted && FFormulasCache->NameFormula(i, formula)) {
+        tokens = TokensToExcelFormat(formula, writer.FormulaContext(&arrayData));
+        // A formula BIFF8 cannot hold stands for what the engine makes of
+        // it: #NAME!.
+        if (tokens.Empty()) tokens.Tokens = {0x1C, ErrorCodeToBiff(ecName)};
+      } else {
+        arrayData.clear();
+        tokens.Tokens = writer.NameAreaTokens(
+            name.Page, {name.Area.Left, name.Area.Top, name.Area.Right, name.Area.Bottom},
+            name.IsDeleted);
+      }
+      writer.DefineName(name.Name, name.Scope,
+                        static_cast<std::uint16_t>(name.Options | (name.IsDeleted ? kNameHidden : 0)),
+                        tokens.Tokens, arrayData);
     }
     writer.SetDefaultStyle(*FStyleCache->DefaultStyleRec());
     for (std::int32_t page = 0; page < PageCount(); ++page) {

@@ -201,7 +201,8 @@ for s in info['sheets']:
         s['cells'], s['formulas'], s['merged_areas']))
 lines.append('names: %d' % len(info['names']))
 for n in info['names']:
-    lines.append('  %s: %s%s' % (n['name'], '' if n['sheet'] is None else n['sheet'] + '!', n['range']))
+    lines.append('  %s%s: %s%s' % (n['name'], '' if n['scope'] is None else ' (' + n['scope'] + ')',
+                                   '' if n['sheet'] is None else n['sheet'] + '!', n['range']))
 lines.append('warnings: %d' % len(info['warnings']))
 lines += ['  ' + escaped(w) for w in info['warnings']]
 sys.stdout.write('\n'.join(lines) + '\n')

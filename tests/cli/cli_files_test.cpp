@@ -79,7 +79,7 @@ TEST_F(CliFiles, InfoJsonStatesTheSameFacts) {
             "\"formulas\":0,\"merged_areas\":0},"
             "{\"index\":2,\"caption\":\"Hidden\",\"visible\":false,\"used\":null,\"cells\":0,"
             "\"formulas\":0,\"merged_areas\":0}],"
-            "\"names\":[{\"name\":\"Total\",\"sheet\":\"Sheet1\",\"range\":\"A1:B2\"}],"
+            "\"names\":[{\"name\":\"Total\",\"scope\":null,\"sheet\":\"Sheet1\",\"range\":\"A1:B2\"}],"
             "\"warnings\":[]}\n");
 }
 

@@ -62,6 +62,10 @@ const TScriptCase kCellCases[] = {
     {"ShowFormulasSwitch", "type A1 =1+2\nshowformulas on\nshow A1\nshowformulas off\nshow A1\n",
      "=1+2\n3\n"},
     {"Recalc", "type A1 =2*3\nrecalc\nshow A1\n", "6\n"},
+    {"ArrayFormulaShowsItsElements",
+     "type B1 1\ntype B2 4\ntype B3 9\narray C1:C3 =SQRT(B1:B3)\nshow C2\nedit C3\nvalue C3\n"
+     "undo\nraw C1\n",
+     "2\n{=SQRT(B1:B3)}\nnumber 3\ndtText|0|\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Cells, ScriptCommands, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -125,7 +129,7 @@ const TScriptCase kBookCases[] = {
      "9\n4.5\n3\n"},
     {"InsertAndDeleteCarryFormulas",
      "type A1 5\ntype B1 =A1*2\ninsert rows A1\nedit B2\nshow B2\nundo\nedit B1\ndelete cols A1\nedit A1\n",
-     "=A2*2\n10\n=A1*2\n#REF!\n"},
+     "=A2*2\n10\n=A1*2\n=#REF!*2\n"},
     {"ShiftModes", "type A1 a\ntype B1 b\ninsert cellsright A1\nshow B1\nshow C1\ndelete cellsleft A1\n"
      "show A1\ninsert cellsdown A1\nshow A2\ndelete cellsup A1\nshow A1\n",
      "a\nb\na\na\na\n"},
@@ -153,6 +157,23 @@ const TScriptCase kBookCases[] = {
     {"CommentsAndBlankLinesSkipped", "# a comment\n\n   \necho x\n", "x\n"},
     {"CrLfLines", "echo a\r\ntype A1 b\r\nedit A1\r\n", "a\nb\n"},
     {"MessagesCollectedAndCleared", "messages\n", "\n"},
+    // A span of sheets is typed, shown, and follows exchanged and deleted sheets.
+    {"SpanOfSheets",
+     "addsheet Jan\naddsheet Feb\naddsheet Mar\nsheet 1\ntype A1 1\nsheet 2\ntype A1 20\n"
+     "sheet 3\ntype A1 300\nsheet 0\ntype A1 =SUM(Jan:Mar!A1)\nshow A1\nexchange 1 3\nedit A1\n"
+     "show A1\ndelsheet 2\nsheet 0\nedit A1\nshow A1\n",
+     "321\n=SUM(Mar:Jan!A1)\n321\n=SUM(Mar:Jan!A1)\n301\n"},
+    // Names of a sheet find their sheet's cells first; names of formulas.
+    {"ScopedAndExpressionNames",
+     "addsheet Other\ntype A1 2\ndefine local Data A1\nsheet 1\ntype A1 30\ndefine local Data A1\n"
+     "define Tax =0.5*Data\ntype B1 =Data+Tax\nshow B1\nsheet 0\ntype B1 =Data+Other!Data+Tax\n"
+     "show B1\nedit B1\n",
+     "31\n33\n=Data+Other!Data+Tax\n"},
+    // A name spelt like a sheet leaves references to the sheet formulas.
+    {"NameSpeltLikeASheet",
+     "addsheet DATA\nsheet 1\ndefine DATA A1:B2\ntype B1 7\nsheet 0\ntype A1 =DATA!B1\nraw A1\n"
+     "show A1\ntype A2 =SUM(DATA)*2\nshow A2\n",
+     "dtFunction|0|=DATA!B1\n7\n14\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Book, ScriptCommands, ::testing::ValuesIn(kBookCases),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -179,6 +200,15 @@ TEST(ScriptMessages, EngineMessagesReachStderrAndMessagesCommand) {
   EXPECT_NE(first, "");
   EXPECT_NE(result.Err.find(first.substr(0, first.find(" / "))), std::string::npos);
   EXPECT_EQ(result.Out.substr(lineEnd + 1), "\n");
+}
+
+// Typing into one cell of an array formula is refused with the message, and
+// the script stops there.
+TEST(ScriptMessages, PartOfAnArrayIsRefused) {
+  const auto result = RunScript("array C1:C3 ={1;2;3}\ntype C2 5\nshow C2\n");
+  EXPECT_EQ(result.ExitCode, 3);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "error: line 2: Cannot change part of an array formula or data table\n");
 }
 
 // A cycle leaves the other formulas computing; each recalculation that meets

@@ -45,7 +45,7 @@ TEST_F(UndoRestores, EveryStepUndoneGivesBackTheBook) {
     std::function<void(UndoRestores&)> Edit;
   };
   const TCase cases[] = {
-      {"a formula cut by deleted rows (it became #REF!)",
+      {"a formula cut by deleted rows (#REF! inside it)",
        [](UndoRestores& t) {
          t.Put(0, 4, u"1");
          t.Put(2, 0, u"=A5*2");
@@ -107,7 +107,8 @@ TEST_F(UndoRestores, TheCutFormulaComputesAgainAfterUndo) {
   Put(0, 4, u"21");
   Put(2, 0, u"=A5*2");
   Sheet().DeleteCells({0, 4, 0, 4}, msAllRow);
-  EXPECT_EQ(Edit(2, 0), u"#REF!");
+  EXPECT_EQ(Edit(2, 0), u"=#REF!*2");
+  EXPECT_EQ(Value(2, 0), u"#REF!");
   History().Undo(1);
   EXPECT_EQ(Edit(2, 0), u"=A5*2");
   EXPECT_EQ(Value(2, 0), u"42");

@@ -78,7 +78,7 @@ TEST_F(DamagedTokens, MalformedStreams) {
       {"operator without operands", {0x1D, 1, 0x03}, u"=Missing tokens"},
       {"function with more arguments than values", {0x1D, 1, 0x42, 5, 4, 0}, u"=SUM(TRUE)"},
       {"name beyond the list", {0x23, 0x10, 0x00}, u"=#REF!"},
-      {"sheet beyond the list", {0x3A, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, u"=#REF!!A1"},
+      {"sheet beyond the list", {0x3A, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, u"=#REF!"},
       {"relative cell above the sheet", {0x24, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, u"=#REF!"},
       {"absolute row at the limit", {0x24, 1, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0},
        u"=$A$2147483648"},

@@ -424,7 +424,8 @@ TEST_F(FormulaText, ReportsParseFailures) {
       {u"=()", {syntax}},
       {u"=A1)(", {"Unknown string expression - )", syntax}},
       {u"=Sheet9!A1", {"Unknown string expression - Sheet9!A1", syntax}},
-      {u"=TAX!A1", {"Unknown string expression - !A1", syntax}},
+      // Before "!" stands a sheet, whatever names exist: TAX is none.
+      {u"=TAX!A1", {"Unknown string expression - TAX!A1", syntax}},
       {u"=1E400", {"Unknown string expression - 1E400", syntax}},
       {u"=XFD99999999999", {"Unknown string expression - XFD99999999999", syntax}},
       {u"={1,2;3}", {"Unknown string expression - {1,2;3}", syntax}},

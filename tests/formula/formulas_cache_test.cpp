@@ -274,7 +274,7 @@ TEST_F(SheetStructure, DeletingASheetMovesLaterSheetsDown) {
   link.UpdateOnDeleteSheet(1);
   EXPECT_EQ(onFirst->Page, 0);
   EXPECT_EQ(onThird->Page, 1);
-  EXPECT_EQ(Cache.FormulaText(*onFirst), u"=Three!A1+#REF!!B2+One!C3");
+  EXPECT_EQ(Cache.FormulaText(*onFirst), u"=Three!A1+#REF!+One!C3");
   EXPECT_EQ(Cache.FormulaText(*onThird), u"=One!A1+Three!B1");
   EXPECT_TRUE(link.NameAt(0).IsDeleted);
   EXPECT_EQ(link.NameAt(1).Page, 1);

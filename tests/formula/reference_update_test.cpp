@@ -46,7 +46,7 @@ struct TBandCase {
   TcxSSBandAxis Axis;
   int First, Last;
   TCell MovedTo;
-  const char16_t* Expected;  // "#REF!": the cell became that text, its formula gone
+  const char16_t* Expected;
 };
 
 constexpr TCell A1{0, 0}, B1{1, 0}, C1{2, 0}, D1{3, 0}, E1{4, 0}, A3{0, 2}, A5{0, 4}, A6{0, 5},
@@ -66,9 +66,12 @@ const TBandCase kBandCases[] = {
     // Deletion: references after the band move back, areas shrink to what
     // remains, references wholly inside the band are lost.
     {"DeleteColumnMovesRefBack", 0, E1, u"=C1", Delete, Columns, 1, 1, D1, u"=B1"},
-    {"DeleteColumnLosesRefInside", 0, E1, u"=B1", Delete, Columns, 1, 1, D1, u"#REF!"},
-    {"DeleteColumnsLoseRefInside", 0, E1, u"=B1", Delete, Columns, 0, 2, E1, u"#REF!"},
-    {"DeleteColumnsLoseWholeArea", 0, E1, u"=SUM(B1:C1)", Delete, Columns, 1, 2, E1, u"#REF!"},
+    // A reference wholly inside the band becomes #REF! inside its formula.
+    {"DeleteColumnLosesRefInside", 0, E1, u"=B1", Delete, Columns, 1, 1, D1, u"=#REF!"},
+    {"DeleteColumnsLoseRefInside", 0, E1, u"=B1", Delete, Columns, 0, 2, B1, u"=#REF!"},
+    {"DeleteColumnsLoseWholeArea", 0, E1, u"=SUM(B1:C1)", Delete, Columns, 1, 2, C1, u"=SUM(#REF!)"},
+    {"DeleteColumnKeepsTheRest", 0, E1, u"=SUM(B1,A1)*$C$1", Delete, Columns, 1, 1, D1,
+     u"=SUM(#REF!,A1)*$B$1"},
     {"DeleteColumnInsideAreaShrinksIt", 0, E1, u"=SUM(B1:D1)", Delete, Columns, 2, 2, D1, u"=SUM(B1:C1)"},
     {"DeleteAreaStartClampsToBand", 0, E1, u"=SUM(C1:D1)", Delete, Columns, 1, 2, C1, u"=SUM(B1:B1)"},
     {"DeleteAreaEndClampsToBand", 0, E1, u"=SUM(A1:B1)", Delete, Columns, 1, 2, C1, u"=SUM(A1:A1)"},
@@ -77,13 +80,13 @@ const TBandCase kBandCases[] = {
     {"DeleteColumnReversedArea", 0, E1, u"=SUM(D1:A1)", Delete, Columns, 1, 1, D1, u"=SUM(C1:A1)"},
     {"InsertRowKeepsReversedArea", 0, E1, u"=SUM(D1:A1)", Insert, Rows, 3, 3, E1, u"=SUM(D1:A1)"},
     {"DeleteRowsShrinkArea", 0, A5, u"=SUM(A1:A4)", Delete, Rows, 1, 2, A3, u"=SUM(A1:A2)"},
-    {"DeleteFirstRowLosesRef", 0, A3, u"=A1", Delete, Rows, 0, 0, {0, 1}, u"#REF!"},
+    {"DeleteFirstRowLosesRef", 0, A3, u"=A1", Delete, Rows, 0, 0, {0, 1}, u"=#REF!"},
     // Sheet-qualified references follow the edited page only.
     {"OtherSheetRefIntoEditedPage", 1, A1, u"=Sheet1!C1+C1", Insert, Columns, 1, 1, A1, u"=Sheet1!D1+C1"},
     {"EditedPageRefIntoOtherSheet", 0, A1, u"=Sheet2!C1+C1", Insert, Columns, 1, 1, A1, u"=Sheet2!C1+D1"},
     {"SheetRefAbsolute", 1, A1, u"=Sheet1!$C$1", Insert, Columns, 1, 1, A1, u"=Sheet1!$D$1"},
     {"SheetAreaShrinks", 1, A1, u"=SUM(Sheet1!A1:C1)", Delete, Columns, 1, 1, A1, u"=SUM(Sheet1!A1:B1)"},
-    {"SheetRefLost", 1, A1, u"=Sheet1!B1", Delete, Columns, 1, 1, A1, u"#REF!"},
+    {"SheetRefLost", 1, A1, u"=Sheet1!B1+B1", Delete, Columns, 1, 1, A1, u"=#REF!+B1"},
     {"SheetRefRows", 1, A1, u"=Sheet1!B4", Delete, Rows, 0, 1, A1, u"=Sheet1!B2"},
 };
 
@@ -99,13 +102,6 @@ TEST_P(BandTable, UpdatesPositionAndText) {
   // The storage moves the cells afterwards: the text is written at the old place.
   const TcxSSCellRec& cell = Book.Cell(c.Page, c.At.Col, c.At.Row);
   EXPECT_EQ(Utf16ToUtf8(cell.Text), Utf16ToUtf8(c.Expected));
-  if (std::u16string(c.Expected) == u"#REF!") {
-    EXPECT_EQ(cell.DataType, dtText);
-    EXPECT_EQ(cell.FuncRecPtr, nullptr);
-    EXPECT_FALSE(Cache.Contains(rec));
-    EXPECT_EQ(Cache.FuncCount(), 0);
-    return;
-  }
   ASSERT_TRUE(Cache.Contains(rec));
   EXPECT_EQ(cell.FuncRecPtr, rec);
   EXPECT_EQ(rec->Col, c.MovedTo.Col);
@@ -125,9 +121,11 @@ TEST_F(ReferenceUpdate, FormulaInsideDeletedBandIsLeftToTheStorage) {
   ASSERT_TRUE(Cache.Contains(inside));
   EXPECT_EQ(inside->Col, 1);
   EXPECT_EQ(Book.Cell(0, 1, 0).Text, u"=A1+C1");
-  EXPECT_EQ(Book.Cell(0, 3, 0).Text, u"#REF!");
-  EXPECT_FALSE(Cache.Contains(after));
-  EXPECT_EQ(Cache.FuncCount(), 1);
+  // The formula after the band lost both references and keeps its shape.
+  EXPECT_EQ(Book.Cell(0, 3, 0).Text, u"=#REF!+#REF!");
+  ASSERT_TRUE(Cache.Contains(after));
+  EXPECT_EQ(after->Col, 1);
+  EXPECT_EQ(Cache.FuncCount(), 2);
 }
 
 TEST_F(ReferenceUpdate, EmptyBandOrNoPageChangesNothing) {
@@ -246,11 +244,24 @@ TEST(MoveThroughBand, IntervalsAgainstTheBand) {
   }
 }
 
-TEST_F(ReferenceUpdate, ReferencePushedPastTheLastIndexIsLost) {
-  PcxSSFuncRec rec = Put(1, A1, u"=Sheet1!A2147483647");
+TEST_F(ReferenceUpdate, ReferencePushedPastTheLastIndexBecomesRefError) {
+  PcxSSFuncRec rec = Put(1, A1, u"=Sheet1!A2147483647+1");
   Edit(Insert, Rows, 5, 6);
-  EXPECT_FALSE(Cache.Contains(rec));
-  EXPECT_EQ(Book.Cell(1, 0, 0).Text, u"#REF!");
+  ASSERT_TRUE(Cache.Contains(rec));
+  EXPECT_EQ(Book.Cell(1, 0, 0).Text, u"=#REF!+1");
+}
+
+// What a lost reference leaves: the rest of the formula computes, the lost
+// part gives #REF! where it is read.
+TEST_F(ReferenceUpdate, LostReferencesEvaluateToRefError) {
+  Book.SetText(0, 0, 0, u"4");
+  PcxSSFuncRec sum = Put(0, E1, u"=SUM(B1,A1)");
+  PcxSSFuncRec guarded = Put(0, {4, 1}, u"=ISERROR(B1)+A1");
+  Edit(Delete, Columns, 1, 1);
+  Cache.FullReCalc();
+  EXPECT_EQ(Cache.GetFuncValue(sum), TcxFuncValue(ecRefErr));
+  EXPECT_EQ(Cache.GetFuncValue(guarded), TcxFuncValue(5.0));
+  EXPECT_EQ(Cache.FormulaText(*guarded), u"=ISERROR(#REF!)+A1");
 }
 
 // --- sheets deleted and exchanged ---
@@ -264,7 +275,7 @@ TEST_F(ReferenceUpdate, DeletingTheFirstSheet) {
   IcxSSFormulasCache& link = Cache;
   link.UpdateOnDeleteSheet(0);
   EXPECT_EQ(onThird->Page, 1);
-  EXPECT_EQ(Cache.FormulaText(*onThird), u"=#REF!!A1+Two!B2+Three!C3+D4");
+  EXPECT_EQ(Cache.FormulaText(*onThird), u"=#REF!+Two!B2+Three!C3+D4");
   EXPECT_TRUE(link.NameAt(0).IsDeleted);
   EXPECT_EQ(link.NameAt(1).Page, 0);
   // Evaluating the lost reference gives the reference error.

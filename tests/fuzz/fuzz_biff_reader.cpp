@@ -27,6 +27,7 @@ public:
   void AssignText(const std::u16string&, bool, bool) override {}
   void SetText(const std::u16string&) override {}
   void SetPlainText(const std::u16string&) override {}
+  void SetFormulaResult(const TcxSSCellValue&) override {}
 };
 
 class TSheet : public IcxBookSheet {
@@ -48,7 +49,8 @@ class TBook : public IcxSpreadSheetBook {
 public:
   IcxBookSheet* AddSheet(const std::u16string&, bool) override { return &Sheets.emplace_back(); }
   void BeginUpdate() override {}
-  void DefineName(const std::u16string&, std::int32_t, const TRect&) override {}
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>&) override {}
+  void SetExternalBooks(std::vector<TcxSSExternalBook>) override {}
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override {
     return page >= 0 && page < PageCount() ? &Sheets[static_cast<std::size_t>(page)] : nullptr;

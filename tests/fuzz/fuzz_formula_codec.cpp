@@ -43,7 +43,8 @@ TcxBiffFormulaContext Context() {
   c.BoundSheets = {u"Sheet1", u"My Sheet", u"Data"};
   c.SheetXlt = {0, 1, 2};
   c.XtiSupBook = {0, 0, 0, 1};
-  c.SupBooks = {{true, {}}, {false, {u"EDATE"}}};
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  c.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal), TcxBiffFormulaContext::TSupBook(TKind::AddIn, {u"EDATE"})};
   c.Names = {u"Rate", u"_xlfn.IFERROR"};
   return c;
 }
@@ -67,13 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   cache.DefineName(u"Rate", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
   cache.DefineName(u"_xlfn.IFERROR", 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
   // What the writer wrote is read back as the file it makes: one
-  // EXTERNSHEET entry per sheet, then one for the add-in SUPBOOK whose
-  // EXTERNNAME entries name the functions called by name; array constants'
-  // values follow the tokens.
-  TcxAddInFunctionNames addIns(3);
-  TcxBiffFormulaContext written = context;
-  written.XtiSupBook = {0, 0, 0, 1};
-  written.SupBooks = {{true, {}}, {false, {}}};
+  // EXTERNSHEET entry per sheet, then those the encoder added (spans of
+  // sheets, the add-in SUPBOOK whose EXTERNNAME entries name the functions
+  // called by name); array constants' values follow the tokens.
+  TcxExternSheetTable externSheets(3);
+  TcxAddInFunctionNames addIns(externSheets);
+  std::vector<std::uint8_t> arrayData;
+  const TcxBiffWriteContext writeContext(book.PageCount(), &externSheets, &addIns, &arrayData);
+  const auto written = [&] {
+    using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+    TcxBiffFormulaContext file = context;
+    file.SheetXlt = {0, 1, 2};
+    file.SheetXltLast = {0, 1, 2};
+    file.XtiSupBook = {0, 0, 0};
+    file.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal),
+                     TcxBiffFormulaContext::TSupBook(TKind::AddIn, addIns.Names())};
+    for (const TcxExternSheetTable::TEntry& entry : externSheets.Entries()) {
+      file.XtiSupBook.push_back(entry.Book == TcxExternSheetTable::kAddInBook ? 1 : 0);
+      file.SheetXlt.push_back(entry.First);
+      file.SheetXltLast.push_back(entry.Last);
+    }
+    return file;
+  };
 
   // A text the engine takes must come back from its BIFF8 form unchanged.
   if (!text.empty() && text[0] == u'=') {
@@ -83,13 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     cache.FuncHandler().StringToTokens(text, rec);
     if (!rec.FuncTree.Empty()) {
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
-      std::vector<std::uint8_t> arrayData;
-      const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount(), &addIns, &arrayData);
-      written.SupBooks[1].ExternNames = addIns.Names();
+      const TcxStackItem tokens = TokensToExcelFormat(rec, writeContext);
       if (tokens.Empty() && rec.FuncTree.Size() < 4000) __builtin_trap();
       if (!tokens.Empty() &&
           reader.ConvertFormulas(3, 4, tokens.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula,
-                                 written) != canonical)
+                                 written()) != canonical)
         __builtin_trap();
     }
   }
@@ -100,12 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   engine.Col = 3;
   engine.Row = 4;
   engine.FuncTree.Tokens.assign(bytes.begin(), bytes.end());
-  std::vector<std::uint8_t> arrayData;
-  const TcxStackItem biff = TokensToExcelFormat(engine, book.PageCount(), &addIns, &arrayData);
-  written.SupBooks[1].ExternNames = addIns.Names();
+  const TcxStackItem biff = TokensToExcelFormat(engine, writeContext);
   if (!biff.Empty()) {
     const std::u16string back =
-        reader.ConvertFormulas(3, 4, biff.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written);
+        reader.ConvertFormulas(3, 4, biff.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written());
     if (back.empty() || back == ResString(TResString::sUnknownFunction)) __builtin_trap();
   }
   return 0;

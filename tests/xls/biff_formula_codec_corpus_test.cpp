@@ -37,6 +37,7 @@ public:
     std::vector<std::uint8_t> Tokens, Extra;
     TcxBiffFormulaSource Source;
     std::u16string Text;
+    std::int32_t Sheet;  // BOUNDSHEET index of the formula's sheet, -1 for a name's
   };
 
   std::u16string ConvertFormulas(std::int32_t col, std::int32_t row,
@@ -44,11 +45,13 @@ public:
                                  std::span<const std::uint8_t> extra, TcxBiffFormulaSource source,
                                  const TcxBiffFormulaContext& context) override {
     std::u16string text = FReader.ConvertFormulas(col, row, tokens, extra, source, context);
-    Calls.push_back({col, row, {tokens.begin(), tokens.end()}, {extra.begin(), extra.end()}, source, text});
+    Calls.push_back({col, row, {tokens.begin(), tokens.end()}, {extra.begin(), extra.end()}, source,
+                     text, context.CurrentSheet});
     Context = context;
     return text;
   }
   bool UnknownFunction() const override { return FReader.UnknownFunction(); }
+  bool ReadsOtherBooks() const override { return FReader.ReadsOtherBooks(); }
 
   std::vector<TCall> Calls;
   TcxBiffFormulaContext Context;
@@ -111,26 +114,55 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       // What was read before the damage still counts.
     }
 
-    // The engine's view of the file: its sheets and its names, in file order.
+    // The engine's view of the file: its sheets (chart sheets among them, so
+    // that pages are BOUNDSHEET indexes), its names with their sheets in
+    // file order, and the other books.
     TFakeFormulaBook formulaBook;
     formulaBook.Captions = codec.Context.BoundSheets;
     TCollectingMessageReporter reporter;
     TScopedMessageReporter scoped(reporter);
     TcxSSFormulasCache cache(formulaBook);
-    for (const std::u16string& name : codec.Context.Names)
-      cache.DefineName(name, 0, TRange{0, 0, 0, 0}, TNameValidation::NoValidation);
+    std::vector<TcxSSDefinedNameInfo> names;
+    for (std::size_t i = 0; i < codec.Context.Names.size(); ++i) {
+      TcxSSDefinedNameInfo name;
+      name.Name = codec.Context.Names[i];
+      name.Scope = codec.Context.NameSheets[i];
+      names.push_back(name);
+    }
+    static_cast<IcxSSFormulasCache&>(cache).DefineNames(names, false);
+    cache.SetExternalBooks(book.ExternalBooks);
+    // What our writer writes: this workbook's SUPBOOK with an EXTERNSHEET
+    // entry per sheet, the other books' SUPBOOKs, then the add-in book; the
+    // table's entries follow the sheets'.
     TcxBiffFormulaContext written;
     written.BoundSheets = formulaBook.Captions;
-    for (std::size_t i = 0; i < formulaBook.Captions.size(); ++i) {
-      written.SheetXlt.push_back(static_cast<std::uint16_t>(i));
-      written.XtiSupBook.push_back(0);
-    }
-    // Calls by name go to an add-in book behind the last EXTERNSHEET entry.
-    TcxAddInFunctionNames addIns(static_cast<std::uint16_t>(written.SheetXlt.size()));
-    written.SheetXlt.push_back(0xFFFE);
-    written.XtiSupBook.push_back(1);
-    written.SupBooks = {{true, {}}, {false, {}}};
     written.Names = codec.Context.Names;
+    written.NameSheets = codec.Context.NameSheets;
+    using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+    written.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal)};
+    for (const TcxBiffFormulaContext::TSupBook& other : codec.Context.SupBooks)
+      if (other.Kind == TKind::Workbook || other.Kind == TKind::Link) written.SupBooks.push_back(other);
+    const auto externalBooks = static_cast<int>(written.SupBooks.size() - 1);
+    written.SupBooks.emplace_back(TKind::AddIn);
+    TcxExternSheetTable externSheets(static_cast<std::uint16_t>(formulaBook.Captions.size()));
+    TcxAddInFunctionNames addIns(externSheets);
+    auto writtenEntries = [&] {
+      written.SheetXlt.clear();
+      written.SheetXltLast.clear();
+      written.XtiSupBook.clear();
+      for (std::uint16_t i = 0; i < formulaBook.Captions.size(); ++i) {
+        written.SheetXlt.push_back(i);
+        written.SheetXltLast.push_back(i);
+        written.XtiSupBook.push_back(0);
+      }
+      for (const TcxExternSheetTable::TEntry& entry : externSheets.Entries()) {
+        written.SheetXlt.push_back(entry.First);
+        written.SheetXltLast.push_back(entry.Last);
+        written.XtiSupBook.push_back(entry.Book == TcxExternSheetTable::kAddInBook
+                                         ? static_cast<std::uint16_t>(externalBooks + 1)
+                                         : entry.Book);
+      }
+    };
     TFormatSettings settings;
     TcxFormulaReader readBack(settings);
 
@@ -162,6 +194,7 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       TcxSSFuncRec rec;
       rec.Col = call.Col;
       rec.Row = call.Row;
+      rec.Page = std::max(call.Sheet, 0);
       rec.States = fsSource;
       cache.FuncHandler().StringToTokens(call.Text, rec);
       reporter.Take();
@@ -172,9 +205,12 @@ TEST(BiffFormulaCodecCorpus, EveryFormulaReadsParsesAndRoundTrips) {
       ++tally["parsed"];
       const std::u16string canonical = cache.FuncHandler().TokensToString(rec);
       std::vector<std::uint8_t> arrayData;
-      const TcxStackItem tokens = TokensToExcelFormat(rec, formulaBook.PageCount(), &addIns, &arrayData);
+      const TcxStackItem tokens = TokensToExcelFormat(
+          rec, {formulaBook.PageCount(), &externSheets, &addIns, &arrayData, externalBooks});
       ASSERT_FALSE(tokens.Empty()) << at;
-      written.SupBooks[1].ExternNames = addIns.Names();
+      written.SupBooks.back().ExternNames = addIns.Names();
+      writtenEntries();
+      written.CurrentSheet = call.Sheet;
       const std::u16string again = readBack.ConvertFormulas(
           call.Col, call.Row, tokens.Tokens, arrayData, TcxBiffFormulaSource::fsCellFormula, written);
       EXPECT_EQ(Utf16ToUtf8(again), Utf16ToUtf8(canonical)) << at;

@@ -115,7 +115,7 @@ void WriteBook(const fs::path& path, TCachedResults cached) {
     cache.FuncHandler().StringToTokens(c.Text, rec);
     ASSERT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(c.Text);
     std::vector<std::uint8_t> arrayData;
-    const TcxStackItem tokens = TokensToExcelFormat(rec, book.PageCount(), nullptr, &arrayData);
+    const TcxStackItem tokens = TokensToExcelFormat(rec, {book.PageCount(), nullptr, nullptr, &arrayData});
     ASSERT_FALSE(tokens.Empty()) << Utf16ToUtf8(c.Text);
     writer.SetCellFunction(0, kFormulaColumn, row,
                            cached == TCachedResults::crTrue ? c.Cached : TxlsCellValue(0.0),
@@ -242,7 +242,7 @@ TEST(BiffFormulaCodecInterop, CallsByNameSurviveWritingAndReading) {
     ASSERT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(text);
     canonical.push_back(cache.FuncHandler().TokensToString(rec));
     const TcxStackItem tokens =
-        TokensToExcelFormat(rec, book.PageCount(), &writer.AddInFunctionNames());
+        TokensToExcelFormat(rec, writer.FormulaContext(nullptr));
     ASSERT_FALSE(tokens.Empty()) << Utf16ToUtf8(text);
     writer.SetCellFunction(0, 1, row++, TxlsCellValue(0.0), tokens.Tokens);
   }

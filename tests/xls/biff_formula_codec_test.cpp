@@ -44,7 +44,8 @@ TcxBiffFormulaContext FileContext() {
   c.BoundSheets = {u"Sheet1", u"My Sheet", u"Data"};
   c.SheetXlt = {0, 1, 2, 0xFFFE};
   c.XtiSupBook = {0, 0, 0, 1};
-  c.SupBooks = {{true, {}}, {false, {u"EDATE"}}};
+  using TKind = TcxBiffFormulaContext::TSupBook::TKind;
+  c.SupBooks = {TcxBiffFormulaContext::TSupBook(TKind::Internal), TcxBiffFormulaContext::TSupBook(TKind::AddIn, {u"EDATE"})};
   c.Names = {u"Rate", u"_xlfn.IFERROR"};
   return c;
 }
@@ -115,10 +116,9 @@ TEST_F(BiffFormulaReadTest, TokenBytesReadAsFormulaText) {
       {"cell on a sheet with a space", {0x3A, 0x01, 0x00, 0x04, 0x00, 0x02, 0x00}, "='My Sheet'!$C$5"},
       {"area on a sheet, value class", {0x5B, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0xC0, 0x01, 0xC0},
        "=Data!A1:B3"},
-      {"deleted cell on a sheet", {0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "=Sheet1!#REF!"},
+      {"deleted cell on a sheet", {0x3C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "=#REF!"},
       {"deleted area", {0x2B, 0, 0, 0, 0, 0, 0, 0, 0}, "=#REF!"},
-      {"EXTERNSHEET entry with no sheet", {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00},
-       "=#REF!3D!!$A$1"},
+      {"EXTERNSHEET entry with no sheet", {0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}, "=#REF!"},
       {"defined name", {0x43, 0x01, 0x00, 0x00, 0x00}, "=Rate"},
       {"future function through a NAME", Cat({{0x23, 0x02, 0x00, 0x00, 0x00}, a1,
                                               {0x1E, 0x00, 0x00, 0x42, 0x03, 0xFF, 0x00}}),
@@ -298,9 +298,9 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
   EXPECT_FALSE(reader.HasUnknownFunction());
   EXPECT_EQ(book.Sheet(0).Cell(0, 0)->Text, u"=ISODD(5)");
   EXPECT_EQ(book.Sheet(0).Cell(1, 0)->Text, u"='Second Sheet'!B3+Rate");
-  // A reference into another workbook has no place in the engine: the
-  // reader keeps the error of a lost reference.
-  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"#REF!");
+  // A reference into another workbook names its book and sheet.
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"='[other]X'!A1");
+  EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Kind, TValueKind::Formula);
 }
 
 // ---- writing ----
@@ -319,9 +319,10 @@ protected:
     for (const std::u16string& caption : Book.Captions) c.BoundSheets.push_back(caption);
     for (std::uint16_t i = 0; i < Book.Captions.size(); ++i) {
       c.SheetXlt.push_back(i);
+      c.SheetXltLast.push_back(i);
       c.XtiSupBook.push_back(0);
     }
-    c.SupBooks = {{true, {}}};
+    c.SupBooks = {TcxBiffFormulaContext::TSupBook()};
     for (const TcxSSNameDefinition& name : Cache.DefinedNames()) c.Names.push_back(name.Name);
     return c;
   }
@@ -330,7 +331,7 @@ protected:
     TcxSSFuncRec rec = Parse(text, col, row);
     EXPECT_FALSE(rec.FuncTree.Empty()) << Utf16ToUtf8(text);
     Bytes arrayData;  // the values of array constants, not compared here
-    return TokensToExcelFormat(rec, Book.PageCount(), nullptr, &arrayData).Tokens;
+    return TokensToExcelFormat(rec, {Book.PageCount(), nullptr, nullptr, &arrayData}).Tokens;
   }
 
   TFormatSettings Settings;
@@ -411,7 +412,7 @@ TEST_F(BiffFormulaWriteTest, ConstantsAndReferenceOperatorsTakeTheirBiffForms) {
 
   TcxSSFuncRec rec = Parse(u"=SUM({1,\"ab\";TRUE,#N/A},{2})", 2, 2);
   Bytes data;
-  const Bytes tokens = TokensToExcelFormat(rec, Book.PageCount(), nullptr, &data).Tokens;
+  const Bytes tokens = TokensToExcelFormat(rec, {Book.PageCount(), nullptr, nullptr, &data}).Tokens;
   ASSERT_FALSE(tokens.empty());
   EXPECT_EQ(data, Cat({{0x01, 0x01, 0x00, 0x01}, Double(1),
                        {0x02, 0x02, 0x00, 0x01, 'a', 0x00, 'b', 0x00},
@@ -457,6 +458,37 @@ TEST_F(BiffFormulaWriteTest, ReferencesOutsideTheSheetsBecomeDeleted) {
   moved.Col = 0;
   EXPECT_EQ(TokensToExcelFormat(moved, 3).Tokens,
             (Bytes{0x4A, 0, 0, 0, 0, 0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0x01, 0x04, 0x00, 0x03}));
+}
+
+// A span of sheets is written through an EXTERNSHEET entry of the table
+// made for it, shared by every formula that names the same span; the reader
+// gives back the span's text from that entry.
+TEST_F(BiffFormulaWriteTest, SpansOfSheetsGoThroughTheirOwnEntries) {
+  TcxExternSheetTable table(static_cast<std::uint16_t>(Book.PageCount()));
+  const TcxBiffWriteContext context(Book.PageCount(), &table, nullptr, nullptr);
+  TcxSSFuncRec first = Parse(u"=SUM(Sheet1:Sheet2!A1:B2)+Sheet2!A1");
+  TcxSSFuncRec second = Parse(u"=SUM('Sheet2:My Sheet'!C3,Sheet1:Sheet2!A1)");
+  const Bytes firstTokens = TokensToExcelFormat(first, context).Tokens;
+  const Bytes secondTokens = TokensToExcelFormat(second, context).Tokens;
+  EXPECT_EQ(table.Entries(), (std::vector<TcxExternSheetTable::TEntry>{{0, 0, 1}, {0, 1, 2}}));
+  // Sheet1:Sheet2 is entry 3, after the three sheets' own; Sheet2 is entry 1.
+  EXPECT_EQ(Bytes(firstTokens.begin(), firstTokens.begin() + 3), (Bytes{0x3B, 0x03, 0x00}));
+  EXPECT_EQ(Bytes(firstTokens.begin() + 15, firstTokens.begin() + 18), (Bytes{0x5A, 0x01, 0x00}));
+  EXPECT_EQ(Bytes(secondTokens.begin(), secondTokens.begin() + 3), (Bytes{0x3A, 0x04, 0x00}));
+  EXPECT_EQ(Bytes(secondTokens.begin() + 7, secondTokens.begin() + 10), (Bytes{0x3A, 0x03, 0x00}));
+
+  TcxBiffFormulaContext read = WriterContext();
+  for (const TcxExternSheetTable::TEntry& entry : table.Entries()) {
+    read.SheetXlt.push_back(entry.First);
+    read.SheetXltLast.push_back(entry.Last);
+    read.XtiSupBook.push_back(entry.Book);
+  }
+  EXPECT_EQ(Reader.ConvertFormulas(2, 2, firstTokens, {}, TcxBiffFormulaSource::fsCellFormula, read),
+            Text(first));
+  EXPECT_EQ(Reader.ConvertFormulas(2, 2, secondTokens, {}, TcxBiffFormulaSource::fsCellFormula, read),
+            Text(second));
+  // Without a table a span cannot be expressed.
+  EXPECT_TRUE(TokensToExcelFormat(first, Book.PageCount()).Empty());
 }
 
 TEST_F(BiffFormulaWriteTest, StreamsThatAreNoExpressionGiveNothing) {

@@ -269,9 +269,9 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(CellAt(r, 0, 1, 1).Text, u"7");
   EXPECT_EQ(CellAt(r, 0, 1, 1).Kind, TValueKind::Number);
   EXPECT_EQ(CellAt(r, 0, 1, 2).Text, FakeFormulaText(shared));
-  // A formula that lost a reference keeps only the error, as a value.
-  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, ResString(TResString::sErrRef));
-  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Typed);
+  // A formula that lost a reference stays a formula, the rest of it kept.
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Text, FakeFormulaText(std::vector<std::uint8_t>{0x2A, 0, 0, 0, 0}));
+  EXPECT_EQ(CellAt(r, 0, 0, 6).Kind, TValueKind::Formula);
   // The shared body is converted once per referring cell, at that cell.
   std::vector<std::pair<int, int>> sharedCalls;
   for (const auto& call : r.Converter.Calls) {
@@ -281,7 +281,11 @@ TEST(BiffReader, FormulasGoThroughTheConverter) {
   EXPECT_EQ(sharedCalls, (std::vector<std::pair<int, int>>{{1, 0}, {1, 2}}));
 }
 
-TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
+// An array formula reaches the sheet once, over its range, with the text of
+// its first cell; a data table with its inputs, its cells with the values
+// the file cached, whatever the order of their records. A range larger than
+// the records that point at it is damage and left out.
+TEST(BiffReader, ArrayFormulasAndDataTablesReachTheSheetWhole) {
   TSheetLayout sheet{"S"};
   const std::vector<std::uint8_t> body = {0x1E, 1, 0};
   std::vector<std::uint8_t> array = Bytes({3, 4});
@@ -291,18 +295,51 @@ TEST(BiffReader, ArrayFormulaCellsReceiveTheirText) {
   PutU16(array, static_cast<std::uint16_t>(body.size()));
   array.insert(array.end(), body.begin(), body.end());
   const std::vector<std::uint8_t> exp = {0x01, 3, 0, 2, 0};
-  // The second cell is formatted as text ("@"): its formula is a formula all the same.
+  // A table of two inputs over E1:F2: row input A1, column input B7.
+  std::vector<std::uint8_t> table = Bytes({0, 1});
+  table.insert(table.end(), {4, 5, 0x08, 0});
+  PutU16(table, 0);
+  PutU16(table, 0);
+  PutU16(table, 6);
+  PutU16(table, 1);
+  const std::vector<std::uint8_t> tbl = {0x02, 0, 0, 4, 0};
+  // The second cell of the array is formatted as text ("@"): its formula is
+  // a formula all the same.
   sheet.Body.Record(0x0006, FormulaData(3, 2, 15, exp))
       .Record(0x0221, array)
-      .Record(0x0006, FormulaData(4, 2, 16, exp));
+      .Record(0x0006, FormulaData(4, 2, 16, exp))
+      .Record(0x0006, FormulaData(0, 4, 15, tbl, 7.5))
+      .Record(0x0236, table)
+      .Record(0x0006, FormulaData(1, 4, 15, tbl, 8))
+      .Record(0x0006, FormulaData(0, 5, 15, tbl, 8.5))
+      .Record(0x0006, FormulaData(1, 5, 15, tbl, 9));
+  // Damage: an array over 60,000 rows of which one cell has its record.
+  std::vector<std::uint8_t> huge = Bytes({10, 60000});
+  huge.insert(huge.end(), {7, 7});
+  PutU16(huge, 0);
+  PutU32(huge, 0);
+  PutU16(huge, static_cast<std::uint16_t>(body.size()));
+  huge.insert(huge.end(), body.begin(), body.end());
+  sheet.Body.Record(0x0006, FormulaData(10, 7, 15, {0x01, 10, 0, 7, 0})).Record(0x0221, huge);
   TBiffBuilder globals = StandardGlobals();
   globals.Record(0x00E0, XfData(0, 49));  // XF 16
   TReadResult r;
   Read(BuildWorkbook(globals, {sheet}), r);
+  const TRecordingSheet& s = *r.Book.Sheets.at(0);
+  ASSERT_EQ(s.Arrays.size(), 1u);
+  EXPECT_EQ(s.Arrays[0].first, (TRect{2, 3, 2, 4}));
+  EXPECT_EQ(s.Arrays[0].second, FakeFormulaText(body));
   for (int row : {3, 4}) {
     EXPECT_EQ(CellAt(r, 0, 2, row).Text, FakeFormulaText(body));
     EXPECT_EQ(CellAt(r, 0, 2, row).Kind, TValueKind::Formula);
   }
+  ASSERT_EQ(s.Tables.size(), 1u);
+  EXPECT_EQ(s.Tables[0].first, (TRect{4, 0, 5, 1}));
+  EXPECT_EQ(s.Tables[0].second, (TcxSSDataTable{0x08, TPoint{0, 0}, TPoint{1, 6}}));
+  EXPECT_EQ(CellAt(r, 0, 4, 0).FileResult, TcxSSCellValue(7.5));
+  EXPECT_EQ(CellAt(r, 0, 5, 1).FileResult, TcxSSCellValue(9.0));
+  EXPECT_EQ(CellAt(r, 0, 4, 0).Kind, TValueKind::Formula);
+  EXPECT_EQ(s.Cell(7, 11), nullptr);
   EXPECT_EQ(CellAt(r, 0, 2, 4).Style->FormatIndex, 49);
 }
 

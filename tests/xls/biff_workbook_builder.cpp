@@ -98,8 +98,8 @@ std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings) {
 }
 
 std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                                      const std::vector<std::uint8_t>& tokens) {
-  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(0));
+                                      const std::vector<std::uint8_t>& tokens, double cached) {
+  std::vector<std::uint8_t> data = CellData(row, col, xf, Double(cached));
   PutU16(data, 0);
   PutU32(data, 0);
   PutU16(data, static_cast<std::uint16_t>(tokens.size()));

@@ -46,13 +46,14 @@ std::vector<std::uint8_t> CellData(std::uint16_t row, std::uint16_t col, std::ui
                                    const std::vector<std::uint8_t>& extra = {});
 
 // Record data of the common kinds: an RK value, a double, a LABEL's string,
-// an SST of 8-bit strings, a FORMULA record with its tokens.
+// an SST of 8-bit strings, a FORMULA record with its tokens (and the number
+// it cached).
 std::vector<std::uint8_t> Rk(std::uint32_t value);
 std::vector<std::uint8_t> Double(double value);
 std::vector<std::uint8_t> Label(std::string_view text);
 std::vector<std::uint8_t> SstOf(const std::vector<std::string>& strings);
 std::vector<std::uint8_t> FormulaData(std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                                      const std::vector<std::uint8_t>& tokens);
+                                      const std::vector<std::uint8_t>& tokens, double cached = 0);
 
 struct TReadResult {
   TRecordingBook Book;

@@ -157,6 +157,9 @@ for index, sheet in enumerate(book.sheets()):
     for row, info in sorted(sheet.rowinfo_map.items()):
         out.write('row\t%d\t%d\t%d\t%d\n' % (index, row, info.height, info.hidden))
 for name in book.name_obj_list:
+    if name.result is None or not name.result.value:  # an invalid area: the reference error
+        out.write('name\t%s\t%d\t#REF!\n' % (name.name, name.hidden))
+        continue
     ref = name.result.value[0]
     sheet_lo, sheet_hi, row_lo, row_hi, col_lo, col_hi = ref.coords
     out.write('name\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n' % (name.name, name.hidden, sheet_lo,
@@ -192,11 +195,17 @@ TEST(BiffWriterInterop, XlrdReadsSheetsValuesAndSizes) {
     expected.insert("row\t" + std::to_string(row.Page) + "\t" + std::to_string(row.Row) + "\t" +
                     std::to_string(row.OriginalSize) + "\t" + (row.Hidden ? "1" : "0"));
 
+  // A deleted name is written hidden, as an invalid area: it never comes
+  // back as a range of some sheet.
   for (const TNameCase& name : book.Names)
-    expected.insert("name\t" + Utf16ToUtf8(name.Name) + "\t" + (name.Deleted ? "1" : "0") + "\t" +
-                    std::to_string(name.Page) + "\t" + std::to_string(name.Page) + "\t" +
-                    std::to_string(name.Area.Left) + "\t" + std::to_string(name.Area.Top) + "\t" +
-                    std::to_string(name.Area.Right) + "\t" + std::to_string(name.Area.Bottom));
+    expected.insert("name\t" + Utf16ToUtf8(name.Name) + "\t" +
+                    (name.Deleted ? std::string("1\t#REF!")
+                                  : "0\t" + std::to_string(name.Page) + "\t" +
+                                        std::to_string(name.Page) + "\t" +
+                                        std::to_string(name.Area.Left) + "\t" +
+                                        std::to_string(name.Area.Top) + "\t" +
+                                        std::to_string(name.Area.Right) + "\t" +
+                                        std::to_string(name.Area.Bottom)));
 
   std::multiset<std::string> actual;
   std::istringstream lines(ReadFile(dump));

@@ -616,14 +616,24 @@ TEST_F(BiffWriterTest, NamesRefer3DAreas) {
   FWriter.DefineName(u"Total", 1, {2, 3, 4, 9}, false);
   FWriter.DefineName(u"Gone", 5, {0, 0, 300, 70000}, true);
   FWriter.DefineName(u"\u03A3umme", 0, {1, 1, 1, 1}, false);
+  FWriter.DefineName(u"Lost", -1, {-1, -1, -1, -1}, false);
+  FWriter.DefineName(u"Anywhere", -1, {1, 2, 3, 4}, false);
   AddSheet(0, u"A");
   AddSheet(1, u"B");
   const std::vector<TRecord> names = OfId(Records(), idName);
-  ASSERT_EQ(names.size(), 3u);
-  struct TNameCase { std::u16string Name; std::uint16_t Options, Sheet, Top, Bottom, Left, Right; };
-  const std::vector<TNameCase> cases{{u"Total", 0, 1, 3, 9, 2, 4},
-                                     {u"Gone", 1, 0, 0, 65535, 0, 255},
-                                     {u"\u03A3umme", 0, 0, 1, 1, 1, 1}};
+  ASSERT_EQ(names.size(), 5u);
+  struct TNameCase {
+    std::u16string Name;
+    std::uint16_t Options;
+    std::uint8_t Token;
+    std::uint16_t Sheet, Top, Bottom, Left, Right;
+  };
+  // A deleted name, and one of no sheet and no area, is an invalid area,
+  // never a range of the first sheet.
+  const std::vector<TNameCase> cases{{u"Total", 0, 0x3B, 1, 3, 9, 2, 4},
+                                     {u"Gone", 1, 0x3D, 0, 0, 0, 0, 0},
+                                     {u"\u03A3umme", 0, 0x3B, 0, 1, 1, 1, 1},
+                                     {u"Lost", 0, 0x3D, 0, 0, 0, 0, 0}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     const TRecord& name = names[i];
@@ -638,13 +648,22 @@ TEST_F(BiffWriterTest, NamesRefer3DAreas) {
       text += wide ? static_cast<char16_t>(name.U16(offset)) : static_cast<char16_t>(name.Data[offset]);
     EXPECT_EQ(text, expected.Name);
     ASSERT_EQ(name.Data.size(), offset + 11);
-    EXPECT_EQ(name.Data[offset], 0x3B);
+    EXPECT_EQ(name.Data[offset], expected.Token);
     EXPECT_EQ(name.U16(offset + 1), expected.Sheet);
     EXPECT_EQ(name.U16(offset + 3), expected.Top);
     EXPECT_EQ(name.U16(offset + 5), expected.Bottom);
     EXPECT_EQ(name.U16(offset + 7), expected.Left);
     EXPECT_EQ(name.U16(offset + 9), expected.Right);
   }
+  // An area of no sheet in particular stays one (tArea).
+  const TRecord& anywhere = names[4];
+  ASSERT_EQ(anywhere.U16(4), 9);
+  ASSERT_EQ(anywhere.Data.size(), 15u + 8 + 9);
+  EXPECT_EQ(anywhere.Data[23], 0x25);
+  EXPECT_EQ(anywhere.U16(24), 2);
+  EXPECT_EQ(anywhere.U16(26), 4);
+  EXPECT_EQ(anywhere.U16(28), 1);
+  EXPECT_EQ(anywhere.U16(30), 3);
 }
 
 TEST_F(BiffWriterTest, SheetCountIsLimitedByTheSheetReferences) {

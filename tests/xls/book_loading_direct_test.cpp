@@ -45,6 +45,12 @@ public:
     FTarget.SetDefaultSize(kind, size, originalSize);
   }
   void MergeCells(const TRect& rect, bool isMerge) override { FTarget.MergeCells(rect, isMerge); }
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override {
+    FTarget.SetArrayFormula(range, text);
+  }
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override {
+    FTarget.SetDataTable(range, table);
+  }
   void SetDimension(std::int32_t cols, std::int32_t rows) override { FTarget.SetDimension(cols, rows); }
   void SetProtected(bool value) override { FTarget.SetProtected(value); }
   void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,
@@ -67,8 +73,11 @@ public:
     return Wrap(FTarget.AddSheet(name, isMacroSheet));
   }
   void BeginUpdate() override { FTarget.BeginUpdate(); }
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override {
-    FTarget.DefineName(name, page, area);
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override {
+    FTarget.DefineNames(names);
+  }
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    FTarget.SetExternalBooks(std::move(books));
   }
   void EndUpdate() override { FTarget.EndUpdate(); }
   IcxBookSheet* GetSheet(std::int32_t page) override { return Wrap(FTarget.GetSheet(page)); }

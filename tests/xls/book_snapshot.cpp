@@ -91,9 +91,11 @@ std::vector<std::string> BookSnapshot(const TcxCustomSpreadSheetBook& book, bool
   }
   for (const TcxSSDefinedNameInfo& name : book.DefinedNames()) {
     if (name.IsDeleted) continue;
-    lines.push_back("N|" + Utf16ToUtf8(name.Name) + '|' + std::to_string(name.Page) + '|' +
+    lines.push_back("N|" + Utf16ToUtf8(name.Name) + '|' + std::to_string(name.Scope) + '|' +
+                    std::to_string(name.Options) + '|' + std::to_string(name.Page) + '|' +
                     std::to_string(name.Area.Left) + ',' + std::to_string(name.Area.Top) + ',' +
-                    std::to_string(name.Area.Right) + ',' + std::to_string(name.Area.Bottom));
+                    std::to_string(name.Area.Right) + ',' + std::to_string(name.Area.Bottom) +
+                    '|' + Utf16ToUtf8(name.Formula));
   }
   std::sort(lines.begin(), lines.end());
   return lines;

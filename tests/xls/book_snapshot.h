@@ -1,7 +1,8 @@
 #pragma once
 // A book's content as sorted lines of text, for comparing a book with itself
 // after a save and a load: pages, cells (kind, text, style attributes),
-// merged areas, column and row sizes and states, defined names.
+// merged areas, column and row sizes and states, defined names with their
+// sheet, options and formula.
 
 #include "model/book.h"
 

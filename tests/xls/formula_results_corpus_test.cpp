@@ -167,10 +167,17 @@ const TExcludedCell kDocumentedBehaviour[] = {
     {"formula_stress_test.xls", 8, 62, 1, "AVERAGE adds the booleans of a range"},
     // FIXED gives a number result.
     {"formula_stress_test.xls", 9, 13, 1, "FIXED gives a number"},
+    // A formula that is only a string gives its number: the empty text gives 0.
+    {"namesdemo.xls", 2, 23, 0, "a formula's empty text result is 0"},
     // A comparison of a number text with a number compares the numbers.
     {"namesdemo.xls", 2, 21, 4, "a number text compares as a number"},
     {"namesdemo.xls", 2, 23, 4, "a number text compares as a number"},
     {"namesdemo.xls", 2, 24, 4, "a number text compares as a number"},
+    // A formula reads another formula's number to 15 significant digits:
+    // SIN of RADIANS(180) so read is 3.2E-15 where Excel's is 1.2E-16, of
+    // RADIANS(360) 3.3E-15 where Excel's is -2.4E-16.
+    {"43623.xls", 0, 4, 2, "a formula's number is read to 15 digits"},
+    {"43623.xls", 0, 8, 2, "a formula's number is read to 15 digits"},
 };
 
 // Where the cached result itself cannot be trusted.
@@ -190,31 +197,9 @@ const TExcludedCell kUntrustedResults[] = {
     {"formula_stress_test.xls", 9, 20, 1, "computed in the Mac character set"},
 };
 
-// Forms of the second catalogue that other work on formulas takes up: the
-// engine's result differs from Excel's until then.
-const TExcludedCell kFormsNotKeptYet[] = {
-    // Two sheets each define MyData; the formula must use its own sheet's.
-    {"sheet-local.xls", 1, 6, 0, "sheet-scoped names are not kept yet"},
-    // The name points at a deleted sheet: Excel shows #REF!.
-    {"30978-deleted.xls", 0, 0, 0, "names on a deleted sheet are not #REF! yet"},
-    // One array formula over C1:C9: each cell shows its element.
-    {"43623.xls", 0, 0, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 1, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 2, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 3, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 4, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 5, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 6, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 7, 2, "multi-cell array formulas are not evaluated by element yet"},
-    {"43623.xls", 0, 8, 2, "multi-cell array formulas are not evaluated by element yet"},
-    // =SUM(Sheet2:Sheet3!A1) is read as =SUM(Sheet2!A1).
-    {"48703.xls", 0, 0, 0, "3-D references over a span of sheets are not kept yet"},
-};
-
 const TExcludedCell* Excluded(const std::string& file, const TOracleCell& cell) {
   for (std::span<const TExcludedCell> table : {std::span<const TExcludedCell>(kDocumentedBehaviour),
-                                                std::span<const TExcludedCell>(kUntrustedResults),
-                                                std::span<const TExcludedCell>(kFormsNotKeptYet)})
+                                                std::span<const TExcludedCell>(kUntrustedResults)})
     for (const TExcludedCell& d : table)
       if (file == d.File && cell.Sheet == d.Sheet && cell.Row == d.Row && cell.Col == d.Col)
         return &d;

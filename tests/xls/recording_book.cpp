@@ -32,6 +32,7 @@ public:
   }
   void SetText(const std::u16string& text) override { Store(text, TValueKind::SetText); }
   void SetPlainText(const std::u16string& text) override { Store(text, TValueKind::Plain); }
+  void SetFormulaResult(const TcxSSCellValue& value) override { FCell.FileResult = value; }
   void SetNumberText(const std::u16string& text) override { Store(text, TValueKind::Number); }
 
 private:
@@ -58,6 +59,23 @@ void TRecordingSheet::SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size,
 
 void TRecordingSheet::MergeCells(const TRect& rect, bool isMerge) {
   if (isMerge) Merged.push_back(rect);
+}
+
+void TRecordingSheet::SetArrayFormula(const TRect& range, const std::u16string& text) {
+  Arrays.emplace_back(range, text);
+  for (std::int32_t row = range.Top; row <= range.Bottom; ++row)
+    for (std::int32_t col = range.Left; col <= range.Right; ++col) {
+      TRecordedCell& cell = Cells[{row, col}];
+      cell.Text = text;
+      cell.Kind = TValueKind::Formula;
+      ++cell.Assignments;
+    }
+}
+
+void TRecordingSheet::SetDataTable(const TRect& range, const TcxSSDataTable& table) {
+  Tables.emplace_back(range, table);
+  SetArrayFormula(range, u"=TABLE()");
+  Arrays.pop_back();
 }
 
 void TRecordingSheet::SetDimension(std::int32_t cols, std::int32_t rows) {
@@ -90,8 +108,8 @@ void TRecordingBook::SetDefaultStyle(const TcxSSCellStyleRec& rec) {
   if (rec.FontPtr) DefaultFont = *rec.FontPtr;
 }
 
-void TRecordingBook::DefineName(const std::u16string& name, std::int32_t page, const TRect& area) {
-  Names.push_back({name, page, area});
+void TRecordingBook::DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) {
+  Names.insert(Names.end(), names.begin(), names.end());
 }
 
 IcxBookSheet* TRecordingBook::GetSheet(std::int32_t page) {

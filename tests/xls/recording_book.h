@@ -25,6 +25,7 @@ struct TRecordedCell {
   std::optional<TcxSSCellStyleRec> Style;  // its FontPtr is not kept
   std::optional<TcxSSFontRec> Font;         // a copy of the style's font
   int Assignments = 0;
+  std::optional<TcxSSCellValue> FileResult;  // the cached result handed over
 };
 
 struct THeaderEntry {
@@ -42,6 +43,9 @@ public:
                         std::int32_t originalSize, bool locked, bool visible) override;
   void SetDefaultSize(TcxSSHeaderKind kind, std::int32_t size, std::int32_t originalSize) override;
   void MergeCells(const TRect& rect, bool isMerge) override;
+  // Every cell of the range becomes a formula cell of that text, and the call is kept.
+  void SetArrayFormula(const TRect& range, const std::u16string& text) override;
+  void SetDataTable(const TRect& range, const TcxSSDataTable& table) override;
   void SetDimension(std::int32_t cols, std::int32_t rows) override;
   void SetProtected(bool value) override { Protected = value; }
   void SetViewOptions(const TRect& selection, bool showFormulas, bool showGrid, bool showHeaders,
@@ -59,6 +63,8 @@ public:
   std::optional<std::int32_t> DefaultColumnWidth, DefaultRowHeight;
   std::optional<std::int32_t> DefaultColumnWidthUnits, DefaultRowHeightUnits;  // file units
   std::vector<TRect> Merged;
+  std::vector<std::pair<TRect, std::u16string>> Arrays;
+  std::vector<std::pair<TRect, TcxSSDataTable>> Tables;
   std::vector<std::pair<std::int32_t, std::int32_t>> Dimensions;  // every SetDimension call
   std::optional<bool> ShowFormulas, ShowGrid;
 };
@@ -67,7 +73,10 @@ class TRecordingBook : public IcxSpreadSheetBook {
 public:
   IcxBookSheet* AddSheet(const std::u16string& name, bool isMacroSheet) override;
   void BeginUpdate() override {}
-  void DefineName(const std::u16string& name, std::int32_t page, const TRect& area) override;
+  void DefineNames(const std::vector<TcxSSDefinedNameInfo>& names) override;
+  void SetExternalBooks(std::vector<TcxSSExternalBook> books) override {
+    ExternalBooks = std::move(books);
+  }
   void EndUpdate() override {}
   IcxBookSheet* GetSheet(std::int32_t page) override;
   std::int32_t PageCount() const override { return static_cast<std::int32_t>(Sheets.size()); }
@@ -79,13 +88,9 @@ public:
 
   TRecordingSheet& Sheet(std::size_t page) { return *Sheets.at(page); }
 
-  struct TName {
-    std::u16string Name;
-    std::int32_t Page;
-    TRect Area;
-  };
   std::vector<std::unique_ptr<TRecordingSheet>> Sheets;
-  std::vector<TName> Names;
+  std::vector<TcxSSDefinedNameInfo> Names;
+  std::vector<TcxSSExternalBook> ExternalBooks;
   bool Protected = false;
   std::optional<TcxSSCellStyleRec> DefaultStyle;  // its FontPtr is not kept
   std::optional<TcxSSFontRec> DefaultFont;
