@@ -323,6 +323,10 @@
         <source>%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)</source>
         <translation>%d Datensätze sind kürzer als ihre Felder; die fehlenden Bytes wurden als Nullen gelesen (erster: %s)</translation>
     </message>
+    <message>
+        <source>%d formulas could not be read; their cells keep the values the file showed (first: %s)</source>
+        <translation>%d Formeln konnten nicht gelesen werden; ihre Zellen behalten die Werte, die die Datei zeigte (erste: %s)</translation>
+    </message>
 </context>
 <context>
     <name>tabulora::OpenLink</name>

@@ -88,6 +88,7 @@ const std::array<std::u16string_view, kCount>& DefaultTexts() {
     u"a record runs past the end of the Workbook stream",  // sStreamRecordPastEnd
     u"%d cells refer to strings missing from the shared string table and were left empty (first: %s)",  // sStringsBeyondTable
     u"%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)",  // sShortRecords
+    u"%d formulas could not be read; their cells keep the values the file showed (first: %s)",  // sFormulasKeptAsValues
   };
   return texts;
 }

@@ -90,6 +90,7 @@ enum class TResString {
   sStreamRecordPastEnd,
   sStringsBeyondTable,
   sShortRecords,
+  sFormulasKeptAsValues,
   Count
 };
 

@@ -94,6 +94,7 @@ constexpr std::array<TEngineText, static_cast<std::size_t>(TResString::Count)> k
     {TResString::sStreamRecordPastEnd, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "a record runs past the end of the Workbook stream")},
     {TResString::sStringsBeyondTable, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d cells refer to strings missing from the shared string table and were left empty (first: %s)")},
     {TResString::sShortRecords, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d records are shorter than their fields; the missing bytes were read as zeros (first: %s)")},
+    {TResString::sFormulasKeptAsValues, QT_TRANSLATE_NOOP("tabulora::EngineTexts", "%d formulas could not be read; their cells keep the values the file showed (first: %s)")},
 }};
 
 } // namespace

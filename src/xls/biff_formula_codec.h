@@ -42,6 +42,7 @@ public:
                                  const TcxBiffFormulaContext& context) override;
   bool UnknownFunction() const override { return FUnknownFunction; }
   bool ReadsOtherBooks() const override { return FReadsOtherBooks; }
+  bool Unreadable() const override { return FUnreadable; }
 
 private:
   using TConverter = void (TcxFormulaReader::*)();
@@ -136,6 +137,7 @@ private:
   bool FNoOwnFormula = false;  // the tokens point at a formula held by another record
   bool FUnknownFunction = false;
   bool FReadsOtherBooks = false;
+  bool FUnreadable = false;
   std::size_t FOffset = 0;
   std::size_t FExtraOffset = 0;
   std::vector<TOperand> FStringList;

@@ -75,6 +75,10 @@ public:
   // Whether the last formula read another workbook or a link, whose value
   // its cached result may have to stand for.
   virtual bool ReadsOtherBooks() const { return false; }
+  // Whether the last conversion met tokens it could not read into a
+  // formula (an unknown token, a broken stream): the text returned then is
+  // the engine's message, not a formula.
+  virtual bool Unreadable() const { return false; }
 };
 
 } // namespace tabulora

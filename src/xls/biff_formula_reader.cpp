@@ -128,6 +128,7 @@ std::u16string TcxFormulaReader::ConvertFormulas(std::int32_t col, std::int32_t 
   FStringList.clear();
   FUnknownFunction = false;
   FReadsOtherBooks = false;
+  FUnreadable = false;
   FConstructBreak = false;
   FNoOwnFormula = false;
   if (tokens.empty() || (tokens.size() == 1 && tokens[0] == 0x01)) return {};
@@ -158,8 +159,10 @@ std::u16string TcxFormulaReader::ConvertFormulas(std::int32_t col, std::int32_t 
 
   if (FNoOwnFormula) return {};
   if (FUnknownFunction) return ResString(TResString::sUnknownFunction);
-  if (FConstructBreak || FStringList.size() != 1)
+  if (FConstructBreak || FStringList.size() != 1) {
+    FUnreadable = true;
     return ResString(TResString::sFormulaNotConstruct);
+  }
   return u'=' + FStringList.back().Whole();
 }
 

@@ -222,6 +222,7 @@ void TcxExcelFileReader::ReadLoop() {
   FinishGlobals();
   ReportLeniency(FShortRecords, TResString::sShortRecords);
   ReportLeniency(FMissingStrings, TResString::sStringsBeyondTable);
+  ReportLeniency(FUnreadableFormulas, TResString::sFormulasKeptAsValues);
 }
 
 std::u16string TcxExcelFileReader::RecordText(const TBiffRecord& record) const {

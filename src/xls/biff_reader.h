@@ -193,6 +193,9 @@ private:
   void HandCachedResult(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached,
                         bool ofDataTable);
   void HandResult(std::int32_t col, std::int32_t row, TcxSSCellValue value, bool ofDataTable);
+  // The cell of a formula that cannot be read takes the value its record cached.
+  void KeepCachedValue(std::int32_t col, std::int32_t row, const std::array<std::uint8_t, 8>& cached,
+                       std::int32_t xf);
   // The array formulas and data tables of the sheet, with the values its
   // data tables cached, once all its cells are read.
   void PlaceArraysAndTables();
@@ -260,6 +263,9 @@ private:
     std::int32_t Col = 0;
     std::int32_t Row = 0;
     bool OfDataTable = false;
+    // Set when the string is the cell's value itself (its formula could
+    // not be read): the cell's XF.
+    std::optional<std::int32_t> ValueXf;
   };
   std::optional<TStringResultCell> FStringResultCell;
   std::deque<TcxSSFontRec> FFontArray;  // stable addresses for FontPtr
@@ -314,7 +320,7 @@ private:
   int FDigitWidth = -1;  // pixel width of "1" in the default font, -1 before measuring
   std::u16string FDiagnostic;
   std::u16string FRefusal;
-  TLeniency FShortRecords, FMissingStrings;
+  TLeniency FShortRecords, FMissingStrings, FUnreadableFormulas;
 };
 
 } // namespace tabulora

@@ -216,9 +216,32 @@ void TcxExcelFileReader::ReadFormula(TBiffRecordCursor& c) {
     }
     return;
   }
-  SetCell(col, row, ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula),
-          TCellText::ctFormula, xf);
+  const std::u16string text = ConvertFormula(col, row, tokens, extra, TcxBiffFormulaSource::fsCellFormula);
+  if (FFuncConverter.Unreadable()) {
+    // The formula cannot be read, but what the file showed can: the cell
+    // keeps its cached value rather than the reader's message, and the
+    // load says how many formulas became values.
+    NoteLeniency(FUnreadableFormulas, FRecord);
+    KeepCachedValue(col, row, cached, xf);
+    return;
+  }
+  SetCell(col, row, text, TCellText::ctFormula, xf);
   if (FFuncConverter.ReadsOtherBooks()) HandCachedResult(col, row, cached, false);
+}
+
+void TcxExcelFileReader::KeepCachedValue(std::int32_t col, std::int32_t row,
+                                         const std::array<std::uint8_t, 8>& cached, std::int32_t xf) {
+  // The tags of HandCachedResult below.
+  if (cached[6] != 0xFF || cached[7] != 0xFF) {
+    SetNumberCell(col, row, std::bit_cast<double>(cached), xf);
+    return;
+  }
+  switch (cached[0]) {
+    case 0: FStringResultCell = TStringResultCell{col, row, false, xf}; break;
+    case 1: SetCell(col, row, ResString(cached[2] ? TResString::sTrue : TResString::sFalse), TCellText::ctTyped, xf); break;
+    case 2: SetCell(col, row, ErrorCodeToText(cached[2]), TCellText::ctTyped, xf); break;
+    default: SetCell(col, row, {}, TCellText::ctTyped, xf); break;
+  }
 }
 
 void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
@@ -232,7 +255,7 @@ void TcxExcelFileReader::HandCachedResult(std::int32_t col, std::int32_t row,
     value = std::bit_cast<double>(cached);
   } else {
     switch (cached[0]) {
-      case 0: FStringResultCell = TStringResultCell{col, row, ofDataTable}; return;
+      case 0: FStringResultCell = TStringResultCell{col, row, ofDataTable, std::nullopt}; return;
       case 1: value = cached[2] != 0; break;
       case 2: {
         const TcxSSErrorCode code = BiffToErrorCode(cached[2]);
@@ -257,7 +280,10 @@ void TcxExcelFileReader::ReadString(TBiffRecordCursor& c) {
   std::u16string text = c.ReadString16();
   if (c.Short() || !FStringResultCell || !FCurrentSheet) return;
   const TStringResultCell cell = *std::exchange(FStringResultCell, std::nullopt);
-  HandResult(cell.Col, cell.Row, std::move(text), cell.OfDataTable);
+  if (cell.ValueXf)
+    SetCell(cell.Col, cell.Row, text, TCellText::ctPlain, *cell.ValueXf);
+  else
+    HandResult(cell.Col, cell.Row, std::move(text), cell.OfDataTable);
 }
 
 void TcxExcelFileReader::ReadSharedBody(TBiffRecordCursor& c, std::int32_t firstCol,

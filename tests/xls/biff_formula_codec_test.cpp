@@ -13,6 +13,8 @@
 #include "formula/formula_fixture.h"
 #include "formula/function_table.h"
 #include "platform/format_settings.h"
+#include "platform/message_reporter.h"
+#include "platform/resource_strings.h"
 #include "platform/unicode_text.h"
 #include "xls/biff_formula_codec.h"
 
@@ -301,6 +303,60 @@ TEST(BiffFormulaCodecReading, GlobalsResolveSheetsNamesAndAddInFunctions) {
   // A reference into another workbook names its book and sheet.
   EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Text, u"='[other]X'!A1");
   EXPECT_EQ(book.Sheet(0).Cell(2, 0)->Kind, TValueKind::Formula);
+}
+
+// A formula whose tokens cannot be read (here the reserved token 0x18)
+// leaves its cell with the value the record cached, of each kind, and one
+// warning counts such formulas and names the first record.
+TEST(BiffFormulaCodecReading, AnUnreadableFormulaKeepsItsCachedValue) {
+  using namespace testing;
+  const std::vector<std::uint8_t> unreadable = {0x1E, 0x05, 0x00, 0x18, 0x00, 0x00};
+  auto formula = [&](std::uint16_t col, const std::vector<std::uint8_t>& result,
+                     const std::vector<std::uint8_t>& tokens) {
+    std::vector<std::uint8_t> data = CellData(0, col, 15, result);
+    data.resize(data.size() + 6, 0);  // options, reserved
+    PutU16(data, static_cast<std::uint16_t>(tokens.size()));
+    data.insert(data.end(), tokens.begin(), tokens.end());
+    return data;
+  };
+  std::vector<std::uint8_t> kept = {4, 0, 0, 'k', 'e', 'p', 't'};
+  TSheetLayout sheet{"Sheet1"};
+  sheet.Body.Record(0x0006, formula(0, Double(4321), unreadable))
+      .Record(0x0006, formula(1, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, unreadable))
+      .Record(0x0207, kept)
+      .Record(0x0006, formula(2, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, unreadable))
+      .Record(0x0006, formula(3, {2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF}, unreadable))
+      .Record(0x0006, formula(4, Double(9), {0x1E, 0x05, 0x00}));
+
+  TCollectingMessageReporter reporter;
+  TScopedMessageReporter scope(reporter);
+  TRecordingBook book;
+  TFormatSettings settings;
+  TcxFormulaReader codec(settings);
+  TcxExcelFileReader reader(&book, codec, FakeClassifyFormat, settings);
+  ASSERT_TRUE(reader.AssignWorkbookStream(BuildWorkbook(StandardGlobals(), {sheet})));
+  reader.OpenStream();
+  struct TExpected {
+    std::u16string Text;
+    TValueKind Kind;
+  };
+  const TExpected expected[] = {{u"4321", TValueKind::Number},
+                                {u"kept", TValueKind::Plain},
+                                {ResString(TResString::sTrue), TValueKind::Typed},
+                                {u"#DIV/0!", TValueKind::Typed},
+                                {u"=5", TValueKind::Formula}};
+  for (std::int32_t col = 0; col < 5; ++col) {
+    SCOPED_TRACE(col);
+    const TRecordedCell* cell = book.Sheet(0).Cell(col, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Text, expected[col].Text);
+    EXPECT_EQ(cell->Kind, expected[col].Kind);
+  }
+  ASSERT_EQ(reporter.Messages().size(), 1u);
+  const std::string warning = Utf16ToUtf8(reporter.Messages().front().Text);
+  EXPECT_TRUE(warning.starts_with("4 formulas could not be read; their cells keep the values the file showed "
+                                  "(first: record 0x0006 at offset "))
+      << warning;
 }
 
 // ---- writing ----
