@@ -9,7 +9,6 @@
 #include "view/qt_text_measurer.h"
 #include "window/book_printer.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
@@ -101,13 +100,3 @@ BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tabulora::bench
-
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -15,7 +15,7 @@
 #include "view/qt_clipboard.h"
 #include "view/qt_text_measurer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -227,13 +227,3 @@ BENCHMARK(BM_ViewMemory)->Iterations(1);
 
 } // namespace
 } // namespace tabulora::bench
-
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

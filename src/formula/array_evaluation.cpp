@@ -228,23 +228,7 @@ const std::optional<TcxArrayFormulaEvaluator::TOperand>& TcxArrayFormulaEvaluato
         return *known;
       operand.Array.Cols = static_cast<std::uint16_t>(name.Cols);
       operand.Array.Rows = static_cast<std::uint16_t>(name.Rows);
-      for (const TcxSSCellValue& value : name.Values) {
-        TcxArrayValue v;
-        if (const double* number = std::get_if<double>(&value)) {
-          v.Kind = TcxArrayValueKind::Number;
-          v.Number = *number;
-        } else if (const bool* flag = std::get_if<bool>(&value)) {
-          v.Kind = TcxArrayValueKind::Boolean;
-          v.Boolean = *flag;
-        } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
-          v.Kind = TcxArrayValueKind::String;
-          v.Text = *text;
-        } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
-          v.Kind = TcxArrayValueKind::Error;
-          v.Error = static_cast<TcxSSErrorCode>(error->Code);
-        }
-        operand.Array.Values.push_back(std::move(v));
-      }
+      for (const TcxSSCellValue& value : name.Values) operand.Array.Values.push_back(ArrayValueOf(value));
     }
   } else if (IsReferenceToken(p[0])) {
     // A name defined by an expression stands for whatever its formula gives.

@@ -22,24 +22,6 @@ namespace {
 
 bool IsReferenceCode(std::uint8_t code) { return IsReferenceToken(code); }
 
-TcxArrayValue ArrayValueOf(const TcxSSCellValue& value) {
-  TcxArrayValue v;
-  if (const double* number = std::get_if<double>(&value)) {
-    v.Kind = TcxArrayValueKind::Number;
-    v.Number = *number;
-  } else if (const bool* flag = std::get_if<bool>(&value)) {
-    v.Kind = TcxArrayValueKind::Boolean;
-    v.Boolean = *flag;
-  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
-    v.Kind = TcxArrayValueKind::String;
-    v.Text = *text;
-  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
-    v.Kind = TcxArrayValueKind::Error;
-    v.Error = static_cast<TcxSSErrorCode>(error->Code);
-  }
-  return v;
-}
-
 // Whether an item holds one token: a union of references holds several.
 bool IsSingleToken(const TcxStackItem& item) {
   return TokenSize(item.Tokens.data(), item.Tokens.size()) == item.Tokens.size();
@@ -64,6 +46,24 @@ const TcxArrayValue* FirstArrayValue(const TcxStackItem& item, TcxArrayConstant&
 }
 
 } // namespace
+
+TcxArrayValue ArrayValueOf(const TcxSSCellValue& value) {
+  TcxArrayValue v;
+  if (const double* number = std::get_if<double>(&value)) {
+    v.Kind = TcxArrayValueKind::Number;
+    v.Number = *number;
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    v.Kind = TcxArrayValueKind::Boolean;
+    v.Boolean = *flag;
+  } else if (const std::u16string* text = std::get_if<std::u16string>(&value)) {
+    v.Kind = TcxArrayValueKind::String;
+    v.Text = *text;
+  } else if (const TcxSSCellError* error = std::get_if<TcxSSCellError>(&value)) {
+    v.Kind = TcxArrayValueKind::Error;
+    v.Error = static_cast<TcxSSErrorCode>(error->Code);
+  }
+  return v;
+}
 
 std::u16string TcxSSFunctionHandler::NumberText(double value) const {
   return FloatToGeneralText(value, FCache.Owner().FormatSettings().DecimalSeparator);

@@ -18,6 +18,10 @@
 
 namespace tabulora {
 
+// The element of an array constant that holds a cell value (an empty one
+// for a value of no array kind).
+TcxArrayValue ArrayValueOf(const TcxSSCellValue& value);
+
 class TcxSSFormulasCache;
 class TcxSSFunctionHandler;
 struct TFormatSettings;
